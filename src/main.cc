@@ -1,0 +1,66 @@
+// tihedus: the population-density report for ValdoraRiigid.xml, two
+// directories above the working directory.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "format.h"
+#include "numbers.h"
+#include "ranking.h"
+#include "reader.h"
+#include "report.h"
+#include "riik.h"
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kInputPath = "..\\..\\ValdoraRiigid.xml";
+#else
+constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
+#endif
+
+// Writes one report line and flushes it; false when it could not be written.
+bool writeLine(const std::string& line) {
+    return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
+           std::fflush(stdout) == 0;
+}
+
+int fail() {
+    std::fputs("Faili ei saa avada\n", stdout);
+    std::fflush(stdout);
+    return 1;
+}
+
+}  // namespace
+
+int main() {
+    const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
+
+    // Binary mode: line ends are the reader's own rule on every platform.
+    std::FILE* in = std::fopen(kInputPath, "rb");
+    if (in == nullptr) return fail();
+    float rahvas = 0;
+    std::int64_t pind = 0;
+    LineInput input = fileInput(in);
+    const bool read = readCountries(input, rahvas, pind);
+    std::fclose(in);
+    // A path that opens but cannot be read (a directory, a read error) is no
+    // country file either.
+    if (!read) return fail();
+
+    const float tihe = exactQuotient(rahvas, pind);
+    std::string line;
+    appendAverageLine(line, tihe, digits);
+    if (!writeLine(line)) return 1;
+
+    setDifferences(tihe);
+    bubbleSort();
+    for (const Riik& riik : riigid) {
+        line.clear();
+        appendCountryLine(line, riik, digits);
+        if (!writeLine(line)) return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "riik.h"
+
+std::vector<Riik> riigid;
