@@ -1,0 +1,226 @@
+#include "numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+#include "reader.h"
+
+namespace {
+
+std::uint32_t bitsOf(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// --- An independent check of correct rounding, in exact integer arithmetic.
+
+// A 128-bit unsigned value, enough for a 26-bit midpoint times a 64-bit divisor.
+struct U128 {
+    std::uint64_t hi = 0, lo = 0;
+};
+
+U128 multiply(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t a0 = a & 0xFFFFFFFF, a1 = a >> 32, b0 = b & 0xFFFFFFFF, b1 = b >> 32;
+    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFF) + (p10 & 0xFFFFFFFF);
+    return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xFFFFFFFF)};
+}
+
+int bitLength(U128 v) {
+    return v.hi != 0 ? 64 + std::bit_width(v.hi) : std::bit_width(v.lo);
+}
+
+U128 shiftLeft(U128 v, int n) {
+    if (n == 0) return v;
+    if (n >= 64) return {v.lo << (n - 64), 0};
+    return {(v.hi << n) | (v.lo >> (64 - n)), v.lo << n};
+}
+
+// Sign of a * 2^ea - b * 2^eb.
+int compare(U128 a, int ea, U128 b, int eb) {
+    const bool a0 = a.hi == 0 && a.lo == 0, b0 = b.hi == 0 && b.lo == 0;
+    if (a0 || b0) return a0 == b0 ? 0 : (a0 ? -1 : 1);
+    const int la = bitLength(a) + ea, lb = bitLength(b) + eb;
+    if (la != lb) return la < lb ? -1 : 1;
+    // Same magnitude: align the exponents; neither value then exceeds 128 bits.
+    if (ea > eb) a = shiftLeft(a, ea - eb);
+    if (eb > ea) b = shiftLeft(b, eb - ea);
+    if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
+    if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
+    return 0;
+}
+
+// |f| as m * 2^e.
+void decompose(float f, std::uint64_t& m, int& e) {
+    const std::uint32_t b = bitsOf(f) & 0x7FFFFFFF;
+    const std::uint32_t biased = b >> 23;
+    m = b & 0x7FFFFF;
+    e = -149;
+    if (biased != 0) {
+        m |= 0x800000;
+        e = static_cast<int>(biased) - 150;
+    }
+}
+
+// Sign of |x| / |d| - (|f| + |g|) / 2, the midpoint between two floats.
+int compareWithMidpoint(float x, std::uint64_t d, float f, float g) {
+    std::uint64_t mx, mf, mg;
+    int ex, ef, eg;
+    decompose(x, mx, ex);
+    decompose(f, mf, ef);
+    decompose(g, mg, eg);
+    const int e = std::min(ef, eg);
+    const std::uint64_t mid = (mf << (ef - e)) + (mg << (eg - e));  // (f + g) * 2^-e
+    // |x| / d vs mid * 2^(e-1)  <=>  |x| vs mid * d * 2^(e-1)
+    return compare({0, mx}, ex, multiply(mid, d), e - 1);
+}
+
+// True when f is x / d rounded once to nearest, ties to even.
+bool isCorrectlyRounded(float x, std::int64_t d, float f) {
+    if (!std::isfinite(x) || d == 0 || !std::isfinite(f)) return false;
+    const bool negative = std::signbit(x) != (d < 0);
+    if (std::signbit(f) != negative) return false;
+    const std::uint64_t ud = d < 0 ? 0 - static_cast<std::uint64_t>(d) : static_cast<std::uint64_t>(d);
+    const float a = std::fabs(f);
+    const bool even = (bitsOf(a) & 1) == 0;
+    const float up = std::nextafter(a, std::numeric_limits<float>::infinity());
+    const int above = compareWithMidpoint(x, ud, a, up);
+    if (above > 0 || (above == 0 && !even)) return false;
+    if (a == 0) return true;
+    const float down = std::nextafter(a, 0.0f);
+    const int below = compareWithMidpoint(x, ud, a, down);
+    return below > 0 || (below == 0 && even);
+}
+
+// --- Tests.
+
+TEST(ExactQuotient, TheLargeAreaExample) {
+    const float rahvaarv = populationValue("5315058,7");
+    const std::int32_t pindala = 816128739;
+    EXPECT_EQ(exactQuotient(rahvaarv, pindala), 6.5125250816345215f);
+    // Rounding twice, through double, lands one place lower.
+    EXPECT_EQ(static_cast<float>(static_cast<double>(rahvaarv) / pindala), 6.512524604797363f);
+}
+
+// Pairs whose quotient lies just off a float midpoint, by less than half a
+// double's last place: the double quotient is the midpoint itself, and the
+// second rounding then goes to even whatever side the exact value is on.
+TEST(ExactQuotient, JustOffMidpointsWhereRoundingTwiceFails) {
+    int doubleRoundingWrong = 0;
+    int cases = 0;
+    for (std::uint32_t c = (1u << 24) + 1; c < (1u << 25); c += 2 * 331) {
+        std::uint32_t inverse = c;  // c * inverse == 1 mod 2^32 (Newton's iteration)
+        for (int i = 0; i < 5; ++i) inverse *= 2 - c * inverse;
+        for (const int side : {+1, -1}) {
+            // d * c == -side mod 2^32, so c * d + side = m * 2^32 and
+            // m / d = c / 2^32 + side / (2^32 d): the midpoint c / 2^32, off by a hair.
+            const std::uint32_t d = side > 0 ? 0 - inverse : inverse;
+            if (d >= (1u << 31)) continue;
+            const std::uint64_t m = (std::uint64_t{c} * d + side) >> 32;
+            const float x = static_cast<float>(m);
+            ASSERT_EQ(static_cast<std::uint64_t>(x), m);
+            const float expected = std::ldexp(static_cast<float>(c + side), -32);
+            const float got = exactQuotient(x, d);
+            ASSERT_EQ(bitsOf(got), bitsOf(expected)) << m << " / " << d;
+            ASSERT_TRUE(isCorrectlyRounded(x, d, got));
+            ASSERT_EQ(bitsOf(exactQuotient(-x, -static_cast<std::int64_t>(d))), bitsOf(expected));
+            if (static_cast<float>(static_cast<double>(x) / d) != expected) ++doubleRoundingWrong;
+            ++cases;
+        }
+    }
+    EXPECT_GT(doubleRoundingWrong, cases / 4);  // about half of them
+}
+
+TEST(ExactQuotient, SpecialValues) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    struct {
+        float x;
+        std::int64_t d;
+        float expected;
+    } const cases[] = {
+        {5.0f, 0, inf},
+        {-5.0f, 0, -inf},
+        {inf, 3, inf},
+        {inf, -3, -inf},
+        {-inf, -3, inf},
+        {0.0f, 7, 0.0f},
+        {0.0f, -7, -0.0f},
+        {-0.0f, 7, -0.0f},
+        {-0.0f, -7, 0.0f},
+        {4000.0f, 40, 100.0f},
+        {2000.0f, 50, 40.0f},
+        {100.0f, 5000000, 0.00002f},
+        {1.0f, 3, 1.0f / 3.0f},
+        {-1.0f, 3, -1.0f / 3.0f},
+        {std::numeric_limits<float>::max(), 1, std::numeric_limits<float>::max()},
+        {std::numeric_limits<float>::max(), -1, -std::numeric_limits<float>::max()},
+        {tiny, 1, tiny},
+        {tiny, 2, 0.0f},                      // exactly half the smallest: to even, 0
+        {3 * tiny, 2, 2 * tiny},              // 1.5: to even, 2
+        {5 * tiny, 2, 2 * tiny},              // 2.5: to even, 2
+        {tiny, 3, 0.0f},
+        {tiny, std::numeric_limits<std::int64_t>::min(), -0.0f},
+        {1.0f, std::numeric_limits<std::int64_t>::min(), -std::ldexp(1.0f, -63)},
+        {3.0f, std::numeric_limits<std::int32_t>::min(), -std::ldexp(3.0f, -31)},
+        {1.0f, std::int64_t{1} << 40, std::ldexp(1.0f, -40)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bitsOf(exactQuotient(c.x, c.d)), bitsOf(c.expected)) << c.x << " / " << c.d;
+    EXPECT_TRUE(std::isnan(exactQuotient(0.0f, 0)));
+    EXPECT_TRUE(std::isnan(exactQuotient(-0.0f, 0)));
+    EXPECT_TRUE(std::isnan(exactQuotient(nan, 5)));
+    EXPECT_TRUE(std::isnan(exactQuotient(nan, 0)));
+    EXPECT_EQ(exactQuotient(inf, 0), inf);
+}
+
+// A divisor of at most 2^24 is exact as a float, and a float division is
+// rounded once: the hardware is a reference there.
+TEST(ExactQuotient, AgreesWithFloatDivisionForSmallDivisors) {
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 2000000; ++i) {
+        const float x = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+        if (!std::isfinite(x)) continue;
+        std::int64_t d = static_cast<std::int64_t>(random() % (1 << 25)) - (1 << 24);
+        if (d == 0) d = 1;
+        ASSERT_EQ(bitsOf(exactQuotient(x, d)), bitsOf(x / static_cast<float>(d))) << x << " / " << d;
+    }
+}
+
+TEST(ExactQuotient, RoundsCorrectlyForLargeDivisors) {
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 2000000; ++i) {
+        float x;
+        if (i % 2 == 0) {
+            x = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+            if (!std::isfinite(x)) continue;
+        } else {  // populations as the reader forms them
+            x = populationValue(std::to_string(static_cast<std::int32_t>(random())) + "," +
+                                std::to_string(random() % 10));
+        }
+        std::int64_t d;
+        switch (i % 3) {
+            case 0: d = static_cast<std::int32_t>(random()); break;
+            case 1: d = static_cast<std::int64_t>(random()); break;
+            default: d = static_cast<std::int64_t>(random() >> (random() % 64)); break;
+        }
+        if (d == 0) continue;
+        const float q = exactQuotient(x, d);
+        ASSERT_TRUE(isCorrectlyRounded(x, d, q)) << x << " / " << d << " gave " << q;
+    }
+}
+
+TEST(ExactQuotient, CheckerRejectsTheNeighbours) {
+    // The checker itself must tell a wrong last place.
+    const float x = populationValue("5315058,7");
+    const float right = exactQuotient(x, 816128739);
+    EXPECT_TRUE(isCorrectlyRounded(x, 816128739, right));
+    EXPECT_FALSE(isCorrectlyRounded(x, 816128739, std::nextafter(right, 0.0f)));
+    EXPECT_FALSE(isCorrectlyRounded(x, 816128739, std::nextafter(right, 10.0f)));
+    EXPECT_FALSE(isCorrectlyRounded(x, -816128739, right));
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "ranking.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "riik.h"
+
+namespace {
+
+const float kInf = std::numeric_limits<float>::infinity();
+const float kNan = std::numeric_limits<float>::quiet_NaN();
+
+// The exchange ordering exactly as it is defined, on plain differences:
+// returns the original positions in their new order.
+std::vector<int> exchangeOrder(std::vector<float> erinevus) {
+    std::vector<int> who(erinevus.size());
+    for (std::size_t i = 0; i < who.size(); ++i) who[i] = static_cast<int>(i);
+    for (std::int32_t i = 0; static_cast<std::size_t>(i) < erinevus.size(); ++i)
+        for (std::int32_t j = 0; j < i; ++j)
+            if (erinevus[i] < erinevus[j]) {
+                std::swap(erinevus[i], erinevus[j]);
+                std::swap(who[i], who[j]);
+            }
+    return who;
+}
+
+// bubbleSort on records carrying their original position as the name.
+std::vector<int> programOrder(const std::vector<float>& erinevus) {
+    riigid.clear();
+    for (std::size_t i = 0; i < erinevus.size(); ++i) {
+        Riik riik;
+        riik.nimi = std::to_string(i);
+        riik.erinevus = erinevus[i];
+        riik.tihedus = static_cast<float>(i);
+        riigid.push_back(riik);
+    }
+    bubbleSort();
+    std::vector<int> who;
+    for (const Riik& riik : riigid) {
+        who.push_back(std::stoi(riik.nimi));
+        EXPECT_EQ(riik.tihedus, static_cast<float>(who.back())) << "records move whole";
+    }
+    return who;
+}
+
+TEST(BubbleSort, Ties) {
+    using Order = std::vector<int>;
+    struct {
+        std::vector<float> erinevus;
+        Order order;
+    } const cases[] = {
+        {{}, {}},
+        {{0}, {0}},
+        {{5, 5, 7, 3}, {3, 1, 0, 2}},  // W X Y Z: Z, X, W, Y
+        {{5, 3, 5}, {1, 0, 2}},        // W X Y: X, W, Y
+        {{2, 1}, {1, 0}},
+        {{1, 1, 1}, {0, 1, 2}},
+        {{5, 5, 5, 1}, {3, 1, 2, 0}},  // the run's first record is carried to its end
+        {{kInf, 1, kInf, 0}, {3, 1, 2, 0}},    // infinities tie
+        {{0.0f, -0.0f, 1, -1}, {3, 1, 0, 2}},  // so do the zeros
+        {{3, kNan, 1, 2}, {2, 1, 3, 0}},       // nan keeps its place
+        {{kNan, 2, 1}, {0, 2, 1}},
+        {{1, 2, kNan}, {0, 1, 2}},
+        {{kNan, kNan}, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(exchangeOrder(c.erinevus), c.order);
+        EXPECT_EQ(programOrder(c.erinevus), c.order);
+    }
+}
+
+TEST(BubbleSort, MatchesTheExchangeOrderingOnRandomLists) {
+    std::mt19937 random(99);
+    const float specials[] = {kNan, kInf, -kInf, 0.0f, -0.0f};
+    for (int round = 0; round < 3000; ++round) {
+        const std::size_t size = random() % (round < 2000 ? 40 : 300);
+        const int alphabet = 1 + static_cast<int>(random() % 6);
+        const unsigned specialShare = random() % 4;  // of 16
+        std::vector<float> erinevus(size);
+        for (float& e : erinevus)
+            e = random() % 16 < specialShare ? specials[random() % 5]
+                                             : static_cast<float>(random() % alphabet);
+        ASSERT_EQ(programOrder(erinevus), exchangeOrder(erinevus)) << "round " << round;
+    }
+}
+
+TEST(SetDifferences, AbsoluteDistanceFromTheAverage) {
+    riigid.clear();
+    for (const float tihedus : {80.0f, 120.0f, 100.0f, kInf, kNan, -kInf}) {
+        Riik riik;
+        riik.tihedus = tihedus;
+        riigid.push_back(riik);
+    }
+    setDifferences(100.0f);
+    EXPECT_EQ(riigid[0].erinevus, 20.0f);
+    EXPECT_EQ(riigid[1].erinevus, 20.0f);
+    EXPECT_EQ(riigid[2].erinevus, 0.0f);
+    EXPECT_FALSE(std::signbit(riigid[2].erinevus));
+    EXPECT_EQ(riigid[3].erinevus, kInf);
+    EXPECT_TRUE(std::isnan(riigid[4].erinevus));
+    EXPECT_EQ(riigid[5].erinevus, kInf);
+
+    setDifferences(kInf);
+    EXPECT_TRUE(std::isnan(riigid[3].erinevus));
+    EXPECT_EQ(riigid[0].erinevus, kInf);
+
+    riigid.assign(1, Riik{});
+    riigid[0].tihedus = -0.0f;
+    setDifferences(-0.0f);
+    EXPECT_EQ(riigid[0].erinevus, 0.0f);
+    EXPECT_FALSE(std::signbit(riigid[0].erinevus));
+}
+
+}  // namespace
