@@ -90,6 +90,35 @@ TEST(BubbleSort, MatchesTheExchangeOrderingOnRandomLists) {
     }
 }
 
+// Shapes that make a naive build slow or that stress the run bookkeeping.
+TEST(BubbleSort, MatchesTheExchangeOrderingOnStructuredLists) {
+    std::vector<std::vector<float>> lists;
+    const int n = 3000;
+    std::vector<float> l;
+    for (int i = 0; i < n; ++i) l.push_back(i % 2 == 0 ? 100.0f : static_cast<float>(i % 97));
+    lists.push_back(l);  // one large tie interleaved with smaller ones
+    l.clear();
+    for (int i = 0; i < n; ++i) l.push_back(i % 2 == 0 ? 100.0f : static_cast<float>(n - i));
+    lists.push_back(l);  // the same with every smaller one new, some larger
+    l.clear();
+    for (int i = 0; i < n; ++i) l.push_back(static_cast<float>((i * 7) % 5) + (i % 3 == 0 ? 0.0f : 10.0f));
+    lists.push_back(l);  // a few large runs, rotated again and again
+    lists.push_back(std::vector<float>(n, 1.0f));  // all equal
+    l.clear();
+    for (int i = 0; i < n; ++i) l.push_back(static_cast<float>(n - i));
+    lists.push_back(l);  // descending
+    l.clear();
+    for (int i = 0; i < n; ++i) l.push_back(static_cast<float>(i / 10));
+    lists.push_back(l);  // ascending runs
+    l.clear();
+    for (int i = 0; i < n; ++i) l.push_back(static_cast<float>(n - i / 10));
+    lists.push_back(l);  // descending runs
+    l.clear();
+    for (int i = 0; i < n; ++i) l.push_back(i % 5 == 0 ? kNan : (i % 2 == 0 ? 50.0f : static_cast<float>(i % 13)));
+    lists.push_back(l);  // the tie with nan among it
+    for (const auto& list : lists) ASSERT_EQ(programOrder(list), exchangeOrder(list));
+}
+
 TEST(SetDifferences, AbsoluteDistanceFromTheAverage) {
     riigid.clear();
     for (const float tihedus : {80.0f, 120.0f, 100.0f, kInf, kNan, -kInf}) {
