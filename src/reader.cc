@@ -39,6 +39,18 @@ void addArea(std::int64_t& pind, std::int32_t pindala) {
         pind += pindala;
 }
 
+// parseValue without the copy, for the numbers.
+std::string_view tagValue(std::string_view line) {
+    // Plain loops: the lines are short, and a library search per bound
+    // costs more than it finds.
+    std::size_t begin = 0;
+    while (begin < line.size() && line[begin] != '>') ++begin;
+    begin = begin < line.size() ? begin + 1 : 0;
+    std::size_t end = begin;
+    while (end < line.size() && line[end] != '<') ++end;
+    return line.substr(begin, end - begin);
+}
+
 }  // namespace
 
 LineInput fileInput(std::FILE* file) {
@@ -55,36 +67,44 @@ LineInput memoryInput(std::string_view bytes) {
     return in;
 }
 
-bool readLine(LineInput& in, std::string& line, std::size_t keep) {
-    line.clear();
-    bool any = false;      // a byte or the terminator of this line was seen
-    bool complete = true;  // every byte of the line is in `line`
+bool readLine(LineInput& in, std::string_view& line, std::size_t keep) {
+    if (in.begin == in.end && !refill(in)) return false;
+    const char* start = in.buffer.data() + in.begin;
+    std::size_t available = in.end - in.begin;
+    const void* lf = std::memchr(start, '\n', available);
+    if (lf != nullptr) {  // the usual case: the whole line is in the buffer
+        std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+        in.begin += length + 1;
+        if (length > 0 && start[length - 1] == '\r') --length;
+        line = std::string_view(start, std::min(length, keep));
+        return true;
+    }
+    // The line goes on past the buffer: gather what is kept of it.
+    std::string& spill = in.spill;
+    spill.clear();
+    bool complete = true;  // every byte of the line is in spill
     for (;;) {
-        if (in.begin == in.end && !refill(in)) break;
-        any = true;
-        const char* start = in.buffer.data() + in.begin;
-        const std::size_t available = in.end - in.begin;
-        const void* lf = std::memchr(start, '\n', available);
+        const std::size_t room = keep - spill.size();
         const std::size_t length =
             lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
-        const std::size_t room = keep - line.size();
         if (length > room) complete = false;
-        line.append(start, std::min(length, room));
+        spill.append(start, std::min(length, room));
         in.begin += length;
         if (lf != nullptr) {
             ++in.begin;
-            if (complete && !line.empty() && line.back() == '\r') line.pop_back();
-            return true;
+            if (complete && !spill.empty() && spill.back() == '\r') spill.pop_back();
+            break;
         }
+        if (!refill(in)) break;  // a last line without LF
+        start = in.buffer.data() + in.begin;
+        available = in.end - in.begin;
+        lf = std::memchr(start, '\n', available);
     }
-    return any;
+    line = spill;
+    return true;
 }
 
-std::string parseValue(std::string_view line) {
-    const std::size_t open = line.find('>');
-    const std::string_view tail = open == std::string_view::npos ? line : line.substr(open + 1);
-    return std::string(tail.substr(0, tail.find('<')));
-}
+std::string parseValue(std::string_view line) { return std::string(tagValue(line)); }
 
 std::int32_t decimalToInt(std::string_view text) {
     std::size_t i = 0;
@@ -94,12 +114,16 @@ std::int32_t decimalToInt(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
-    constexpr std::int64_t kLimit = std::int64_t{1} << 31;  // |INT32_MIN|
-    std::int64_t magnitude = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        magnitude = std::min(kLimit, magnitude * 10 + (text[i] - '0'));
-    if (negative) return static_cast<std::int32_t>(-magnitude);
-    return static_cast<std::int32_t>(std::min(kLimit - 1, magnitude));
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;  // |INT32_MIN|
+    std::uint64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+        if (digit > 9) break;
+        magnitude = magnitude * 10 + digit;
+        if (magnitude > kLimit) magnitude = kLimit;  // saturated: more digits change nothing
+    }
+    if (negative) return static_cast<std::int32_t>(0 - static_cast<std::int64_t>(magnitude));
+    return static_cast<std::int32_t>(magnitude < kLimit ? magnitude : kLimit - 1);
 }
 
 float populationValue(std::string_view text) {
@@ -111,7 +135,7 @@ float populationValue(std::string_view text) {
 }
 
 bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind) {
-    std::string line;
+    std::string_view line;
     readLine(in, line, 0);  // the header
     // Only the opening line's first two bytes matter: the second tells the end.
     while (readLine(in, line, 2) && !(line.size() > 1 && line[1] == '/')) {
@@ -119,9 +143,9 @@ bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind) {
         if (!readLine(in, line)) break;
         uus.nimi = parseValue(line);
         if (!readLine(in, line)) break;
-        uus.rahvaarv = populationValue(parseValue(line));
+        uus.rahvaarv = populationValue(tagValue(line));
         if (!readLine(in, line)) break;
-        uus.pindala = decimalToInt(parseValue(line));
+        uus.pindala = decimalToInt(tagValue(line));
         uus.tihedus = exactQuotient(uus.rahvaarv, uus.pindala);
         rahvas += uus.rahvaarv;
         addArea(pind, uus.pindala);

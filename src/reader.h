@@ -15,15 +15,17 @@ struct LineInput {
     std::vector<char> buffer;
     std::size_t begin = 0;      // unread bytes are buffer[begin, end)
     std::size_t end = 0;
+    std::string spill;          // a line that runs past the end of the buffer
     bool failed = false;        // the file could not be read to its end
 };
 
 LineInput fileInput(std::FILE* file);
 LineInput memoryInput(std::string_view bytes);
 
-// Reads the next line into `line`, keeping at most its first `keep` bytes;
-// the rest of the line is consumed all the same. False when no line is left.
-bool readLine(LineInput& in, std::string& line,
+// Reads the next line, keeping at most its first `keep` bytes; the rest of
+// the line is consumed all the same. `line` views the input's own storage and
+// is valid until the next read. False when no line is left.
+bool readLine(LineInput& in, std::string_view& line,
               std::size_t keep = std::numeric_limits<std::size_t>::max());
 
 // The text between the line's first '>' and the next '<': the whole line

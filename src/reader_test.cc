@@ -100,8 +100,8 @@ TEST(PopulationValue, Table) {
 std::vector<std::string> linesOf(const std::string& bytes, std::size_t keep = std::string::npos) {
     LineInput in = memoryInput(bytes);
     std::vector<std::string> lines;
-    std::string line;
-    while (readLine(in, line, keep)) lines.push_back(line);
+    std::string_view line;
+    while (readLine(in, line, keep)) lines.emplace_back(line);
     return lines;
 }
 
@@ -138,7 +138,7 @@ TEST(ReadLine, LinesAcrossBufferRefills) {
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
     LineInput in = fileInput(file);
-    std::string line;
+    std::string_view line;
     ASSERT_TRUE(readLine(in, line));
     EXPECT_EQ(line, longLine);
     ASSERT_TRUE(readLine(in, line, 0));
@@ -147,6 +147,24 @@ TEST(ReadLine, LinesAcrossBufferRefills) {
     EXPECT_EQ(line, longLine.substr(0, 10));
     EXPECT_FALSE(readLine(in, line));
     EXPECT_FALSE(in.failed);
+    std::fclose(file);
+}
+
+TEST(ReadLine, CrLfSplitBetweenTwoReads) {
+    // The file is read 64 KiB at a time: the CR ends one read, its LF starts the next.
+    const std::string first(65535, 'x');
+    const std::string bytes = first + "\r\n" + "y\r\n";
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    LineInput in = fileInput(file);
+    std::string_view line;
+    ASSERT_TRUE(readLine(in, line));
+    EXPECT_EQ(line, first);
+    ASSERT_TRUE(readLine(in, line));
+    EXPECT_EQ(line, "y");
+    EXPECT_FALSE(readLine(in, line));
     std::fclose(file);
 }
 
