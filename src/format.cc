@@ -1,8 +1,157 @@
 #include "format.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+namespace {
+
+constexpr std::uint64_t kPow10[] = {1,
+                                    10,
+                                    100,
+                                    1000,
+                                    10000,
+                                    100000,
+                                    1000000,
+                                    10000000,
+                                    100000000,
+                                    1000000000,
+                                    10000000000,
+                                    100000000000,
+                                    1000000000000};
+
+// The six significant digits of |value| rounded to nearest, ties to even,
+// and the decimal exponent of the first, computed exactly in 64-bit integers
+// for 1e-6 <= |value| < 2^40. False outside that range.
+bool sixDigits(float value, std::uint32_t& digits, int& exponent) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFF;
+    const int biased = static_cast<int>(bits >> 23);
+    if (biased == 0) return false;  // subnormal: far below 1e-6
+    const std::uint64_t m = (bits & 0x7FFFFF) | 0x800000;
+    const int e = biased - 150;  // |value| = m * 2^e
+    if (e > 16 || e < -60) return false;
+
+    // Scale by 10^q so that the integer part has six digits: q = 5 - exponent.
+    // A first guess from the binary exponent, then exact corrections.
+    int q = 5 - static_cast<int>(std::floor((e + 23) * 0.30102999566398120));
+    std::uint64_t integer = 0;
+    bool above = false, half = false;  // the rest: above one half, exactly one half
+    for (int tries = 0; tries < 3; ++tries) {
+        if (q > 12 || q < -12) return false;
+        if (q >= 0) {
+            // m * 10^q * 2^e: the power of two is a shift.
+            const std::uint64_t scaled = m * kPow10[q];  // below 2^24 * 10^12 < 2^64
+            if (e >= 0) {
+                if (scaled >> (63 - e) != 0) return false;
+                integer = scaled << e;
+                above = half = false;
+            } else {
+                const int k = -e;
+                integer = scaled >> k;
+                const std::uint64_t rest = scaled & ((std::uint64_t{1} << k) - 1);
+                const std::uint64_t mid = std::uint64_t{1} << (k - 1);
+                above = rest > mid;
+                half = rest == mid;
+            }
+        } else {
+            // m * 2^e / 10^-q, with m * 2^e at least 10^6, so e > -5.
+            if (e < 0) return false;
+            const std::uint64_t scaled = m << e;
+            const std::uint64_t divisor = kPow10[-q];
+            integer = scaled / divisor;
+            const std::uint64_t rest = scaled % divisor;
+            above = rest * 2 > divisor;
+            half = rest * 2 == divisor;
+        }
+        if (integer < 100000)
+            ++q;
+        else if (integer >= 1000000)
+            --q;
+        else
+            break;
+    }
+    if (integer < 100000 || integer >= 1000000) return false;
+
+    if (above || (half && (integer & 1) != 0)) ++integer;
+    exponent = 5 - q;
+    if (integer == 1000000) {
+        integer = 100000;
+        ++exponent;
+    }
+    digits = static_cast<std::uint32_t>(integer);
+    return true;
+}
+
+std::size_t writeExponent(char* out, int exponent, int width) {
+    std::size_t n = 0;
+    out[n++] = 'e';
+    out[n++] = exponent < 0 ? '-' : '+';
+    const unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+    char text[4];
+    int length = 0;
+    for (unsigned rest = magnitude; rest > 0 || length == 0; rest /= 10) text[length++] = static_cast<char>('0' + rest % 10);
+    for (int i = length; i < width; ++i) out[n++] = '0';
+    while (length > 0) out[n++] = text[--length];
+    return n;
+}
+
+// "%.6g" from the six digits and the exponent of the first.
+std::size_t writeGeneral(char* out, bool negative, std::uint32_t digits, int exponent, int width) {
+    char d[6];
+    for (int i = 5; i >= 0; --i, digits /= 10) d[i] = static_cast<char>('0' + digits % 10);
+    int significant = 6;
+    while (significant > 1 && d[significant - 1] == '0') --significant;
+
+    std::size_t n = 0;
+    if (negative) out[n++] = '-';
+    if (exponent < -4 || exponent >= 6) {
+        out[n++] = d[0];
+        if (significant > 1) {
+            out[n++] = '.';
+            for (int i = 1; i < significant; ++i) out[n++] = d[i];
+        }
+        return n + writeExponent(out + n, exponent, width);
+    }
+    if (exponent < 0) {
+        out[n++] = '0';
+        out[n++] = '.';
+        for (int i = -1; i > exponent; --i) out[n++] = '0';
+        for (int i = 0; i < significant; ++i) out[n++] = d[i];
+        return n;
+    }
+    for (int i = 0; i <= exponent; ++i) out[n++] = d[i];
+    if (significant > exponent + 1) {
+        out[n++] = '.';
+        for (int i = exponent + 1; i < significant; ++i) out[n++] = d[i];
+    }
+    return n;
+}
+
+// The same through the standard library, for the values outside the fast
+// range: to_chars rounds the exact binary value correctly (ties to even) and
+// never consults the locale.
+std::size_t writeGeneralSlowly(char* out, float value, int width) {
+    const std::to_chars_result done = std::to_chars(
+        out, out + kNumberTextSize, static_cast<double>(value), std::chars_format::general, 6);
+    auto length = static_cast<std::size_t>(done.ptr - out);
+    char* e = static_cast<char*>(std::memchr(out, 'e', length));
+    if (e == nullptr) return length;
+    // The exponent is "e", its sign, then at least two digits.
+    char* first = e + 2;
+    const auto have = static_cast<std::size_t>(out + length - first);
+    const auto want = static_cast<std::size_t>(width);
+    if (have < want) {
+        const std::size_t pad = want - have;
+        std::memmove(first + pad, first, have);
+        std::memset(first, '0', pad);
+        length += pad;
+    }
+    return length;
+}
+
+}  // namespace
 
 int exponentDigits(const char* setting) {
     if (setting != nullptr && (setting[0] == '0' || setting[0] == '1' || setting[0] == '2'))
@@ -15,31 +164,17 @@ std::size_t formatNumber(float value, int digits, char* out) {
         std::memcpy(out, "nan", 3);
         return 3;
     }
+    const bool negative = std::signbit(value);
     if (std::isinf(value)) {
-        if (value < 0) {
-            std::memcpy(out, "-inf", 4);
-            return 4;
-        }
-        std::memcpy(out, "inf", 3);
-        return 3;
+        std::memcpy(out, negative ? "-inf" : "inf", negative ? 4 : 3);
+        return negative ? 4 : 3;
     }
-    // to_chars rounds the exact binary value correctly (ties to even) and
-    // never consults the locale, so the digits are the same everywhere.
-    const std::to_chars_result done = std::to_chars(
-        out, out + kNumberTextSize, static_cast<double>(value), std::chars_format::general, 6);
-    auto length = static_cast<std::size_t>(done.ptr - out);
-
-    char* e = static_cast<char*>(std::memchr(out, 'e', length));
-    if (e == nullptr) return length;
-    // The exponent is "e", its sign, then at least two digits.
-    char* first = e + 2;
-    const auto have = static_cast<std::size_t>(out + length - first);
-    const auto want = static_cast<std::size_t>(digits);
-    if (have < want) {
-        const std::size_t pad = want - have;
-        std::memmove(first + pad, first, have);
-        std::memset(first, '0', pad);
-        length += pad;
+    if (value == 0) {
+        std::memcpy(out, negative ? "-0" : "0", negative ? 2 : 1);
+        return negative ? 2 : 1;
     }
-    return length;
+    std::uint32_t six;
+    int exponent;
+    if (sixDigits(value, six, exponent)) return writeGeneral(out, negative, six, exponent, digits);
+    return writeGeneralSlowly(out, value, digits);
 }
