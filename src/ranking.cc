@@ -74,10 +74,46 @@ std::size_t findUnit(const Fenwick& f, std::uint32_t k) {
     return at;
 }
 
+// A set of arrivals that counts its members below an index: a bit per
+// arrival and a Fenwick tree over words of 64, small enough to stay in cache.
+struct CountingSet {
+    std::vector<std::uint64_t> bits;
+    Fenwick words;
+};
+
+CountingSet countingSet(std::size_t size) {
+    const std::size_t words = size / 64 + 1;
+    return {std::vector<std::uint64_t>(words, 0), Fenwick{std::vector<std::uint32_t>(words + 1, 0)}};
+}
+
+void insert(CountingSet& set, std::uint32_t index) {
+    set.bits[index / 64] |= std::uint64_t{1} << (index % 64);
+    addAt(set.words, index / 64, 1);
+}
+
+std::uint32_t countBelow(const CountingSet& set, std::uint32_t index) {
+    const std::uint64_t below = set.bits[index / 64] & ((std::uint64_t{1} << (index % 64)) - 1);
+    return countBelow(set.words, index / 64) + static_cast<std::uint32_t>(std::popcount(below));
+}
+
 // A key that sorts as the float compares; -0 and +0 become one key.
 std::uint32_t orderKey(float difference) {
     const auto bits = std::bit_cast<std::uint32_t>(difference + 0.0f);
     return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+// Sorts (key << 32 | arrival) values by key, keeping arrivals in order within
+// a key: a stable radix sort on the key's four bytes.
+void sortByKey(std::vector<std::uint64_t>& values) {
+    std::vector<std::uint64_t> other(values.size());
+    for (int shift = 32; shift < 64; shift += 8) {
+        std::size_t count[257] = {};
+        for (const std::uint64_t v : values) ++count[((v >> shift) & 0xFF) + 1];
+        if (count[((values[0] >> shift) & 0xFF) + 1] == values.size()) continue;  // one byte value
+        for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
+        for (const std::uint64_t v : values) other[count[(v >> shift) & 0xFF]++] = v;
+        values.swap(other);
+    }
 }
 
 }  // namespace
@@ -86,7 +122,6 @@ void bubbleSort() {
     // The records that move, by their positions in the list; "arrival" a is
     // the a-th of them in list order.
     std::vector<std::uint32_t> place;
-    place.reserve(riigid.size());
     for (std::size_t i = 0; i < riigid.size(); ++i)
         if (!std::isnan(riigid[i].erinevus)) place.push_back(static_cast<std::uint32_t>(i));
     const std::size_t n = place.size();
@@ -96,67 +131,73 @@ void bubbleSort() {
     std::vector<std::uint64_t> sorted(n);
     for (std::size_t a = 0; a < n; ++a)
         sorted[a] = std::uint64_t{orderKey(riigid[place[a]].erinevus)} << 32 | a;
-    std::sort(sorted.begin(), sorted.end());
+    sortByKey(sorted);
 
-    // rank[a]: the index of a's run. runStart[r]: where run r begins in sorted
-    // order, which is also the number of arrivals with a smaller difference.
-    std::vector<std::uint32_t> rank(n);
-    std::vector<std::uint32_t> runStart;
-    for (std::size_t s = 0; s < n; ++s) {
-        if (s == 0 || sorted[s] >> 32 != sorted[s - 1] >> 32) runStart.push_back(static_cast<std::uint32_t>(s));
-        rank[sorted[s] & 0xFFFFFFFF] = static_cast<std::uint32_t>(runStart.size() - 1);
-    }
-    runStart.push_back(static_cast<std::uint32_t>(n));
-
-    // smallerBefore[a]: the arrivals before a with a smaller difference, each
-    // of which rotated a's run once.
-    std::vector<std::uint32_t> smallerBefore(n);
-    {
-        Fenwick seen{std::vector<std::uint32_t>(runStart.size(), 0)};
-        for (std::size_t a = 0; a < n; ++a) {
-            smallerBefore[a] = countBelow(seen, rank[a]);
-            addAt(seen, rank[a], 1);
-        }
-    }
-
-    // order[s]: the arrival that ends at sorted position s.
+    // order[s]: the arrival that ends at sorted position s. Runs are taken
+    // smallest first; `seen` holds the arrivals of the runs before, so it
+    // counts the smaller arrivals that came before each record of a run.
     std::vector<std::uint32_t> order(n);
-    Fenwick free;
-    for (std::size_t r = 0; r + 1 < runStart.size(); ++r) {
-        const std::size_t begin = runStart[r], size = runStart[r + 1] - begin;
-        free.tree.assign(size + 1, 0);
-        for (std::size_t i = 1; i <= size; ++i) free.tree[i] = static_cast<std::uint32_t>(i & (0 - i));
-        // Replay backwards. The free places, in increasing order, read from
-        // `offset` on (cyclically), are the run as it stood at that moment.
-        std::uint64_t rotationsAfter = begin;  // smaller arrivals in all, before the end
-        std::size_t offset = 0;
-        for (std::size_t j = size; j-- > 0;) {
-            const std::uint32_t a = static_cast<std::uint32_t>(sorted[begin + j] & 0xFFFFFFFF);
-            const std::size_t length = j + 1;
-            const std::size_t rotations = static_cast<std::size_t>((rotationsAfter - smallerBefore[a]) % length);
-            rotationsAfter = smallerBefore[a];
-            offset = (offset + length - rotations) % length;  // undo the rotations
-            const std::size_t last = (offset + length - 1) % length;  // where a was appended
-            const std::size_t spot = findUnit(free, static_cast<std::uint32_t>(last));
-            subtractAt(free, spot);
-            order[begin + spot] = a;
-            if (length > 1) offset = last % (length - 1);
+    {
+        CountingSet seen = countingSet(n);
+        Fenwick free;
+        std::vector<std::uint32_t> smallerBefore;
+        for (std::size_t begin = 0, end; begin < n; begin = end) {
+            const std::uint64_t key = sorted[begin] >> 32;
+            end = begin + 1;
+            while (end < n && sorted[end] >> 32 == key) ++end;
+            const std::size_t size = end - begin;
+            if (size == 1) {
+                order[begin] = static_cast<std::uint32_t>(sorted[begin]);
+                insert(seen, order[begin]);
+                continue;
+            }
+            smallerBefore.resize(size);
+            for (std::size_t j = 0; j < size; ++j)
+                smallerBefore[j] = countBelow(seen, static_cast<std::uint32_t>(sorted[begin + j]));
+            for (std::size_t j = 0; j < size; ++j) insert(seen, static_cast<std::uint32_t>(sorted[begin + j]));
+
+            // Replay backwards. The free places, in increasing order, read from
+            // `offset` on (cyclically), are the run as it stood at that moment.
+            free.tree.assign(size + 1, 0);
+            for (std::size_t i = 1; i <= size; ++i) free.tree[i] = static_cast<std::uint32_t>(i & (0 - i));
+            std::size_t rotationsAfter = begin;  // all smaller arrivals came before the end
+            std::size_t offset = 0;
+            for (std::size_t j = size; j-- > 0;) {
+                const std::size_t length = j + 1;
+                const std::size_t rotations = (rotationsAfter - smallerBefore[j]) % length;
+                rotationsAfter = smallerBefore[j];
+                offset = (offset + length - rotations) % length;          // undo the rotations
+                const std::size_t last = (offset + length - 1) % length;  // where j was appended
+                const std::size_t spot = findUnit(free, static_cast<std::uint32_t>(last));
+                subtractAt(free, spot);
+                order[begin + spot] = static_cast<std::uint32_t>(sorted[begin + j]);
+                if (length > 1) offset = last % (length - 1);
+            }
         }
     }
+    std::vector<std::uint64_t>().swap(sorted);
 
-    // Move the records: the one at place[order[s]] goes to place[s], one cycle
-    // of the permutation at a time.
-    for (std::size_t s = 0; s < n; ++s) {
-        if (order[s] == s) continue;
-        Riik carried = std::move(riigid[place[s]]);
-        std::size_t to = s;
-        while (order[to] != s) {
-            const std::size_t from = order[to];
-            riigid[place[to]] = std::move(riigid[place[from]]);
-            order[to] = static_cast<std::uint32_t>(to);
-            to = from;
-        }
-        riigid[place[to]] = std::move(carried);
-        order[to] = static_cast<std::uint32_t>(to);
+    // Move the records: from[p] is the position whose record goes to p.
+    std::vector<std::uint32_t> from(riigid.size());
+    for (std::size_t p = 0; p < from.size(); ++p) from[p] = static_cast<std::uint32_t>(p);
+    for (std::size_t s = 0; s < n; ++s) from[place[s]] = place[order[s]];
+    std::vector<std::uint32_t>().swap(place);
+
+    // Each cycle of the permutation is listed first (in order's storage), so
+    // that the moves along it do not wait on one another's memory reads.
+    std::vector<std::uint32_t>& cycle = order;
+    for (std::size_t start = 0; start < from.size(); ++start) {
+        if (from[start] == start) continue;
+        cycle.clear();
+        std::size_t at = start;
+        do {
+            cycle.push_back(static_cast<std::uint32_t>(at));
+            const std::size_t next = from[at];
+            from[at] = static_cast<std::uint32_t>(at);
+            at = next;
+        } while (at != start);
+        Riik carried = std::move(riigid[cycle[0]]);
+        for (std::size_t i = 0; i + 1 < cycle.size(); ++i) riigid[cycle[i]] = std::move(riigid[cycle[i + 1]]);
+        riigid[cycle.back()] = std::move(carried);
     }
 }
