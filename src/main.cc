@@ -1,6 +1,7 @@
 // tihedus: the population-density report for ValdoraRiigid.xml, two
 // directories above the working directory.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,17 @@ bool writeLine(const std::string& line) {
            std::fflush(stdout) == 0;
 }
 
+// Room for the countries a file of this size likely holds (a group takes
+// some 60 to 100 bytes), so that the list seldom grows by copying. Capacity
+// that stays unused is never touched, and costs no memory.
+void reserveFor(std::FILE* in) {
+    if (std::fseek(in, 0, SEEK_END) != 0) return;  // a pipe: no size to go by
+    const long size = std::ftell(in);
+    if (std::fseek(in, 0, SEEK_SET) != 0 || size <= 0) return;
+    constexpr long kMostReserved = 1L << 21;
+    riigid.reserve(static_cast<std::size_t>(std::min(size / 64, kMostReserved)));
+}
+
 int fail() {
     std::fputs("Faili ei saa avada\n", stdout);
     std::fflush(stdout);
@@ -41,6 +53,7 @@ int main() {
     // Binary mode: line ends are the reader's own rule on every platform.
     std::FILE* in = std::fopen(kInputPath, "rb");
     if (in == nullptr) return fail();
+    reserveFor(in);
     float rahvas = 0;
     std::int64_t pind = 0;
     LineInput input = fileInput(in);
