@@ -19,16 +19,22 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/a/b"
 
-# Prints "WALL_SECONDS PEAK_KB" for the median run of a command.
+# Prints "WALL_SECONDS PEAK_KB" for the median run of a command (the peak
+# is the largest of all runs).
 measure() {
-  local i
+  local i start end peak=0
+  : >"$work/walls"
   for ((i = 0; i < runs; i++)); do
-    /usr/bin/time -f '%e %M' -o "$work/time" "$@"
-    cat "$work/time"
-  done | sort -n | sed -n "$(((runs + 1) / 2))p"
+    start=$EPOCHREALTIME
+    /usr/bin/time -f '%M' -o "$work/time" "$@"
+    end=$EPOCHREALTIME
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }' >>"$work/walls"
+    peak=$(awk -v p="$peak" '{ print ($1 > p ? $1 : p) }' "$work/time")
+  done
+  echo "$(sort -n "$work/walls" | sed -n "$(((runs + 1) / 2))p") $peak"
 }
 
-printf '%-10s %9s %10s %10s %9s %9s %9s\n' kind n input_MB wall_s peak_MB floor_s ratio
+printf '%-10s %9s %9s %8s %8s %9s %8s %7s\n' kind n input_MB wall_s peak_MB peak/in floor_s ratio
 for kind in realistic ties; do
   for n in "${counts[@]}"; do
     input=$work/ValdoraRiigid.xml
@@ -39,7 +45,7 @@ for kind in realistic ties; do
     cmp -s "$work/report" "$work/copy" || { echo "floor copy differs" >&2; exit 1; }
     size=$(stat -c %s "$input")
     awk -v k="$kind" -v n="$n" -v s="$size" -v w="$wall" -v p="$peak" -v r="$read_s" -v c="$write_s" \
-      'BEGIN { f = r + c; if (f < 0.01) f = 0.01;
-               printf "%-10s %9d %10.1f %10.2f %9.1f %9.2f %9.2f\n", k, n, s / 1e6, w, p / 1024, r + c, w / f }'
+      'BEGIN { printf "%-10s %9d %9.1f %8.3f %8.1f %9.2f %8.3f %7.2f\n",
+                      k, n, s / 1e6, w, p / 1024, p * 1024 / s, r + c, w / (r + c) }'
   done
 done

@@ -105,14 +105,55 @@ std::uint32_t orderKey(float difference) {
 // Sorts (key << 32 | arrival) values by key, keeping arrivals in order within
 // a key: a stable radix sort on the key's four bytes.
 void sortByKey(std::vector<std::uint64_t>& values) {
+    std::size_t count[4][257] = {};
+    for (const std::uint64_t v : values)
+        for (int b = 0; b < 4; ++b) ++count[b][((v >> (32 + 8 * b)) & 0xFF) + 1];
     std::vector<std::uint64_t> other(values.size());
-    for (int shift = 32; shift < 64; shift += 8) {
-        std::size_t count[257] = {};
-        for (const std::uint64_t v : values) ++count[((v >> shift) & 0xFF) + 1];
-        if (count[((values[0] >> shift) & 0xFF) + 1] == values.size()) continue;  // one byte value
-        for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
-        for (const std::uint64_t v : values) other[count[(v >> shift) & 0xFF]++] = v;
+    for (int b = 0; b < 4; ++b) {
+        const int shift = 32 + 8 * b;
+        std::size_t* start = count[b];
+        if (start[((values[0] >> shift) & 0xFF) + 1] == values.size()) continue;  // one byte value
+        for (int i = 0; i < 256; ++i) start[i + 1] += start[i];
+        for (const std::uint64_t v : values) other[start[(v >> shift) & 0xFF]++] = v;
         values.swap(other);
+    }
+}
+
+// Moves every record to its destination, a permutation of the positions.
+// Following the permutation's cycles through the whole list would wait on
+// one memory read after another. Instead the records are first swapped into
+// their destination's block of `block` positions, all blocks filling from
+// the front at once: the few hundred places written move forward, and the
+// caches keep up with them. Then each block, small enough to stay in cache,
+// is put in order along its own cycles.
+void moveRecords(std::vector<std::uint32_t>& destination) {
+    const std::size_t n = destination.size();
+    std::size_t block = 1024;
+    while (n / block > 1024) block *= 2;
+    const std::size_t blocks = (n + block - 1) / block;
+    std::vector<std::size_t> fill(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) fill[b] = b * block;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t end = std::min(n, (b + 1) * block);
+        while (fill[b] < end) {
+            const std::size_t i = fill[b];
+            const std::size_t target = destination[i] / block;
+            if (target == b) {
+                ++fill[b];
+                continue;
+            }
+            while (destination[fill[target]] / block == target) ++fill[target];
+            const std::size_t j = fill[target]++;
+            std::swap(riigid[i], riigid[j]);
+            std::swap(destination[i], destination[j]);
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        while (destination[i] != i) {
+            const std::size_t j = destination[i];
+            std::swap(riigid[i], riigid[j]);
+            std::swap(destination[i], destination[j]);
+        }
     }
 }
 
@@ -121,16 +162,20 @@ void sortByKey(std::vector<std::uint64_t>& values) {
 void bubbleSort() {
     // The records that move, by their positions in the list; "arrival" a is
     // the a-th of them in list order.
+    // sorted: the arrivals by difference, each run in arrival order, as
+    // (key << 32 | arrival).
     std::vector<std::uint32_t> place;
-    for (std::size_t i = 0; i < riigid.size(); ++i)
-        if (!std::isnan(riigid[i].erinevus)) place.push_back(static_cast<std::uint32_t>(i));
+    std::vector<std::uint64_t> sorted;
+    place.reserve(riigid.size());
+    sorted.reserve(riigid.size());
+    for (std::size_t i = 0; i < riigid.size(); ++i) {
+        const float erinevus = riigid[i].erinevus;
+        if (std::isnan(erinevus)) continue;
+        sorted.push_back(std::uint64_t{orderKey(erinevus)} << 32 | place.size());
+        place.push_back(static_cast<std::uint32_t>(i));
+    }
     const std::size_t n = place.size();
     if (n < 2) return;
-
-    // The arrivals sorted by difference, each run in arrival order: (key, arrival).
-    std::vector<std::uint64_t> sorted(n);
-    for (std::size_t a = 0; a < n; ++a)
-        sorted[a] = std::uint64_t{orderKey(riigid[place[a]].erinevus)} << 32 | a;
     sortByKey(sorted);
 
     // order[s]: the arrival that ends at sorted position s. Runs are taken
@@ -177,27 +222,11 @@ void bubbleSort() {
     }
     std::vector<std::uint64_t>().swap(sorted);
 
-    // Move the records: from[p] is the position whose record goes to p.
-    std::vector<std::uint32_t> from(riigid.size());
-    for (std::size_t p = 0; p < from.size(); ++p) from[p] = static_cast<std::uint32_t>(p);
-    for (std::size_t s = 0; s < n; ++s) from[place[s]] = place[order[s]];
+    // Move the records: the one at place[order[s]] goes to place[s].
+    std::vector<std::uint32_t> destination(riigid.size());
+    for (std::size_t p = 0; p < destination.size(); ++p) destination[p] = static_cast<std::uint32_t>(p);
+    for (std::size_t s = 0; s < n; ++s) destination[place[order[s]]] = place[s];
     std::vector<std::uint32_t>().swap(place);
-
-    // Each cycle of the permutation is listed first (in order's storage), so
-    // that the moves along it do not wait on one another's memory reads.
-    std::vector<std::uint32_t>& cycle = order;
-    for (std::size_t start = 0; start < from.size(); ++start) {
-        if (from[start] == start) continue;
-        cycle.clear();
-        std::size_t at = start;
-        do {
-            cycle.push_back(static_cast<std::uint32_t>(at));
-            const std::size_t next = from[at];
-            from[at] = static_cast<std::uint32_t>(at);
-            at = next;
-        } while (at != start);
-        Riik carried = std::move(riigid[cycle[0]]);
-        for (std::size_t i = 0; i + 1 < cycle.size(); ++i) riigid[cycle[i]] = std::move(riigid[cycle[i + 1]]);
-        riigid[cycle.back()] = std::move(carried);
-    }
+    std::vector<std::uint32_t>().swap(order);
+    moveRecords(destination);
 }
