@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange_order.h"
 #include "riik.h"
 
 namespace {
@@ -16,22 +17,8 @@ namespace {
 const float kInf = std::numeric_limits<float>::infinity();
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 
-// The exchange ordering exactly as it is defined, on plain differences:
-// returns the original positions in their new order.
-std::vector<int> exchangeOrder(std::vector<float> erinevus) {
-    std::vector<int> who(erinevus.size());
-    for (std::size_t i = 0; i < who.size(); ++i) who[i] = static_cast<int>(i);
-    for (std::int32_t i = 0; static_cast<std::size_t>(i) < erinevus.size(); ++i)
-        for (std::int32_t j = 0; j < i; ++j)
-            if (erinevus[i] < erinevus[j]) {
-                std::swap(erinevus[i], erinevus[j]);
-                std::swap(who[i], who[j]);
-            }
-    return who;
-}
-
 // bubbleSort on records carrying their original position as the name.
-std::vector<int> programOrder(const std::vector<float>& erinevus) {
+std::vector<std::size_t> programOrder(const std::vector<float>& erinevus) {
     riigid.clear();
     for (std::size_t i = 0; i < erinevus.size(); ++i) {
         Riik riik;
@@ -41,16 +28,16 @@ std::vector<int> programOrder(const std::vector<float>& erinevus) {
         riigid.push_back(riik);
     }
     bubbleSort();
-    std::vector<int> who;
+    std::vector<std::size_t> who;
     for (const Riik& riik : riigid) {
-        who.push_back(std::stoi(riik.nimi));
+        who.push_back(std::stoul(riik.nimi));
         EXPECT_EQ(riik.tihedus, static_cast<float>(who.back())) << "records move whole";
     }
     return who;
 }
 
 TEST(BubbleSort, Ties) {
-    using Order = std::vector<int>;
+    using Order = std::vector<std::size_t>;
     struct {
         std::vector<float> erinevus;
         Order order;
