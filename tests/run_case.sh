@@ -3,6 +3,8 @@
 #
 # The program is started in WORK/a/b with CASE_DIR's files laid out as:
 #   input.xml           becomes WORK/ValdoraRiigid.xml (absent: no such file)
+#   input-command       a shell command whose output becomes it instead
+#   input-is-fifo       it is a FIFO, through which a writer sends input.xml
 #   input-is-directory  WORK/ValdoraRiigid.xml is a directory instead
 #   exponent-digits     the value of PRINTF_EXPONENT_DIGITS (absent: unset)
 #   stdout              "full": standard output is /dev/full; "closed": closed
@@ -18,8 +20,16 @@ emulator=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/a/b"
-[ -f "$case_dir/input.xml" ] && cp "$case_dir/input.xml" "$work/ValdoraRiigid.xml"
-[ -e "$case_dir/input-is-directory" ] && mkdir "$work/ValdoraRiigid.xml"
+input=$work/ValdoraRiigid.xml
+if [ -e "$case_dir/input-is-fifo" ]; then
+  mkfifo "$input"
+  cat "$case_dir/input.xml" >"$input" &
+elif [ -f "$case_dir/input-command" ]; then
+  (cd "$case_dir" && bash "$case_dir/input-command") >"$input"
+elif [ -f "$case_dir/input.xml" ]; then
+  cp "$case_dir/input.xml" "$input"
+fi
+[ -e "$case_dir/input-is-directory" ] && mkdir "$input"
 if [ -f "$case_dir/exponent-digits" ]; then
   export PRINTF_EXPONENT_DIGITS="$(cat "$case_dir/exponent-digits")"
 else
@@ -37,6 +47,7 @@ case $output in
   *) "${emulator[@]}" "$program" >"$work/out" ;;
 esac
 got_exit=$?
+wait  # the FIFO's writer, if any
 
 status=0
 if [ "$got_exit" != "$want_exit" ]; then
