@@ -33,12 +33,15 @@ void setDifferences(float tihe) {
 // moves the first record to the end of that run: a rotation by one.
 //
 // So a run's final order depends only on the order its records arrived in
-// and on how many smaller records arrived between them: counted with a
-// Fenwick tree over the ranks of the differences. Replaying each run's
-// appends and rotations backwards then places each record: the last record
-// appended lands where the rotations after it carried the run's last
-// position, and so on, each found among the still free places of the run
-// with a second Fenwick tree.
+// and on how many smaller records arrived between them. Taking the runs
+// smallest first, a set of the arrivals seen so far counts those. Replaying
+// each run's appends and rotations backwards then places each record: the
+// last record appended lands where the rotations after it carried the run's
+// last position, and so on, each found among the still free places of the
+// run with a Fenwick tree. Sorting is a radix sort, and the rest is linear
+// or O(log n) per record.
+//
+// Positions are kept in 32 bits: a list of 2^32 records would need 192 GiB.
 
 namespace {
 
@@ -160,10 +163,9 @@ void moveRecords(std::vector<std::uint32_t>& destination) {
 }  // namespace
 
 void bubbleSort() {
-    // The records that move, by their positions in the list; "arrival" a is
-    // the a-th of them in list order.
-    // sorted: the arrivals by difference, each run in arrival order, as
-    // (key << 32 | arrival).
+    // place[a]: the position of the a-th record that can move (its
+    // "arrival"). sorted: the arrivals by difference, each run of equal
+    // differences in arrival order, as (key << 32 | arrival).
     std::vector<std::uint32_t> place;
     std::vector<std::uint64_t> sorted;
     place.reserve(riigid.size());
