@@ -129,43 +129,35 @@ TEST(ReadLine, LineEnds) {
     EXPECT_EQ(linesOf("a\r\n", 2), (Lines{"a"}));
 }
 
-TEST(ReadLine, LinesAcrossBufferRefills) {
-    // Lines longer than the file buffer, CR LF split across two reads.
-    const std::string longLine(200000, 'x');
-    const std::string bytes = longLine + "\r\n" + "b\n" + longLine;
+// Reads bytes from a real file: a line per entry of keeps, then checks that
+// no line is left.
+std::vector<std::string> fileLinesOf(const std::string& bytes, const std::vector<std::size_t>& keeps) {
+    std::vector<std::string> lines;
     std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return lines;
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
     LineInput in = fileInput(file);
     std::string_view line;
-    ASSERT_TRUE(readLine(in, line));
-    EXPECT_EQ(line, longLine);
-    ASSERT_TRUE(readLine(in, line, 0));
-    EXPECT_EQ(line, "");
-    ASSERT_TRUE(readLine(in, line, 10));
-    EXPECT_EQ(line, longLine.substr(0, 10));
+    for (const std::size_t keep : keeps)
+        if (readLine(in, line, keep)) lines.emplace_back(line);
     EXPECT_FALSE(readLine(in, line));
     EXPECT_FALSE(in.failed);
     std::fclose(file);
+    return lines;
 }
 
-TEST(ReadLine, CrLfSplitBetweenTwoReads) {
+TEST(ReadLine, FromAFileAcrossBufferRefills) {
+    using Lines = std::vector<std::string>;
+    const std::size_t all = std::string::npos;
+    // Lines longer than the buffer, kept whole, not at all, or in part.
+    const std::string longLine(200000, 'x');
+    EXPECT_EQ(fileLinesOf(longLine + "\r\n" + "b\n" + longLine, {all, 0, 10}),
+              (Lines{longLine, "", longLine.substr(0, 10)}));
     // The file is read 64 KiB at a time: the CR ends one read, its LF starts the next.
     const std::string first(65535, 'x');
-    const std::string bytes = first + "\r\n" + "y\r\n";
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::rewind(file);
-    LineInput in = fileInput(file);
-    std::string_view line;
-    ASSERT_TRUE(readLine(in, line));
-    EXPECT_EQ(line, first);
-    ASSERT_TRUE(readLine(in, line));
-    EXPECT_EQ(line, "y");
-    EXPECT_FALSE(readLine(in, line));
-    std::fclose(file);
+    EXPECT_EQ(fileLinesOf(first + "\r\n" + "y\r\n", {all, all}), (Lines{first, "y"}));
 }
 
 std::string group(const std::string& name, const std::string& population, const std::string& area) {
