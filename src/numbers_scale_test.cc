@@ -71,8 +71,9 @@ TEST(ExactQuotientAtScale, RandomFloatsByRandom64BitIntegers) {
 }
 
 // x / d = c / 2^32 + r / (2^32 d) with c odd and 25 bits wide: a midpoint
-// between two floats, off by r / (2d) of the result's last place, less than
-// 2^-30 of it. Scaled by powers of two to reach every exponent, and signed.
+// between two floats, off by r / (2d) of the result's last place, which the
+// bound on d keeps below 2^-30 of it. Scaled by powers of two to reach every
+// exponent, and signed.
 TEST(ExactQuotientAtScale, QuotientsNextToMidpoints) {
     Failures failures;
     std::atomic<std::uint64_t> tried{0};
@@ -82,10 +83,11 @@ TEST(ExactQuotientAtScale, QuotientsNextToMidpoints) {
             const auto c = static_cast<std::uint32_t>((std::uint64_t{1} << 24) + 2 * half + 1);
             std::uint32_t inverse = c;  // c * inverse == 1 mod 2^32
             for (int i = 0; i < 5; ++i) inverse *= 2 - c * inverse;
-            for (const std::int32_t r : {1, -1, 3, -3, 7, -7}) {
+            for (const std::int32_t r : {1, -1, 3, -3}) {
                 // c * d == -r mod 2^32
                 const std::uint32_t d = static_cast<std::uint32_t>(-r) * inverse;
-                if (d < (1u << 20) || d >= (1u << 31)) continue;
+                const auto magnitude = static_cast<std::uint32_t>(r < 0 ? -r : r);
+                if (d <= (magnitude << 29) || d >= (1u << 31)) continue;
                 const std::int64_t product = static_cast<std::int64_t>(std::uint64_t{c} * d) + r;
                 const auto m = static_cast<std::uint64_t>(product) >> 32;
                 const float x = static_cast<float>(m);
