@@ -2,6 +2,7 @@
 // directories above the working directory.
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,11 @@ int fail() {
 }  // namespace
 
 int main() {
+#ifdef SIGPIPE
+    // A reader that goes away is a report that cannot be written: exit 1,
+    // like any other write failure, rather than die of the signal.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
 
     // Binary mode: line ends are the reader's own rule on every platform.

@@ -7,7 +7,8 @@
 #   input-is-fifo       it is a FIFO, through which a writer sends input.xml
 #   input-is-directory  WORK/ValdoraRiigid.xml is a directory instead
 #   exponent-digits     the value of PRINTF_EXPONENT_DIGITS (absent: unset)
-#   stdout              "full": standard output is /dev/full; "closed": closed
+#   stdout              "full": standard output is /dev/full; "closed": closed;
+#                       "pipe": a pipe whose reader leaves after one byte
 #   expected            the exact bytes of standard output
 #   exit                the exit code (absent: 0)
 # A Windows program (.exe) writes CR LF where the expected text has LF.
@@ -42,11 +43,14 @@ output=normal
 
 cd "$work/a/b" || exit 1
 case $output in
-  full) "${emulator[@]}" "$program" >/dev/full ;;
-  closed) "${emulator[@]}" "$program" >&- ;;
-  *) "${emulator[@]}" "$program" >"$work/out" ;;
+  full) "${emulator[@]}" "$program" >/dev/full; got_exit=$? ;;
+  closed) "${emulator[@]}" "$program" >&-; got_exit=$? ;;
+  pipe)
+    "${emulator[@]}" "$program" | head -c 1 >/dev/null
+    got_exit=${PIPESTATUS[0]}
+    ;;
+  *) "${emulator[@]}" "$program" >"$work/out"; got_exit=$? ;;
 esac
-got_exit=$?
 wait  # the FIFO's writer, if any
 
 status=0
