@@ -2,8 +2,10 @@
 // average, the ranking and the report lines, built in memory. Checks what
 // must hold for every input:
 // - the report starts with the average line and has one line per record;
-// - the records end in exactly the order of the exchange procedure.
+// - the records end in exactly the order of the exchange procedure;
+// - reading the bytes as a file, a few bytes at a time, gives the same records.
 #include <bit>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +43,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     float rahvas = 0;
     std::int64_t pind = 0;
     check(readCountries(in, rahvas, pind), "memory input reads to its end");
+
+    // The same bytes from a file read 1 to 16 bytes at a time: every line
+    // end and CR falls on a buffer boundary somewhere.
+    if (size > 0) {
+        std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+        check(file != nullptr, "fmemopen");
+        const std::vector<Riik> fromMemory = std::move(riigid);
+        riigid.clear();
+        LineInput chunked = fileInput(file, 1 + size % 16);
+        float rahvas2 = 0;
+        std::int64_t pind2 = 0;
+        check(readCountries(chunked, rahvas2, pind2), "the file reads to its end");
+        std::fclose(file);
+        check(riigid.size() == fromMemory.size(), "a file gives as many records as memory");
+        for (std::size_t i = 0; i < riigid.size(); ++i)
+            check(sameRecord(riigid[i], fromMemory[i]), "a file gives the same records as memory");
+        check(std::bit_cast<std::uint32_t>(rahvas2) == std::bit_cast<std::uint32_t>(rahvas) && pind2 == pind,
+              "a file gives the same totals");
+        riigid = fromMemory;
+    }
 
     const float tihe = exactQuotient(rahvas, pind);
     std::string report;

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 16;
-
 // Refills an empty buffer; false at the end of the input or on an error.
 bool refill(LineInput& in) {
     if (in.file == nullptr || in.failed) return false;
@@ -53,10 +51,10 @@ std::string_view tagValue(std::string_view line) {
 
 }  // namespace
 
-LineInput fileInput(std::FILE* file) {
+LineInput fileInput(std::FILE* file, std::size_t bufferSize) {
     LineInput in;
     in.file = file;
-    in.buffer.resize(kBufferSize);
+    in.buffer.resize(bufferSize > 0 ? bufferSize : 1);
     return in;
 }
 

@@ -19,7 +19,8 @@ struct LineInput {
     bool failed = false;        // the file could not be read to its end
 };
 
-LineInput fileInput(std::FILE* file);
+// bufferSize: how much is read at a time (tests use small ones).
+LineInput fileInput(std::FILE* file, std::size_t bufferSize = std::size_t{1} << 16);
 LineInput memoryInput(std::string_view bytes);
 
 // Reads the next line, keeping at most its first `keep` bytes; the rest of
