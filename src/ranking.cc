@@ -125,27 +125,28 @@ void sortByKey(std::vector<std::uint64_t>& values) {
 // Moves every record to its destination, a permutation of the positions.
 // Following the permutation's cycles through the whole list would wait on
 // one memory read after another. Instead the records are first swapped into
-// their destination's block of `block` positions, all blocks filling from
+// their destination's block of positions, all blocks filling from
 // the front at once: the few hundred places written move forward, and the
 // caches keep up with them. Then each block, small enough to stay in cache,
 // is put in order along its own cycles.
 void moveRecords(std::vector<std::uint32_t>& destination) {
     const std::size_t n = destination.size();
-    std::size_t block = 1024;
-    while (n / block > 1024) block *= 2;
-    const std::size_t blocks = (n + block - 1) / block;
+    int shift = 10;  // blocks of 2^shift positions, at most some 1024 of them
+    while ((n >> shift) > 1024) ++shift;
+    const std::size_t block = std::size_t{1} << shift;
+    const std::size_t blocks = (n + block - 1) >> shift;
     std::vector<std::size_t> fill(blocks);
-    for (std::size_t b = 0; b < blocks; ++b) fill[b] = b * block;
+    for (std::size_t b = 0; b < blocks; ++b) fill[b] = b << shift;
     for (std::size_t b = 0; b < blocks; ++b) {
-        const std::size_t end = std::min(n, (b + 1) * block);
+        const std::size_t end = std::min(n, (b + 1) << shift);
         while (fill[b] < end) {
             const std::size_t i = fill[b];
-            const std::size_t target = destination[i] / block;
+            const std::size_t target = destination[i] >> shift;
             if (target == b) {
                 ++fill[b];
                 continue;
             }
-            while (destination[fill[target]] / block == target) ++fill[target];
+            while (destination[fill[target]] >> shift == target) ++fill[target];
             const std::size_t j = fill[target]++;
             std::swap(riigid[i], riigid[j]);
             std::swap(destination[i], destination[j]);
