@@ -35,7 +35,9 @@ bool sixDigits(float value, std::uint32_t& digits, int& exponent) {
 
     // Scale by 10^q so that the integer part has six digits: q = 5 - exponent.
     // A first guess from the binary exponent, then exact corrections.
-    int q = 5 - static_cast<int>(std::floor((e + 23) * 0.30102999566398120));
+    // floor(log2(value) * log10(2)), as 78913 / 2^18 is close enough to log10(2)
+    // for these exponents (>> of a negative number rounds down).
+    int q = 5 - (((e + 23) * 78913) >> 18);
     std::uint64_t integer = 0;
     bool above = false, half = false;  // the rest: above one half, exactly one half
     for (int tries = 0; tries < 3; ++tries) {
@@ -99,8 +101,14 @@ std::size_t writeExponent(char* out, int exponent, int width) {
 
 // "%.6g" from the six digits and the exponent of the first.
 std::size_t writeGeneral(char* out, bool negative, std::uint32_t digits, int exponent, int width) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char d[6];
-    for (int i = 5; i >= 0; --i, digits /= 10) d[i] = static_cast<char>('0' + digits % 10);
+    std::memcpy(d, kPairs + 2 * (digits / 10000), 2);
+    std::memcpy(d + 2, kPairs + 2 * (digits / 100 % 100), 2);
+    std::memcpy(d + 4, kPairs + 2 * (digits % 100), 2);
     int significant = 6;
     while (significant > 1 && d[significant - 1] == '0') --significant;
 
