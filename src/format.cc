@@ -24,7 +24,7 @@ constexpr std::uint64_t kPow10[] = {1,
 
 // The six significant digits of |value| rounded to nearest, ties to even,
 // and the decimal exponent of the first, computed exactly in 64-bit integers
-// for 1e-6 <= |value| < 2^40. False outside that range.
+// from about 1e-7 up to 2^40. False outside that range.
 bool sixDigits(float value, std::uint32_t& digits, int& exponent) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFF;
     const int biased = static_cast<int>(bits >> 23);
@@ -34,9 +34,9 @@ bool sixDigits(float value, std::uint32_t& digits, int& exponent) {
     if (e > 16 || e < -60) return false;
 
     // Scale by 10^q so that the integer part has six digits: q = 5 - exponent.
-    // A first guess from the binary exponent, then exact corrections.
-    // floor(log2(value) * log10(2)), as 78913 / 2^18 is close enough to log10(2)
-    // for these exponents (>> of a negative number rounds down).
+    // A first guess from the binary exponent, floor((e + 23) * log10(2)) with
+    // 78913 / 2^18 for log10(2) (>> of a negative number rounds down), then
+    // exact corrections.
     int q = 5 - (((e + 23) * 78913) >> 18);
     std::uint64_t integer = 0;
     bool above = false, half = false;  // the rest: above one half, exactly one half
