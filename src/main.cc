@@ -15,6 +15,11 @@
 #include "report.h"
 #include "riik.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 #ifdef _WIN32
@@ -53,6 +58,11 @@ int main() {
     // A reader that goes away is a report that cannot be written: exit 1,
     // like any other write failure, rather than die of the signal.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef _WIN32
+    // Every byte written is the program's own: report lines end in CR LF
+    // (kLineEnd), the failure message in LF, as on every platform.
+    _setmode(_fileno(stdout), _O_BINARY);
 #endif
     const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
 

@@ -14,7 +14,7 @@ void appendNumber(std::string& out, float value, int exponentDigits) {
 void appendAverageLine(std::string& out, float tihe, int exponentDigits) {
     out += "Keskmine tihedus = ";
     appendNumber(out, tihe, exponentDigits);
-    out += '\n';
+    out += kLineEnd;
 }
 
 void appendCountryLine(std::string& out, const Riik& riik, int exponentDigits) {
@@ -23,5 +23,5 @@ void appendCountryLine(std::string& out, const Riik& riik, int exponentDigits) {
     appendNumber(out, riik.tihedus, exponentDigits);
     out += '\t';
     out += riik.nimi;
-    out += '\n';
+    out += kLineEnd;
 }

@@ -11,7 +11,8 @@
 #                       "pipe": a pipe whose reader leaves after one byte
 #   expected            the exact bytes of standard output
 #   exit                the exit code (absent: 0)
-# A Windows program (.exe) writes CR LF where the expected text has LF.
+# A Windows program (.exe) ends its report lines in CR LF where the expected
+# text has LF; its failure message (a run that exits 1) is the same bytes.
 set -u
 case_dir=$(cd "$1" && pwd) || exit 1
 program=$(realpath "$2") || exit 1
@@ -60,7 +61,7 @@ if [ "$got_exit" != "$want_exit" ]; then
 fi
 if [ "$output" = normal ]; then
   expected=$case_dir/expected
-  if [[ $program == *.exe ]]; then
+  if [[ $program == *.exe ]] && [ "$want_exit" = 0 ]; then
     perl -pe 's/\n/\r\n/' "$case_dir/expected" >"$work/expected"
     expected=$work/expected
   fi
