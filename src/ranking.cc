@@ -50,12 +50,10 @@ struct Fenwick {
     std::vector<std::uint32_t> tree;  // 1-based
 };
 
-void addAt(Fenwick& f, std::size_t index, std::uint32_t amount) {
-    for (std::size_t i = index + 1; i < f.tree.size(); i += i & (0 - i)) f.tree[i] += amount;
-}
-
-void subtractAt(Fenwick& f, std::size_t index) {
-    for (std::size_t i = index + 1; i < f.tree.size(); i += i & (0 - i)) --f.tree[i];
+// Adds amount (+1 or -1) to the count at index; the counts never go below 0.
+void addAt(Fenwick& f, std::size_t index, int amount) {
+    for (std::size_t i = index + 1; i < f.tree.size(); i += i & (0 - i))
+        f.tree[i] += static_cast<std::uint32_t>(amount);  // unsigned: -1 wraps to a subtraction
 }
 
 // The sum of the counts at 0..index-1.
@@ -217,7 +215,7 @@ void bubbleSort() {
                 offset = (offset + length - rotations) % length;          // undo the rotations
                 const std::size_t last = (offset + length - 1) % length;  // where j was appended
                 const std::size_t spot = findUnit(free, static_cast<std::uint32_t>(last));
-                subtractAt(free, spot);
+                addAt(free, spot, -1);
                 order[begin + spot] = static_cast<std::uint32_t>(sorted[begin + j]);
                 if (length > 1) offset = last % (length - 1);
             }
