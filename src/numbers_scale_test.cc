@@ -81,8 +81,7 @@ TEST(ExactQuotientAtScale, QuotientsNextToMidpoints) {
         std::uint64_t count = 0;
         for (std::uint64_t half = begin; half < end; ++half) {
             const auto c = static_cast<std::uint32_t>((std::uint64_t{1} << 24) + 2 * half + 1);
-            std::uint32_t inverse = c;  // c * inverse == 1 mod 2^32
-            for (int i = 0; i < 5; ++i) inverse *= 2 - c * inverse;
+            const std::uint32_t inverse = exact_check::inverseModulo2To32(c);
             for (const std::int32_t r : {1, -1, 3, -3}) {
                 // c * d == -r mod 2^32
                 const std::uint32_t d = static_cast<std::uint32_t>(-r) * inverse;

@@ -33,8 +33,7 @@ TEST(ExactQuotient, JustOffMidpointsWhereRoundingTwiceFails) {
     int doubleRoundingWrong = 0;
     int cases = 0;
     for (std::uint32_t c = (1u << 24) + 1; c < (1u << 25); c += 2 * 331) {
-        std::uint32_t inverse = c;  // c * inverse == 1 mod 2^32 (Newton's iteration)
-        for (int i = 0; i < 5; ++i) inverse *= 2 - c * inverse;
+        const std::uint32_t inverse = exact_check::inverseModulo2To32(c);
         for (const int side : {+1, -1}) {
             // d * c == -side mod 2^32, so c * d + side = m * 2^32 and
             // m / d = c / 2^32 + side / (2^32 d): the midpoint c / 2^32, off by a hair.

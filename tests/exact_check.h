@@ -14,6 +14,14 @@ namespace exact_check {
 
 inline std::uint32_t bitsOf(float f) { return std::bit_cast<std::uint32_t>(f); }
 
+// The inverse of an odd number modulo 2^32 (Newton's iteration), with which
+// tests build quotients that lie next to a rounding midpoint.
+inline std::uint32_t inverseModulo2To32(std::uint32_t odd) {
+    std::uint32_t inverse = odd;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - odd * inverse;
+    return inverse;
+}
+
 // A 128-bit unsigned value, enough for a 26-bit midpoint times a 64-bit divisor.
 struct U128 {
     std::uint64_t hi = 0, lo = 0;
