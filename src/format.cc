@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -143,20 +144,13 @@ std::size_t writeGeneral(char* out, bool negative, std::uint32_t digits, int exp
 std::size_t writeGeneralSlowly(char* out, float value, int width) {
     const std::to_chars_result done = std::to_chars(
         out, out + kNumberTextSize, static_cast<double>(value), std::chars_format::general, 6);
-    auto length = static_cast<std::size_t>(done.ptr - out);
+    const auto length = static_cast<std::size_t>(done.ptr - out);
     char* e = static_cast<char*>(std::memchr(out, 'e', length));
     if (e == nullptr) return length;
-    // The exponent is "e", its sign, then at least two digits.
-    char* first = e + 2;
-    const auto have = static_cast<std::size_t>(out + length - first);
-    const auto want = static_cast<std::size_t>(width);
-    if (have < want) {
-        const std::size_t pad = want - have;
-        std::memmove(first + pad, first, have);
-        std::memset(first, '0', pad);
-        length += pad;
-    }
-    return length;
+    // Rewrite the exponent ("e", sign, digits) at the report's width.
+    *done.ptr = '\0';  // to_chars leaves room: its longest text here is 12 characters
+    const int exponent = std::atoi(e + 1);
+    return static_cast<std::size_t>(e - out) + writeExponent(e, exponent, width);
 }
 
 }  // namespace
