@@ -65,8 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const float tihe = exactQuotient(rahvas, pind);
-    std::string report;
-    appendAverageLine(report, tihe, 3);
     setDifferences(tihe);
 
     const std::vector<Riik> before = riigid;
@@ -78,7 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < riigid.size(); ++i)
         check(sameRecord(riigid[i], before[expected[i]]), "the order is the exchange procedure's");
 
-    for (const Riik& riik : riigid) appendCountryLine(report, riik, 3);
+    char* text = nullptr;
+    std::size_t length = 0;
+    std::FILE* out = open_memstream(&text, &length);
+    check(out != nullptr, "open_memstream");
+    check(writeAverageLine(out, tihe, 3), "the average line is written");
+    for (const Riik& riik : riigid) check(writeCountryLine(out, riik, 3), "a country line is written");
+    std::fclose(out);
+    const std::string report(text, length);
+    std::free(text);
     check(report.rfind("Keskmine tihedus = ", 0) == 0, "the report starts with the average line");
     std::size_t lines = 0;
     for (const char c : report) lines += c == '\n';

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "format.h"
 #include "numbers.h"
@@ -28,27 +31,50 @@ constexpr const char* kInputPath = "..\\..\\ValdoraRiigid.xml";
 constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
 #endif
 
-// Writes one report line and flushes it; false when it could not be written.
-bool writeLine(const std::string& line) {
-    return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
-           std::fflush(stdout) == 0;
-}
-
 // Room for the countries a file of this size likely holds (a group takes
 // some 60 to 100 bytes), so that the list seldom grows by copying. Capacity
-// that stays unused is never touched, and costs no memory.
-void reserveFor(std::FILE* in) {
-    if (std::fseek(in, 0, SEEK_END) != 0) return;  // a pipe: no size to go by
-    const long size = std::ftell(in);
-    if (std::fseek(in, 0, SEEK_SET) != 0 || size <= 0) return;
-    constexpr long kMostReserved = 1L << 21;
+// that stays unused is never touched, and costs no memory. The size is 64
+// bits wide on every platform; a FIFO has none, and reserves nothing.
+void reserveFor(const char* path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return;
+    constexpr std::uintmax_t kMostReserved = std::uintmax_t{1} << 21;
     riigid.reserve(static_cast<std::size_t>(std::min(size / 64, kMostReserved)));
 }
 
 int fail() {
-    std::fputs("Faili ei saa avada\n", stdout);
+    std::fputs("Faili ei saa avada", stdout);
+    std::fputs(kLineEnd, stdout);
     std::fflush(stdout);
     return 1;
+}
+
+int run() {
+    const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
+
+    // Binary mode: line ends are the reader's own rule on every platform.
+    std::FILE* in = std::fopen(kInputPath, "rb");
+    if (in == nullptr) return fail();
+    reserveFor(kInputPath);
+    float rahvas = 0;
+    std::int64_t pind = 0;
+    LineInput input = fileInput(in);
+    const bool read = readCountries(input, rahvas, pind);
+    std::fclose(in);
+    // A path that opens but cannot be read (a directory, a read error) is no
+    // country file either.
+    if (!read) return fail();
+
+    const float tihe = exactQuotient(rahvas, pind);
+    // The ordering is done before the first line is written: whatever memory
+    // it needs, a run that runs out of it leaves no half report behind.
+    setDifferences(tihe);
+    bubbleSort();
+    if (!writeAverageLine(stdout, tihe, digits)) return 1;
+    for (const Riik& riik : riigid)
+        if (!writeCountryLine(stdout, riik, digits)) return 1;
+    return 0;
 }
 
 }  // namespace
@@ -60,36 +86,20 @@ int main() {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 #ifdef _WIN32
-    // Every byte written is the program's own: report lines end in CR LF
-    // (kLineEnd), the failure message in LF, as on every platform.
-    _setmode(_fileno(stdout), _O_BINARY);
+    // Every byte written is the program's own, line ends included (kLineEnd).
+    // A program started without any standard output has no descriptor to set
+    // (and _setmode on none would end the process): nothing can be written.
+    const int out = _fileno(stdout);
+    if (out < 0) return 1;
+    _setmode(out, _O_BINARY);
 #endif
-    const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
-
-    // Binary mode: line ends are the reader's own rule on every platform.
-    std::FILE* in = std::fopen(kInputPath, "rb");
-    if (in == nullptr) return fail();
-    reserveFor(in);
-    float rahvas = 0;
-    std::int64_t pind = 0;
-    LineInput input = fileInput(in);
-    const bool read = readCountries(input, rahvas, pind);
-    std::fclose(in);
-    // A path that opens but cannot be read (a directory, a read error) is no
-    // country file either.
-    if (!read) return fail();
-
-    const float tihe = exactQuotient(rahvas, pind);
-    std::string line;
-    appendAverageLine(line, tihe, digits);
-    if (!writeLine(line)) return 1;
-
-    setDifferences(tihe);
-    bubbleSort();
-    for (const Riik& riik : riigid) {
-        line.clear();
-        appendCountryLine(line, riik, digits);
-        if (!writeLine(line)) return 1;
+    // Out of memory (a name larger than the memory there is): exit 1. Only
+    // reading and ordering allocate, and both come before the first line.
+    try {
+        return run();
+    } catch (const std::bad_alloc&) {
+        return 1;
+    } catch (const std::length_error&) {
+        return 1;
     }
-    return 0;
 }

@@ -1,7 +1,8 @@
 #include "reader.h"
 
-#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 #include "numbers.h"
 #include "riik.h"
@@ -20,8 +21,169 @@ bool refill(LineInput& in) {
     return true;
 }
 
+// Passes the next line to take(bytes, count), in as many pieces as the
+// buffer cuts it into, without its line end. False when no line is left.
+template <class Take>
+bool streamLine(LineInput& in, Take&& take) {
+    if (in.begin == in.end && !refill(in)) return false;
+    bool heldCR = false;  // ended the last piece: dropped if LF comes next
+    for (;;) {
+        const char* start = in.buffer.data() + in.begin;
+        const std::size_t available = in.end - in.begin;  // at least 1
+        const void* lf = std::memchr(start, '\n', available);
+        std::size_t length =
+            lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
+        if (heldCR && !(lf != nullptr && length == 0)) take("\r", 1);
+        heldCR = false;
+        if (lf != nullptr) {
+            in.begin += length + 1;
+            if (length > 0 && start[length - 1] == '\r') --length;
+            take(start, length);
+            return true;
+        }
+        if (start[length - 1] == '\r') {
+            --length;
+            heldCR = true;
+        }
+        take(start, length);
+        in.begin = in.end;
+        if (!refill(in)) {  // a last line without LF
+            if (heldCR) take("\r", 1);
+            return true;
+        }
+    }
+}
+
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// atoi over text that arrives in pieces.
+struct Decimal {
+    enum Stage { kBlanks, kDigits, kDone } stage = kBlanks;
+    bool negative = false;
+    std::uint64_t magnitude = 0;  // at most 2^31: saturated
+};
+
+void append(Decimal& d, const char* text, std::size_t size) {
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;  // |INT32_MIN|
+    for (std::size_t i = 0; i < size && d.stage != Decimal::kDone; ++i) {
+        const char c = text[i];
+        if (d.stage == Decimal::kBlanks) {
+            if (isSpace(c)) continue;
+            d.stage = Decimal::kDigits;
+            if (c == '+' || c == '-') {
+                d.negative = c == '-';
+                continue;
+            }
+        }
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
+        if (digit > 9) {
+            d.stage = Decimal::kDone;
+        } else {
+            d.magnitude = d.magnitude * 10 + digit;
+            if (d.magnitude > kLimit) d.magnitude = kLimit;  // more digits change nothing
+        }
+    }
+}
+
+std::int32_t value(const Decimal& d) {
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
+    if (d.negative) return static_cast<std::int32_t>(0 - static_cast<std::int64_t>(d.magnitude));
+    return static_cast<std::int32_t>(d.magnitude < kLimit ? d.magnitude : kLimit - 1);
+}
+
+// "t,k": the first comma splits the text.
+struct Population {
+    Decimal t, k;
+    bool afterComma = false;
+};
+
+void append(Population& p, const char* text, std::size_t size) {
+    if (!p.afterComma) {
+        const void* comma = std::memchr(text, ',', size);
+        const std::size_t before =
+            comma != nullptr ? static_cast<std::size_t>(static_cast<const char*>(comma) - text) : size;
+        append(p.t, text, before);
+        if (comma == nullptr) return;
+        p.afterComma = true;
+        text += before + 1;
+        size -= before + 1;
+    }
+    append(p.k, text, size);
+}
+
+float value(const Population& p) {
+    const std::int64_t t = value(p.t);
+    const std::int64_t k = value(p.k);
+    // Below 2^42 in magnitude: exact in double, so the float rounding is the only one.
+    return static_cast<float>(static_cast<double>(t * 1000 + k * 100));
+}
+
+void append(std::string& s, const char* text, std::size_t size) { s.append(text, size); }
+
+// Drops what was gathered before a '>'. Swapping frees a long text's
+// storage too, where clear() would keep it.
+void restart(std::string& s) { std::string().swap(s); }
+void restart(Decimal& d) { d = Decimal(); }
+void restart(Population& p) { p = Population(); }
+
+// parseValue over a line that arrives in pieces: the value's bytes go to
+// `value` as they pass. Until the first '>' they are the line's own text up
+// to its first '<' (the value when no '>' comes); a '>' restarts the value.
+struct ValueScan {
+    enum Stage { kBeforeBounds, kBeforeOpening, kValue, kDone } stage = kBeforeBounds;
+};
+
+template <class Value>
+void scan(ValueScan& scan, const char* text, std::size_t size, Value& value) {
+    const char* const end = text + size;
+    while (text < end) {
+        const auto rest = static_cast<std::size_t>(end - text);
+        switch (scan.stage) {
+            case ValueScan::kBeforeBounds: {
+                const char* lt = static_cast<const char*>(std::memchr(text, '<', rest));
+                const char* gt = static_cast<const char*>(std::memchr(text, '>', lt != nullptr ? lt - text : rest));
+                const char* bound = gt != nullptr ? gt : lt;
+                if (bound == nullptr) {
+                    append(value, text, rest);
+                    return;
+                }
+                append(value, text, static_cast<std::size_t>(bound - text));
+                if (bound == gt) {
+                    restart(value);
+                    scan.stage = ValueScan::kValue;
+                } else {
+                    scan.stage = ValueScan::kBeforeOpening;
+                }
+                text = bound + 1;
+                break;
+            }
+            case ValueScan::kBeforeOpening: {
+                const char* gt = static_cast<const char*>(std::memchr(text, '>', rest));
+                if (gt == nullptr) return;
+                restart(value);
+                scan.stage = ValueScan::kValue;
+                text = gt + 1;
+                break;
+            }
+            case ValueScan::kValue: {
+                const char* lt = static_cast<const char*>(std::memchr(text, '<', rest));
+                append(value, text, lt != nullptr ? static_cast<std::size_t>(lt - text) : rest);
+                if (lt == nullptr) return;
+                scan.stage = ValueScan::kDone;
+                return;
+            }
+            case ValueScan::kDone:
+                return;
+        }
+    }
+}
+
+template <class Value>
+bool readValueLine(LineInput& in, Value& value) {
+    ValueScan s;
+    return streamLine(in, [&](const char* text, std::size_t size) { scan(s, text, size, value); });
 }
 
 // Saturating area total: it cannot overflow in practice, but must not in
@@ -35,18 +197,6 @@ void addArea(std::int64_t& pind, std::int32_t pindala) {
         pind = kMin;
     else
         pind += pindala;
-}
-
-// parseValue without the copy, for the numbers.
-std::string_view tagValue(std::string_view line) {
-    // Plain loops: the lines are short, and a library search per bound
-    // costs more than it finds.
-    std::size_t begin = 0;
-    while (begin < line.size() && line[begin] != '>') ++begin;
-    begin = begin < line.size() ? begin + 1 : 0;
-    std::size_t end = begin;
-    while (end < line.size() && line[end] != '<') ++end;
-    return line.substr(begin, end - begin);
 }
 
 }  // namespace
@@ -65,90 +215,70 @@ LineInput memoryInput(std::string_view bytes) {
     return in;
 }
 
-bool readLine(LineInput& in, std::string_view& line, std::size_t keep) {
-    if (in.begin == in.end && !refill(in)) return false;
-    const char* start = in.buffer.data() + in.begin;
-    std::size_t available = in.end - in.begin;
-    const void* lf = std::memchr(start, '\n', available);
-    if (lf != nullptr) {  // the usual case: the whole line is in the buffer
-        std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-        in.begin += length + 1;
-        if (length > 0 && start[length - 1] == '\r') --length;
-        line = std::string_view(start, std::min(length, keep));
-        return true;
-    }
-    // The line goes on past the buffer: gather what is kept of it.
-    std::string& spill = in.spill;
-    spill.clear();
-    bool complete = true;  // every byte of the line is in spill
-    for (;;) {
-        const std::size_t room = keep - spill.size();
-        const std::size_t length =
-            lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
-        if (length > room) complete = false;
-        spill.append(start, std::min(length, room));
-        in.begin += length;
-        if (lf != nullptr) {
-            ++in.begin;
-            if (complete && !spill.empty() && spill.back() == '\r') spill.pop_back();
-            break;
-        }
-        if (!refill(in)) break;  // a last line without LF
-        start = in.buffer.data() + in.begin;
-        available = in.end - in.begin;
-        lf = std::memchr(start, '\n', available);
-    }
-    line = spill;
+bool skipLine(LineInput& in) {
+    return streamLine(in, [](const char*, std::size_t) {});
+}
+
+bool readOpeningLine(LineInput& in, bool& endsList) {
+    std::size_t seen = 0;  // of the first two bytes
+    endsList = false;
+    return streamLine(in, [&](const char* text, std::size_t size) {
+        for (std::size_t i = 0; i < size && seen < 2; ++i, ++seen)
+            if (seen == 1) endsList = text[i] == '/';
+    });
+}
+
+bool readNameLine(LineInput& in, std::string& nimi) {
+    nimi.clear();
+    return readValueLine(in, nimi);
+}
+
+bool readPopulationLine(LineInput& in, float& rahvaarv) {
+    Population p;
+    if (!readValueLine(in, p)) return false;
+    rahvaarv = value(p);
     return true;
 }
 
-std::string parseValue(std::string_view line) { return std::string(tagValue(line)); }
+bool readAreaLine(LineInput& in, std::int32_t& pindala) {
+    Decimal d;
+    if (!readValueLine(in, d)) return false;
+    pindala = value(d);
+    return true;
+}
+
+std::string parseValue(std::string_view line) {
+    std::string value;
+    ValueScan s;
+    scan(s, line.data(), line.size(), value);
+    return value;
+}
 
 std::int32_t decimalToInt(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && isSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;  // |INT32_MIN|
-    std::uint64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
-        if (digit > 9) break;
-        magnitude = magnitude * 10 + digit;
-        if (magnitude > kLimit) magnitude = kLimit;  // saturated: more digits change nothing
-    }
-    if (negative) return static_cast<std::int32_t>(0 - static_cast<std::int64_t>(magnitude));
-    return static_cast<std::int32_t>(magnitude < kLimit ? magnitude : kLimit - 1);
+    Decimal d;
+    append(d, text.data(), text.size());
+    return value(d);
 }
 
 float populationValue(std::string_view text) {
-    const std::size_t comma = text.find(',');
-    const std::int64_t t = decimalToInt(text.substr(0, comma));
-    const std::int64_t k = comma == std::string_view::npos ? 0 : decimalToInt(text.substr(comma + 1));
-    // Below 2^42 in magnitude: exact in double, so the float rounding is the only one.
-    return static_cast<float>(static_cast<double>(t * 1000 + k * 100));
+    Population p;
+    append(p, text.data(), text.size());
+    return value(p);
 }
 
 bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind) {
-    std::string_view line;
-    readLine(in, line, 0);  // the header
-    // Only the opening line's first two bytes matter: the second tells the end.
-    while (readLine(in, line, 2) && !(line.size() > 1 && line[1] == '/')) {
+    skipLine(in);  // the header
+    bool endsList = false;
+    while (readOpeningLine(in, endsList) && !endsList) {
         Riik uus;
-        if (!readLine(in, line)) break;
-        uus.nimi = parseValue(line);
-        if (!readLine(in, line)) break;
-        uus.rahvaarv = populationValue(tagValue(line));
-        if (!readLine(in, line)) break;
-        uus.pindala = decimalToInt(tagValue(line));
+        if (!readNameLine(in, uus.nimi)) break;
+        if (!readPopulationLine(in, uus.rahvaarv)) break;
+        if (!readAreaLine(in, uus.pindala)) break;
         uus.tihedus = exactQuotient(uus.rahvaarv, uus.pindala);
         rahvas += uus.rahvaarv;
         addArea(pind, uus.pindala);
         riigid.push_back(std::move(uus));
-        if (!readLine(in, line, 0)) break;  // the closing line
+        if (!skipLine(in)) break;  // the closing line
     }
     return !in.failed;
 }

@@ -3,19 +3,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The input, read line by line from a file or from bytes in memory.
-// A line ends at LF; a CR directly before that LF is not part of it.
+// The input, read a buffer at a time from a file, or from bytes in memory.
+// No line is ever held whole: its bytes stream past in pieces, and only what
+// the line gives is kept (a name, a number, whether it ends the list), so a
+// line of any length costs no more than the buffer.
 struct LineInput {
     std::FILE* file = nullptr;  // null: only the bytes already in `buffer`
     std::vector<char> buffer;
     std::size_t begin = 0;      // unread bytes are buffer[begin, end)
     std::size_t end = 0;
-    std::string spill;          // a line that runs past the end of the buffer
     bool failed = false;        // the file could not be read to its end
 };
 
@@ -23,14 +23,22 @@ struct LineInput {
 LineInput fileInput(std::FILE* file, std::size_t bufferSize = std::size_t{1} << 16);
 LineInput memoryInput(std::string_view bytes);
 
-// Reads the next line, keeping at most its first `keep` bytes; the rest of
-// the line is consumed all the same. `line` views the input's own storage and
-// is valid until the next read. False when no line is left.
-bool readLine(LineInput& in, std::string_view& line,
-              std::size_t keep = std::numeric_limits<std::size_t>::max());
+// Each reads one line, and is false when no line is left. A line ends at LF;
+// a CR directly before that LF is not part of it, and a last line without
+// LF counts.
+bool skipLine(LineInput& in);
+// endsList: the line's second byte is '/'.
+bool readOpeningLine(LineInput& in, bool& endsList);
+// nimi = parseValue(line), gathered as the line streams past.
+bool readNameLine(LineInput& in, std::string& nimi);
+// populationValue(parseValue(line)) and decimalToInt(parseValue(line)),
+// converted as the bytes stream past.
+bool readPopulationLine(LineInput& in, float& rahvaarv);
+bool readAreaLine(LineInput& in, std::int32_t& pindala);
 
-// The text between the line's first '>' and the next '<': the whole line
-// when it has no '>', and everything after that '>' when no '<' follows.
+// The text between the line's first '>' and the next '<': the line up to its
+// first '<' when it has no '>', and everything after that '>' when no '<'
+// follows.
 std::string parseValue(std::string_view line);
 
 // atoi: leading white space, an optional sign, then decimal digits up to the

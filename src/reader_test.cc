@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <random>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -97,12 +102,17 @@ TEST(PopulationValue, Table) {
     EXPECT_EQ(populationValue("16777217,-5"), 16777216000.0f);
 }
 
-std::vector<std::string> linesOf(const std::string& bytes, std::size_t keep = std::string::npos) {
-    LineInput in = memoryInput(bytes);
+// Every line read as a name line: a line without '<' and '>' is its own value.
+std::vector<std::string> linesOf(LineInput& in) {
     std::vector<std::string> lines;
-    std::string_view line;
-    while (readLine(in, line, keep)) lines.emplace_back(line);
+    std::string line;
+    while (readNameLine(in, line)) lines.push_back(line);
     return lines;
+}
+
+std::vector<std::string> linesOf(const std::string& bytes) {
+    LineInput in = memoryInput(bytes);
+    return linesOf(in);
 }
 
 TEST(ReadLine, LineEnds) {
@@ -119,45 +129,45 @@ TEST(ReadLine, LineEnds) {
         {"a\r\r\n", {"a\r"}},
         {"a\rb\n", {"a\rb"}},
         {"a\r", {"a\r"}},
+        {"\r", {"\r"}},
         {"\r\n\r\n", {"", ""}},
         {"x\0y\n"s, {"x\0y"s}},
         {"\n\n\n", {"", "", ""}},
     };
     for (const auto& c : cases) EXPECT_EQ(linesOf(c.bytes), c.lines);
-    EXPECT_EQ(linesOf("abc\r\nd\r\n\r\nxy\r", 2), (Lines{"ab", "d", "", "xy"}));
-    EXPECT_EQ(linesOf("a\r\nbc\r\n", 0), (Lines{"", ""}));
-    EXPECT_EQ(linesOf("a\r\n", 2), (Lines{"a"}));
 }
 
-// Reads bytes from a real file: a line per entry of keeps, then checks that
-// no line is left.
-std::vector<std::string> fileLinesOf(const std::string& bytes, const std::vector<std::size_t>& keeps) {
-    std::vector<std::string> lines;
+// A temporary file holding bytes, at its start.
+std::FILE* fileOf(const std::string& bytes) {
     std::FILE* file = std::tmpfile();
     EXPECT_NE(file, nullptr);
-    if (file == nullptr) return lines;
+    if (file == nullptr) return nullptr;
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
-    LineInput in = fileInput(file);
-    std::string_view line;
-    for (const std::size_t keep : keeps)
-        if (readLine(in, line, keep)) lines.emplace_back(line);
-    EXPECT_FALSE(readLine(in, line));
-    EXPECT_FALSE(in.failed);
-    std::fclose(file);
-    return lines;
+    return file;
 }
 
 TEST(ReadLine, FromAFileAcrossBufferRefills) {
     using Lines = std::vector<std::string>;
-    const std::size_t all = std::string::npos;
-    // Lines longer than the buffer, kept whole, not at all, or in part.
     const std::string longLine(200000, 'x');
-    EXPECT_EQ(fileLinesOf(longLine + "\r\n" + "b\n" + longLine, {all, 0, 10}),
-              (Lines{longLine, "", longLine.substr(0, 10)}));
-    // The file is read 64 KiB at a time: the CR ends one read, its LF starts the next.
-    const std::string first(65535, 'x');
-    EXPECT_EQ(fileLinesOf(first + "\r\n" + "y\r\n", {all, all}), (Lines{first, "y"}));
+    const std::string first(65535, 'x');  // its CR ends one 64 KiB read, its LF starts the next
+    struct {
+        std::string bytes;
+        Lines lines;
+    } const cases[] = {
+        {longLine + "\r\n" + "b\n" + longLine, {longLine, "b", longLine}},
+        {first + "\r\n" + "y\r\n", {first, "y"}},
+        {first + "\r" + "y\r\n", {first + "\r" + "y"}},
+        {first + "\r", {first + "\r"}},
+    };
+    for (const auto& c : cases) {
+        std::FILE* file = fileOf(c.bytes);
+        if (file == nullptr) return;
+        LineInput in = fileInput(file);
+        EXPECT_EQ(linesOf(in), c.lines);
+        EXPECT_FALSE(in.failed);
+        std::fclose(file);
+    }
 }
 
 std::string group(const std::string& name, const std::string& population, const std::string& area) {
@@ -263,6 +273,100 @@ TEST(ReadCountries, ReadErrorIsReported) {
     EXPECT_FALSE(readCountries(in, rahvas, pind));
     EXPECT_TRUE(riigid.empty());
     std::fclose(dir);
+}
+
+// The file layout read literally, on whole lines held in memory: the
+// reference for the streamed reading.
+struct Reference {
+    std::vector<Riik> records;
+    float rahvas = 0;
+    std::int64_t pind = 0;
+};
+
+std::string referenceValue(const std::string& line) {
+    const std::size_t gt = line.find('>');
+    const std::string tail = line.substr(gt == std::string::npos ? 0 : gt + 1);
+    return tail.substr(0, tail.find('<'));
+}
+
+std::int64_t referenceAtoi(const std::string& text) {
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);  // saturates at the 64-bit range
+    return std::clamp<long long>(value, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max());
+}
+
+Reference referenceRead(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t lf = bytes.find('\n', at);
+        std::string line = bytes.substr(at, lf == std::string::npos ? std::string::npos : lf - at);
+        if (lf != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = lf == std::string::npos ? bytes.size() : lf + 1;
+    }
+    Reference r;
+    for (std::size_t i = 1; i < lines.size() && !(lines[i].size() > 1 && lines[i][1] == '/'); i += 5) {
+        if (i + 3 >= lines.size()) break;
+        Riik uus;
+        uus.nimi = referenceValue(lines[i + 1]);
+        const std::string population = referenceValue(lines[i + 2]);
+        const std::size_t comma = population.find(',');
+        const std::int64_t t = referenceAtoi(population.substr(0, comma));
+        const std::int64_t k = comma == std::string::npos ? 0 : referenceAtoi(population.substr(comma + 1));
+        uus.rahvaarv = static_cast<float>(static_cast<double>(t * 1000 + k * 100));
+        uus.pindala = static_cast<std::int32_t>(referenceAtoi(referenceValue(lines[i + 3])));
+        r.rahvas += uus.rahvaarv;
+        r.pind += uus.pindala;
+        r.records.push_back(uus);
+    }
+    return r;
+}
+
+// Random lines of the bytes that matter to the reader, with LF and CR LF
+// ends, sometimes an end line, sometimes cut short.
+std::string randomFile(std::mt19937& random) {
+    static const char* const kPieces[] = {"<",  ">",  ",",  "-", "+",   " ", "\t", "1",
+                                          "9",  "0",  "x",  "/", "\r", "<a>", "</a>", "99999999999"};
+    std::string bytes;
+    const int lines = static_cast<int>(random() % 30);
+    for (int i = 0; i < lines; ++i) {
+        const int pieces = static_cast<int>(random() % 7);
+        for (int p = 0; p < pieces; ++p) bytes += kPieces[random() % std::size(kPieces)];
+        if (random() % 50 == 0) bytes += '\0';
+        bytes += random() % 4 == 0 ? "\r\n" : "\n";
+    }
+    if (random() % 3 == 0 && !bytes.empty()) bytes.pop_back();
+    return bytes;
+}
+
+void expectSame(const Reference& want, const Read& got, const std::string& bytes) {
+    ASSERT_EQ(riigid.size(), want.records.size()) << bytes;
+    for (std::size_t i = 0; i < riigid.size(); ++i) {
+        EXPECT_EQ(riigid[i].nimi, want.records[i].nimi) << bytes;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(riigid[i].rahvaarv), std::bit_cast<std::uint32_t>(want.records[i].rahvaarv)) << bytes;
+        EXPECT_EQ(riigid[i].pindala, want.records[i].pindala) << bytes;
+    }
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got.rahvas), std::bit_cast<std::uint32_t>(want.rahvas)) << bytes;
+    EXPECT_EQ(got.pind, want.pind) << bytes;
+}
+
+TEST(ReadCountries, AgreesWithTheLiteralReadingInMemoryAndInSmallReads) {
+    std::mt19937 random(8);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string bytes = randomFile(random);
+        const Reference want = referenceRead(bytes);
+        expectSame(want, readAll(bytes), bytes);
+
+        std::FILE* file = fileOf(bytes);
+        if (file == nullptr) return;
+        riigid.clear();
+        LineInput in = fileInput(file, 1 + round % 8);
+        Read got;
+        EXPECT_TRUE(readCountries(in, got.rahvas, got.pind));
+        std::fclose(file);
+        expectSame(want, got, bytes);
+        if (testing::Test::HasFailure()) return;
+    }
 }
 
 }  // namespace

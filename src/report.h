@@ -1,17 +1,19 @@
 #pragma once
 
-#include <string>
+#include <cstdio>
 
 #include "riik.h"
 
-// A report line's end: CR LF on Windows, as any console program's lines
-// there; LF elsewhere. (The failure message ends in a plain LF everywhere.)
+// A line's end: CR LF on Windows, as any console program's lines there; LF
+// elsewhere.
 #ifdef _WIN32
 constexpr const char* kLineEnd = "\r\n";
 #else
 constexpr const char* kLineEnd = "\n";
 #endif
 
-// The report's lines, each appended to out with its line end.
-void appendAverageLine(std::string& out, float tihe, int exponentDigits);
-void appendCountryLine(std::string& out, const Riik& riik, int exponentDigits);
+// The report's lines, each written to out and flushed after its line end.
+// False when the line could not be written.
+bool writeAverageLine(std::FILE* out, float tihe, int exponentDigits);
+// The name is written from the record itself: a long one is never copied.
+bool writeCountryLine(std::FILE* out, const Riik& riik, int exponentDigits);
