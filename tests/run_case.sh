@@ -3,16 +3,22 @@
 #
 # The program is started in WORK/a/b with CASE_DIR's files laid out as:
 #   input.xml           becomes WORK/ValdoraRiigid.xml (absent: no such file)
-#   input-command       a shell command whose output becomes it instead
+#   input-command       a bash script that writes the input at the path it is
+#                       given instead (sparse files for the very long lines)
 #   input-is-fifo       it is a FIFO, through which a writer sends input.xml
 #   input-is-directory  WORK/ValdoraRiigid.xml is a directory instead
 #   exponent-digits     the value of PRINTF_EXPONENT_DIGITS (absent: unset)
+#   memory-limit        the program's address space, in KiB (ulimit -v)
 #   stdout              "full": standard output is /dev/full; "closed": closed;
 #                       "pipe": a pipe whose reader leaves after one byte
 #   expected            the exact bytes of standard output
+#   expected-command    a bash script that writes them at the path it is given
 #   exit                the exit code (absent: 0)
-# A Windows program (.exe) ends its report lines in CR LF where the expected
-# text has LF; its failure message (a run that exits 1) is the same bytes.
+#   needs               facilities the case needs, one word each: fifo,
+#                       dev-full, closed-stdout, sparse-files, memory-limit
+# Where one is missing the case is skipped: exit code 77.
+# A Windows program (.exe) ends every line in CR LF where the expected text
+# has LF.
 set -u
 case_dir=$(cd "$1" && pwd) || exit 1
 program=$(realpath "$2") || exit 1
@@ -22,12 +28,40 @@ emulator=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/a/b"
+
+native_windows=false
+case $(uname -s) in MINGW* | MSYS* | CYGWIN*) native_windows=true ;; esac
+
+# Whether this machine and leg have the facility.
+has() {
+  case $1 in
+    fifo | dev-full | closed-stdout) ! $native_windows ;;
+    sparse-files)
+      truncate -s 1G "$work/sparse" 2>/dev/null &&
+        [ "$(du -k "$work/sparse" | cut -f1)" -lt 1024 ] && rm -f "$work/sparse"
+      ;;
+    # An emulator or a sanitizer reserves far more address space than the
+    # program uses, so a cap would measure them.
+    memory-limit) [ ${#emulator[@]} -eq 0 ] && [ -z "${TIHEDUS_E2E_NO_MEMORY_LIMIT:-}" ] &&
+      (ulimit -v 1000000) 2>/dev/null ;;
+    *) echo "unknown facility: $1" >&2; return 1 ;;
+  esac
+}
+if [ -f "$case_dir/needs" ]; then
+  for facility in $(cat "$case_dir/needs"); do
+    if ! has "$facility"; then
+      echo "skipped: no $facility here"
+      exit 77
+    fi
+  done
+fi
+
 input=$work/ValdoraRiigid.xml
 if [ -e "$case_dir/input-is-fifo" ]; then
   mkfifo "$input"
   cat "$case_dir/input.xml" >"$input" &
 elif [ -f "$case_dir/input-command" ]; then
-  (cd "$case_dir" && bash "$case_dir/input-command") >"$input"
+  (cd "$case_dir" && bash "$case_dir/input-command" "$input") || exit 1
 elif [ -f "$case_dir/input.xml" ]; then
   cp "$case_dir/input.xml" "$input"
 fi
@@ -41,16 +75,25 @@ want_exit=0
 [ -f "$case_dir/exit" ] && want_exit=$(cat "$case_dir/exit")
 output=normal
 [ -f "$case_dir/stdout" ] && output=$(cat "$case_dir/stdout")
+limit=unlimited
+[ -f "$case_dir/memory-limit" ] && limit=$(cat "$case_dir/memory-limit")
 
 cd "$work/a/b" || exit 1
+run() {
+  if [ "$limit" = unlimited ]; then
+    "${emulator[@]}" "$program"
+  else
+    (ulimit -v "$limit" && exec "${emulator[@]}" "$program")
+  fi
+}
 case $output in
-  full) "${emulator[@]}" "$program" >/dev/full; got_exit=$? ;;
-  closed) "${emulator[@]}" "$program" >&-; got_exit=$? ;;
+  full) run >/dev/full; got_exit=$? ;;
+  closed) run >&-; got_exit=$? ;;
   pipe)
-    "${emulator[@]}" "$program" | head -c 1 >/dev/null
+    run | head -c 1 >/dev/null
     got_exit=${PIPESTATUS[0]}
     ;;
-  *) "${emulator[@]}" "$program" >"$work/out"; got_exit=$? ;;
+  *) run >"$work/out"; got_exit=$? ;;
 esac
 wait  # the FIFO's writer, if any
 
@@ -61,13 +104,17 @@ if [ "$got_exit" != "$want_exit" ]; then
 fi
 if [ "$output" = normal ]; then
   expected=$case_dir/expected
-  if [[ $program == *.exe ]] && [ "$want_exit" = 0 ]; then
-    perl -pe 's/\n/\r\n/' "$case_dir/expected" >"$work/expected"
+  if [ -f "$case_dir/expected-command" ]; then
+    (cd "$case_dir" && bash "$case_dir/expected-command" "$work/expected") || exit 1
     expected=$work/expected
   fi
+  if [[ $program == *.exe ]]; then
+    perl -pe 's/\n/\r\n/' "$expected" >"$work/expected.crlf"
+    expected=$work/expected.crlf
+  fi
   if ! cmp -s "$work/out" "$expected"; then
-    echo "standard output differs from $case_dir/expected:"
-    diff <(od -c "$expected") <(od -c "$work/out") | head -40
+    echo "standard output differs from the expected bytes:"
+    diff <(od -c "$expected" | head -2000) <(od -c "$work/out" | head -2000) | head -40
     status=1
   fi
 fi
