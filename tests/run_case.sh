@@ -8,7 +8,8 @@
 #   input-is-fifo       it is a FIFO, through which a writer sends input.xml
 #   input-is-directory  WORK/ValdoraRiigid.xml is a directory instead
 #   exponent-digits     the value of PRINTF_EXPONENT_DIGITS (absent: unset)
-#   memory-limit        the program's address space, in KiB (ulimit -v)
+#   memory-limit        the program's address space, in KiB (ulimit -v), where
+#                       a cap can be set
 #   stdout              "full": standard output is /dev/full; "closed": closed;
 #                       "pipe": a pipe whose reader leaves after one byte
 #   expected            the exact bytes of standard output
@@ -75,8 +76,10 @@ want_exit=0
 [ -f "$case_dir/exit" ] && want_exit=$(cat "$case_dir/exit")
 output=normal
 [ -f "$case_dir/stdout" ] && output=$(cat "$case_dir/stdout")
+# Without the facility the cap is left out (and a case that is about the cap
+# itself says so in needs).
 limit=unlimited
-[ -f "$case_dir/memory-limit" ] && limit=$(cat "$case_dir/memory-limit")
+if [ -f "$case_dir/memory-limit" ] && has memory-limit; then limit=$(cat "$case_dir/memory-limit"); fi
 
 cd "$work/a/b" || exit 1
 run() {
