@@ -15,6 +15,11 @@ float withSign(float magnitude, bool negative) {
 }  // namespace
 
 float exactQuotient(float x, std::int64_t d) {
+    // A divisor of at most 2^24 is exact as a float, and one IEEE float
+    // division is rounded once: the hardware gives the answer, and fast.
+    constexpr std::int64_t kExactInFloat = std::int64_t{1} << 24;
+    if (d != 0 && d >= -kExactInFloat && d <= kExactInFloat) return x / static_cast<float>(d);
+
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
     const bool negative = ((bits & kSignBit) != 0) != (d < 0);
     const int biased = static_cast<int>((bits >> 23) & 0xFF);

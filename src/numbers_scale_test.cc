@@ -57,6 +57,19 @@ TEST(ExactQuotientAtScale, RandomFloatsByRandom32BitIntegers) {
     EXPECT_EQ(failures.count.load(), 0u) << failures.first;
 }
 
+// Up to 2^24 the hardware's float division gives the quotient.
+TEST(ExactQuotientAtScale, RandomFloatsByIntegersExactInAFloat) {
+    Failures failures;
+    onAllCores(100'000'000, 1'000'000, [&](std::uint64_t begin, std::uint64_t end) {
+        std::mt19937_64 random(begin + 2);
+        for (std::uint64_t i = begin; i < end; ++i) {
+            const auto d = static_cast<std::int64_t>(random() % ((1 << 25) + 1)) - (1 << 24);
+            if (d != 0) expectRounded(failures, randomFinite(random), d);
+        }
+    });
+    EXPECT_EQ(failures.count.load(), 0u) << failures.first;
+}
+
 TEST(ExactQuotientAtScale, RandomFloatsByRandom64BitIntegers) {
     Failures failures;
     onAllCores(100'000'000, 1'000'000, [&](std::uint64_t begin, std::uint64_t end) {
@@ -111,6 +124,11 @@ TEST(ExactQuotientAtScale, Extremes) {
                                      -1,
                                      2,
                                      3,
+                                     (1 << 24) - 1,
+                                     1 << 24,
+                                     -(1 << 24),
+                                     (1 << 24) + 1,
+                                     -(1 << 24) - 1,
                                      std::numeric_limits<std::int32_t>::max(),
                                      std::numeric_limits<std::int32_t>::min(),
                                      std::numeric_limits<std::int32_t>::min() + 1,

@@ -98,16 +98,16 @@ TEST(ExactQuotient, SpecialValues) {
     EXPECT_EQ(exactQuotient(inf, 0), inf);
 }
 
-// A divisor of at most 2^24 is exact as a float, and a float division is
-// rounded once: the hardware is a reference there.
-TEST(ExactQuotient, AgreesWithFloatDivisionForSmallDivisors) {
+// Divisors up to 2^24 take the hardware's float division: checked against
+// the integer check like the others, the edges of that range included.
+TEST(ExactQuotient, RoundsCorrectlyForSmallDivisors) {
     std::mt19937_64 random(7);
     for (int i = 0; i < 2000000; ++i) {
         const float x = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
         if (!std::isfinite(x)) continue;
-        std::int64_t d = static_cast<std::int64_t>(random() % (1 << 25)) - (1 << 24);
+        std::int64_t d = static_cast<std::int64_t>(random() % ((1 << 25) + 5)) - (1 << 24) - 2;
         if (d == 0) d = 1;
-        ASSERT_EQ(bitsOf(exactQuotient(x, d)), bitsOf(x / static_cast<float>(d))) << x << " / " << d;
+        ASSERT_TRUE(isCorrectlyRounded(x, d, exactQuotient(x, d))) << x << " / " << d;
     }
 }
 
