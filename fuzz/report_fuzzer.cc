@@ -1,14 +1,17 @@
 // libFuzzer target: any bytes as the country file, through the reader, the
-// average, the ranking and the report lines, built in memory. Checks what
-// must hold for every input:
-// - the report starts with the average line and has one line per record;
-// - the records end in exactly the order of the exchange procedure;
-// - reading the bytes as a file, a few bytes at a time, gives the same records.
+// average, the ranking and the report. Checks what must hold for every input:
+// - reading the bytes as a file, a few bytes at a time, gives the same
+//   records, names and totals as reading them from memory;
+// - the order is exactly the exchange procedure's;
+// - the report starts with the average line, then has one line per record,
+//   in that order, each ending in the record's name.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <bit>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,12 +25,6 @@
 
 namespace {
 
-bool sameRecord(const Riik& a, const Riik& b) {
-    return a.nimi == b.nimi && std::bit_cast<std::uint32_t>(a.rahvaarv) == std::bit_cast<std::uint32_t>(b.rahvaarv) &&
-           a.pindala == b.pindala && std::bit_cast<std::uint32_t>(a.tihedus) == std::bit_cast<std::uint32_t>(b.tihedus) &&
-           std::bit_cast<std::uint32_t>(a.erinevus) == std::bit_cast<std::uint32_t>(b.erinevus);
-}
-
 void check(bool condition, const char* what) {
     if (!condition) {
         std::fprintf(stderr, "invariant broken: %s\n", what);
@@ -35,10 +32,30 @@ void check(bool condition, const char* what) {
     }
 }
 
+std::uint32_t bitsOf(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+bool sameRecords(const std::vector<Riik>& a, const std::vector<Riik>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].nimi != b[i].nimi || bitsOf(a[i].tihedus) != bitsOf(b[i].tihedus)) return false;
+    return true;
+}
+
+// What the report wrote to a descriptor, read back.
+std::string reportText(float tihe) {
+    static const int descriptor = memfd_create("report", 0);
+    check(descriptor >= 0, "memfd_create");
+    check(ftruncate(descriptor, 0) == 0 && lseek(descriptor, 0, SEEK_SET) == 0, "the report file is emptied");
+    check(writeReport(descriptor, tihe, 3), "the report is written");
+    std::string text(static_cast<std::size_t>(lseek(descriptor, 0, SEEK_CUR)), '\0');
+    check(pread(descriptor, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()), "read back");
+    return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    riigid.clear();
+    clearRiigid();
     LineInput in = memoryInput(std::string_view(reinterpret_cast<const char*>(data), size));
     float rahvas = 0;
     std::int64_t pind = 0;
@@ -49,46 +66,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0) {
         std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
         check(file != nullptr, "fmemopen");
-        const std::vector<Riik> fromMemory = std::move(riigid);
-        riigid.clear();
+        const std::vector<Riik> fromMemory = riigid;
+        const std::string namesFromMemory = nimed;
+        clearRiigid();
         LineInput chunked = fileInput(file, 1 + size % 16);
         float rahvas2 = 0;
         std::int64_t pind2 = 0;
         check(readCountries(chunked, rahvas2, pind2), "the file reads to its end");
         std::fclose(file);
-        check(riigid.size() == fromMemory.size(), "a file gives as many records as memory");
-        for (std::size_t i = 0; i < riigid.size(); ++i)
-            check(sameRecord(riigid[i], fromMemory[i]), "a file gives the same records as memory");
-        check(std::bit_cast<std::uint32_t>(rahvas2) == std::bit_cast<std::uint32_t>(rahvas) && pind2 == pind,
-              "a file gives the same totals");
-        riigid = fromMemory;
+        check(sameRecords(riigid, fromMemory) && nimed == namesFromMemory, "a file gives the same records as memory");
+        check(bitsOf(rahvas2) == bitsOf(rahvas) && pind2 == pind, "a file gives the same totals");
     }
 
     const float tihe = exactQuotient(rahvas, pind);
     setDifferences(tihe);
-
-    const std::vector<Riik> before = riigid;
     std::vector<float> erinevus;
-    for (const Riik& riik : before) erinevus.push_back(riik.erinevus);
+    for (const Riik& riik : riigid) erinevus.push_back(riik.erinevus);
     const std::vector<std::size_t> expected = exchangeOrder(erinevus);
     bubbleSort();
-    check(riigid.size() == before.size(), "the ordering keeps every record");
-    for (std::size_t i = 0; i < riigid.size(); ++i)
-        check(sameRecord(riigid[i], before[expected[i]]), "the order is the exchange procedure's");
+    check(jarjestus.size() == expected.size(), "the order holds every record");
+    for (std::size_t i = 0; i < expected.size(); ++i) check(jarjestus[i] == expected[i], "the order is the exchange procedure's");
 
-    char* text = nullptr;
-    std::size_t length = 0;
-    std::FILE* out = open_memstream(&text, &length);
-    check(out != nullptr, "open_memstream");
-    check(writeAverageLine(out, tihe, 3), "the average line is written");
-    for (const Riik& riik : riigid) check(writeCountryLine(out, riik, 3), "a country line is written");
-    std::fclose(out);
-    const std::string report(text, length);
-    std::free(text);
+    const std::string report = reportText(tihe);
     check(report.rfind("Keskmine tihedus = ", 0) == 0, "the report starts with the average line");
-    std::size_t lines = 0;
-    for (const char c : report) lines += c == '\n';
-    check(lines == riigid.size() + 1, "one line per record after the average");
-    check(!report.empty() && report.back() == '\n', "every line ends");
+    std::size_t line = 0;
+    for (std::size_t begin = 0; begin < report.size(); ++line) {
+        const std::size_t end = report.find('\n', begin);
+        check(end != std::string::npos, "every line ends");
+        if (line > 0) {
+            check(line <= jarjestus.size(), "one line per record after the average");
+            const std::string_view text = std::string_view(report).substr(begin, end - begin);
+            const std::string_view name = nameOf(jarjestus[line - 1]);
+            check(text.size() > name.size() && text.substr(text.size() - name.size()) == name &&
+                      text[text.size() - name.size() - 1] == '\t',
+                  "each line ends in its record's name");
+        }
+        begin = end + 1;
+    }
+    check(line == jarjestus.size() + 1, "one line per record after the average");
     return 0;
 }

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -43,10 +45,16 @@ void reserveFor(const char* path) {
     riigid.reserve(static_cast<std::size_t>(std::min(size / 64, kMostReserved)));
 }
 
+#ifdef _WIN32
+int output = -1;  // standard output's descriptor, checked in main
+#else
+constexpr int output = 1;
+#endif
+
 int fail() {
-    std::fputs("Faili ei saa avada", stdout);
-    std::fputs(kLineEnd, stdout);
-    std::fflush(stdout);
+    char text[32] = "Faili ei saa avada";
+    std::strcat(text, kLineEnd);
+    writeAll(output, text, std::strlen(text));
     return 1;
 }
 
@@ -69,12 +77,10 @@ int run() {
     const float tihe = exactQuotient(rahvas, pind);
     // The ordering is done before the first line is written: whatever memory
     // it needs, a run that runs out of it leaves no half report behind.
+    if (riigid.size() > std::numeric_limits<std::uint32_t>::max()) return 1;  // more than the order can hold
     setDifferences(tihe);
     bubbleSort();
-    if (!writeAverageLine(stdout, tihe, digits)) return 1;
-    for (const Riik& riik : riigid)
-        if (!writeCountryLine(stdout, riik, digits)) return 1;
-    return 0;
+    return writeReport(output, tihe, digits) ? 0 : 1;
 }
 
 }  // namespace
@@ -89,9 +95,9 @@ int main() {
     // Every byte written is the program's own, line ends included (kLineEnd).
     // A program started without any standard output has no descriptor to set
     // (and _setmode on none would end the process): nothing can be written.
-    const int out = _fileno(stdout);
-    if (out < 0) return 1;
-    _setmode(out, _O_BINARY);
+    output = _fileno(stdout);
+    if (output < 0) return 1;
+    _setmode(output, _O_BINARY);
 #endif
     // Out of memory (a name larger than the memory there is): exit 1. Only
     // reading and ordering allocate, and both come before the first line.

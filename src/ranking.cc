@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "riik.h"
@@ -41,7 +40,9 @@ void setDifferences(float tihe) {
 // run with a Fenwick tree. Sorting is a radix sort, and the rest is linear
 // or O(log n) per record.
 //
-// Positions are kept in 32 bits: a list of 2^32 records would need 192 GiB.
+// The records never move: the result is the list of their positions in the
+// report's order, jarjestus. Positions are kept in 32 bits; the run takes no
+// list of 2^32 records or more (64 GiB of records alone).
 
 namespace {
 
@@ -120,43 +121,10 @@ void sortByKey(std::vector<std::uint64_t>& values) {
     }
 }
 
-// Moves every record to its destination, a permutation of the positions.
-// Following the permutation's cycles through the whole list would wait on
-// one memory read after another. Instead the records are first swapped into
-// their destination's block of positions, all blocks filling from
-// the front at once: the few hundred places written move forward, and the
-// caches keep up with them. Then each block, small enough to stay in cache,
-// is put in order along its own cycles.
-void moveRecords(std::vector<std::uint32_t>& destination) {
-    const std::size_t n = destination.size();
-    int shift = 10;  // blocks of 2^shift positions, at most some 1024 of them
-    while ((n >> shift) > 1024) ++shift;
-    const std::size_t block = std::size_t{1} << shift;
-    const std::size_t blocks = (n + block - 1) >> shift;
-    std::vector<std::size_t> fill(blocks);
-    for (std::size_t b = 0; b < blocks; ++b) fill[b] = b << shift;
-    for (std::size_t b = 0; b < blocks; ++b) {
-        const std::size_t end = std::min(n, (b + 1) << shift);
-        while (fill[b] < end) {
-            const std::size_t i = fill[b];
-            const std::size_t target = destination[i] >> shift;
-            if (target == b) {
-                ++fill[b];
-                continue;
-            }
-            while (destination[fill[target]] >> shift == target) ++fill[target];
-            const std::size_t j = fill[target]++;
-            std::swap(riigid[i], riigid[j]);
-            std::swap(destination[i], destination[j]);
-        }
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        while (destination[i] != i) {
-            const std::size_t j = destination[i];
-            std::swap(riigid[i], riigid[j]);
-            std::swap(destination[i], destination[j]);
-        }
-    }
+// Every record reported at its own place.
+void reportInPlace() {
+    jarjestus.resize(riigid.size());
+    for (std::size_t p = 0; p < jarjestus.size(); ++p) jarjestus[p] = static_cast<std::uint32_t>(p);
 }
 
 }  // namespace
@@ -176,7 +144,7 @@ void bubbleSort() {
         place.push_back(static_cast<std::uint32_t>(i));
     }
     const std::size_t n = place.size();
-    if (n < 2) return;
+    if (n < 2) return reportInPlace();
     sortByKey(sorted);
 
     // order[s]: the arrival that ends at sorted position s. Runs are taken
@@ -223,11 +191,8 @@ void bubbleSort() {
     }
     std::vector<std::uint64_t>().swap(sorted);
 
-    // Move the records: the one at place[order[s]] goes to place[s].
-    std::vector<std::uint32_t> destination(riigid.size());
-    for (std::size_t p = 0; p < destination.size(); ++p) destination[p] = static_cast<std::uint32_t>(p);
-    for (std::size_t s = 0; s < n; ++s) destination[place[order[s]]] = place[s];
-    std::vector<std::uint32_t>().swap(place);
-    std::vector<std::uint32_t>().swap(order);
-    moveRecords(destination);
+    // The record at place[order[s]] is reported at place[s]; a record with a
+    // nan difference keeps its own place.
+    reportInPlace();
+    for (std::size_t s = 0; s < n; ++s) jarjestus[place[s]] = place[order[s]];
 }

@@ -5,7 +5,8 @@
 void setDifferences(float tihe);
 
 // Orders riigid by erinevus, smallest first, exactly as the program's
-// exchange ordering does: for each i, every j < i is compared with the record
+// exchange ordering does, and puts that order in jarjestus (the records stay
+// where they are): for each i, every j < i is compared with the record
 // currently at i, and the two are exchanged when riigid[i] is strictly
 // smaller. That order of ties is part of the report.
 void bubbleSort();

@@ -17,23 +17,16 @@ namespace {
 const float kInf = std::numeric_limits<float>::infinity();
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 
-// bubbleSort on records carrying their original position as the name.
+// The positions bubbleSort reports the records in.
 std::vector<std::size_t> programOrder(const std::vector<float>& erinevus) {
-    riigid.clear();
-    for (std::size_t i = 0; i < erinevus.size(); ++i) {
+    clearRiigid();
+    for (const float e : erinevus) {
         Riik riik;
-        riik.nimi = std::to_string(i);
-        riik.erinevus = erinevus[i];
-        riik.tihedus = static_cast<float>(i);
+        riik.erinevus = e;
         riigid.push_back(riik);
     }
     bubbleSort();
-    std::vector<std::size_t> who;
-    for (const Riik& riik : riigid) {
-        who.push_back(std::stoul(riik.nimi));
-        EXPECT_EQ(riik.tihedus, static_cast<float>(who.back())) << "records move whole";
-    }
-    return who;
+    return std::vector<std::size_t>(jarjestus.begin(), jarjestus.end());
 }
 
 TEST(BubbleSort, Ties) {
@@ -107,7 +100,7 @@ TEST(BubbleSort, MatchesTheExchangeOrderingOnStructuredLists) {
 }
 
 TEST(SetDifferences, AbsoluteDistanceFromTheAverage) {
-    riigid.clear();
+    clearRiigid();
     for (const float tihedus : {80.0f, 120.0f, 100.0f, kInf, kNan, -kInf}) {
         Riik riik;
         riik.tihedus = tihedus;

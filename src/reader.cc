@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <limits>
-#include <utility>
 
 #include "numbers.h"
 #include "riik.h"
@@ -19,6 +18,32 @@ bool refill(LineInput& in) {
         return false;
     }
     return true;
+}
+
+// The usual case: the next line lies whole in the buffer. Gives its text and
+// moves past it; false when it runs on past the buffer (or none is left).
+bool wholeLine(LineInput& in, std::string_view& line) {
+    const std::size_t available = in.end - in.begin;
+    if (available == 0) return false;
+    const char* start = in.buffer.data() + in.begin;
+    const void* lf = std::memchr(start, '\n', available);
+    if (lf == nullptr) return false;
+    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+    in.begin += length + 1;
+    if (length > 0 && start[length - 1] == '\r') --length;
+    line = std::string_view(start, length);
+    return true;
+}
+
+// parseValue on a whole line, without the copy. Plain loops: the lines are
+// short, and a library search per bound costs more than it finds.
+std::string_view tagValue(std::string_view line) {
+    std::size_t begin = 0;
+    while (begin < line.size() && line[begin] != '>') ++begin;
+    begin = begin < line.size() ? begin + 1 : 0;
+    std::size_t end = begin;
+    while (end < line.size() && line[end] != '<') ++end;
+    return line.substr(begin, end - begin);
 }
 
 // Passes the next line to take(bytes, count), in as many pieces as the
@@ -120,11 +145,16 @@ float value(const Population& p) {
     return static_cast<float>(static_cast<double>(t * 1000 + k * 100));
 }
 
-void append(std::string& s, const char* text, std::size_t size) { s.append(text, size); }
+// A name appended to a text (the store of names), from `start` on.
+struct Name {
+    std::string& text;
+    std::size_t start;
+};
 
-// Drops what was gathered before a '>'. Swapping frees a long text's
-// storage too, where clear() would keep it.
-void restart(std::string& s) { std::string().swap(s); }
+void append(Name& n, const char* text, std::size_t size) { n.text.append(text, size); }
+
+// Drops what was gathered before a '>'.
+void restart(Name& n) { n.text.resize(n.start); }
 void restart(Decimal& d) { d = Decimal(); }
 void restart(Population& p) { p = Population(); }
 
@@ -182,6 +212,12 @@ void scan(ValueScan& scan, const char* text, std::size_t size, Value& value) {
 
 template <class Value>
 bool readValueLine(LineInput& in, Value& value) {
+    std::string_view line;
+    if (wholeLine(in, line)) {
+        const std::string_view text = tagValue(line);
+        append(value, text.data(), text.size());
+        return true;
+    }
     ValueScan s;
     return streamLine(in, [&](const char* text, std::size_t size) { scan(s, text, size, value); });
 }
@@ -216,10 +252,16 @@ LineInput memoryInput(std::string_view bytes) {
 }
 
 bool skipLine(LineInput& in) {
-    return streamLine(in, [](const char*, std::size_t) {});
+    std::string_view line;
+    return wholeLine(in, line) || streamLine(in, [](const char*, std::size_t) {});
 }
 
 bool readOpeningLine(LineInput& in, bool& endsList) {
+    std::string_view line;
+    if (wholeLine(in, line)) {
+        endsList = line.size() > 1 && line[1] == '/';
+        return true;
+    }
     std::size_t seen = 0;  // of the first two bytes
     endsList = false;
     return streamLine(in, [&](const char* text, std::size_t size) {
@@ -228,9 +270,9 @@ bool readOpeningLine(LineInput& in, bool& endsList) {
     });
 }
 
-bool readNameLine(LineInput& in, std::string& nimi) {
-    nimi.clear();
-    return readValueLine(in, nimi);
+bool readNameLine(LineInput& in, std::string& names) {
+    Name name{names, names.size()};
+    return readValueLine(in, name);
 }
 
 bool readPopulationLine(LineInput& in, float& rahvaarv) {
@@ -247,12 +289,7 @@ bool readAreaLine(LineInput& in, std::int32_t& pindala) {
     return true;
 }
 
-std::string parseValue(std::string_view line) {
-    std::string value;
-    ValueScan s;
-    scan(s, line.data(), line.size(), value);
-    return value;
-}
+std::string parseValue(std::string_view line) { return std::string(tagValue(line)); }
 
 std::int32_t decimalToInt(std::string_view text) {
     Decimal d;
@@ -271,13 +308,17 @@ bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind) {
     bool endsList = false;
     while (readOpeningLine(in, endsList) && !endsList) {
         Riik uus;
-        if (!readNameLine(in, uus.nimi)) break;
-        if (!readPopulationLine(in, uus.rahvaarv)) break;
-        if (!readAreaLine(in, uus.pindala)) break;
-        uus.tihedus = exactQuotient(uus.rahvaarv, uus.pindala);
-        rahvas += uus.rahvaarv;
-        addArea(pind, uus.pindala);
-        riigid.push_back(std::move(uus));
+        uus.nimi = nimed.size();
+        float rahvaarv = 0;
+        std::int32_t pindala = 0;
+        if (!readNameLine(in, nimed) || !readPopulationLine(in, rahvaarv) || !readAreaLine(in, pindala)) {
+            nimed.resize(uus.nimi);  // a group cut short before its area: no record
+            break;
+        }
+        uus.tihedus = exactQuotient(rahvaarv, pindala);
+        rahvas += rahvaarv;
+        addArea(pind, pindala);
+        riigid.push_back(uus);
         if (!skipLine(in)) break;  // the closing line
     }
     return !in.failed;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "numbers.h"
 #include "riik.h"
 
 namespace {
@@ -106,7 +107,10 @@ TEST(PopulationValue, Table) {
 std::vector<std::string> linesOf(LineInput& in) {
     std::vector<std::string> lines;
     std::string line;
-    while (readNameLine(in, line)) lines.push_back(line);
+    while (readNameLine(in, line)) {
+        lines.push_back(line);
+        line.clear();
+    }
     return lines;
 }
 
@@ -175,32 +179,36 @@ std::string group(const std::string& name, const std::string& population, const 
            "</pindala>\n</riik>\n";
 }
 
+using Names = std::vector<std::string>;
+
 struct Read {
     std::vector<std::string> names;
     float rahvas = 0;
     std::int64_t pind = 0;
 };
 
-Read readAll(const std::string& bytes) {
-    riigid.clear();
-    LineInput in = memoryInput(bytes);
+Read readFrom(LineInput& in) {
+    clearRiigid();
     Read r;
     EXPECT_TRUE(readCountries(in, r.rahvas, r.pind));
-    for (const Riik& riik : riigid) r.names.push_back(riik.nimi);
+    for (std::size_t i = 0; i < riigid.size(); ++i) r.names.emplace_back(nameOf(i));
     return r;
 }
 
-using Names = std::vector<std::string>;
+Read readAll(const std::string& bytes) {
+    LineInput in = memoryInput(bytes);
+    return readFrom(in);
+}
 
 TEST(ReadCountries, Records) {
-    readAll("<riigid>\n" + group(" Eesti ", "1365,9", "45227 km") + group("Läti", "5, 4", "2") + "</riigid>\n");
+    const Read r =
+        readAll("<riigid>\n" + group(" Eesti ", "1365,9", "45227 km") + group("Läti", "5, 4", "2") + "</riigid>\n");
+    EXPECT_EQ(r.names, (Names{" Eesti ", "Läti"}));
     ASSERT_EQ(riigid.size(), 2u);
-    EXPECT_EQ(riigid[0].nimi, " Eesti ");
-    EXPECT_EQ(riigid[0].rahvaarv, 1365900.0f);
-    EXPECT_EQ(riigid[0].pindala, 45227);
     EXPECT_EQ(riigid[0].tihedus, 1365900.0f / 45227.0f);
-    EXPECT_EQ(riigid[1].nimi, "Läti");
     EXPECT_EQ(riigid[1].tihedus, 2700.0f);
+    EXPECT_EQ(r.rahvas, 1365900.0f + 5400.0f);
+    EXPECT_EQ(r.pind, 45227 + 2);
 }
 
 TEST(ReadCountries, WhereTheListEnds) {
@@ -266,7 +274,7 @@ TEST(ReadCountries, ReadErrorIsReported) {
     // A directory opens on some systems, but cannot be read.
     std::FILE* dir = std::fopen(".", "rb");
     if (dir == nullptr) GTEST_SKIP() << "a directory does not open here";
-    riigid.clear();
+    clearRiigid();
     LineInput in = fileInput(dir);
     float rahvas = 0;
     std::int64_t pind = 0;
@@ -278,7 +286,8 @@ TEST(ReadCountries, ReadErrorIsReported) {
 // The file layout read literally, on whole lines held in memory: the
 // reference for the streamed reading.
 struct Reference {
-    std::vector<Riik> records;
+    Names names;
+    std::vector<float> tihedus;
     float rahvas = 0;
     std::int64_t pind = 0;
 };
@@ -307,17 +316,17 @@ Reference referenceRead(const std::string& bytes) {
     Reference r;
     for (std::size_t i = 1; i < lines.size() && !(lines[i].size() > 1 && lines[i][1] == '/'); i += 5) {
         if (i + 3 >= lines.size()) break;
-        Riik uus;
-        uus.nimi = referenceValue(lines[i + 1]);
+        const std::string nimi = referenceValue(lines[i + 1]);
         const std::string population = referenceValue(lines[i + 2]);
         const std::size_t comma = population.find(',');
         const std::int64_t t = referenceAtoi(population.substr(0, comma));
         const std::int64_t k = comma == std::string::npos ? 0 : referenceAtoi(population.substr(comma + 1));
-        uus.rahvaarv = static_cast<float>(static_cast<double>(t * 1000 + k * 100));
-        uus.pindala = static_cast<std::int32_t>(referenceAtoi(referenceValue(lines[i + 3])));
-        r.rahvas += uus.rahvaarv;
-        r.pind += uus.pindala;
-        r.records.push_back(uus);
+        const auto rahvaarv = static_cast<float>(static_cast<double>(t * 1000 + k * 100));
+        const auto pindala = static_cast<std::int32_t>(referenceAtoi(referenceValue(lines[i + 3])));
+        r.names.push_back(nimi);
+        r.tihedus.push_back(exactQuotient(rahvaarv, pindala));
+        r.rahvas += rahvaarv;
+        r.pind += pindala;
     }
     return r;
 }
@@ -340,12 +349,10 @@ std::string randomFile(std::mt19937& random) {
 }
 
 void expectSame(const Reference& want, const Read& got, const std::string& bytes) {
-    ASSERT_EQ(riigid.size(), want.records.size()) << bytes;
-    for (std::size_t i = 0; i < riigid.size(); ++i) {
-        EXPECT_EQ(riigid[i].nimi, want.records[i].nimi) << bytes;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(riigid[i].rahvaarv), std::bit_cast<std::uint32_t>(want.records[i].rahvaarv)) << bytes;
-        EXPECT_EQ(riigid[i].pindala, want.records[i].pindala) << bytes;
-    }
+    EXPECT_EQ(got.names, want.names) << bytes;
+    ASSERT_EQ(riigid.size(), want.tihedus.size()) << bytes;
+    for (std::size_t i = 0; i < riigid.size(); ++i)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(riigid[i].tihedus), std::bit_cast<std::uint32_t>(want.tihedus[i])) << bytes;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(got.rahvas), std::bit_cast<std::uint32_t>(want.rahvas)) << bytes;
     EXPECT_EQ(got.pind, want.pind) << bytes;
 }
@@ -359,10 +366,8 @@ TEST(ReadCountries, AgreesWithTheLiteralReadingInMemoryAndInSmallReads) {
 
         std::FILE* file = fileOf(bytes);
         if (file == nullptr) return;
-        riigid.clear();
         LineInput in = fileInput(file, 1 + round % 8);
-        Read got;
-        EXPECT_TRUE(readCountries(in, got.rahvas, got.pind));
+        const Read got = readFrom(in);
         std::fclose(file);
         expectSame(want, got, bytes);
         if (testing::Test::HasFailure()) return;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstdio>
-
-#include "riik.h"
+#include <cstddef>
 
 // A line's end: CR LF on Windows, as any console program's lines there; LF
 // elsewhere.
@@ -12,8 +10,12 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kLineEnd = "\n";
 #endif
 
-// The report's lines, each written to out and flushed after its line end.
-// False when the line could not be written.
-bool writeAverageLine(std::FILE* out, float tihe, int exponentDigits);
-// The name is written from the record itself: a long one is never copied.
-bool writeCountryLine(std::FILE* out, const Riik& riik, int exponentDigits);
+// Writes the report to the descriptor: the average line, then a line per
+// country of riigid in the order of jarjestus. Every line is written by a
+// write of its own, which is its flush. False when a line could not be
+// written.
+bool writeReport(int descriptor, float tihe, int exponentDigits);
+
+// Writes all the bytes, in as many calls as the system takes; false when it
+// fails.
+bool writeAll(int descriptor, const char* text, std::size_t size);
