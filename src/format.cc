@@ -59,10 +59,11 @@ bool sixDigits(float value, std::uint32_t& digits, int& exponent) {
                 half = rest == mid;
             }
         } else {
-            // m * 2^e / 10^-q, with m * 2^e at least 10^6, so e > -5.
-            if (e < 0) return false;
-            const std::uint64_t scaled = m << e;
-            const std::uint64_t divisor = kPow10[-q];
+            // m * 2^e / 10^-q, with m * 2^e at least 10^6, so e > -5: the
+            // power of two goes to the dividend or to the divisor.
+            if (e < -20) return false;  // cannot happen; keeps the divisor below 2^63
+            const std::uint64_t scaled = e >= 0 ? m << e : m;
+            const std::uint64_t divisor = e >= 0 ? kPow10[-q] : kPow10[-q] << -e;
             integer = scaled / divisor;
             const std::uint64_t rest = scaled % divisor;
             above = rest * 2 > divisor;
@@ -87,26 +88,28 @@ bool sixDigits(float value, std::uint32_t& digits, int& exponent) {
     return true;
 }
 
+// "e", the sign and at least `width` digits (2 or 3) of a float's decimal
+// exponent, which lies between -45 and 38.
 std::size_t writeExponent(char* out, int exponent, int width) {
     std::size_t n = 0;
     out[n++] = 'e';
     out[n++] = exponent < 0 ? '-' : '+';
     const unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
-    char text[4];
-    int length = 0;
-    for (unsigned rest = magnitude; rest > 0 || length == 0; rest /= 10) text[length++] = static_cast<char>('0' + rest % 10);
-    for (int i = length; i < width; ++i) out[n++] = '0';
-    while (length > 0) out[n++] = text[--length];
+    if (width >= 3 || magnitude >= 100) out[n++] = static_cast<char>('0' + magnitude / 100);
+    out[n++] = static_cast<char>('0' + magnitude / 10 % 10);
+    out[n++] = static_cast<char>('0' + magnitude % 10);
     return n;
 }
 
-// "%.6g" from the six digits and the exponent of the first.
+// "%.6g" from the six digits and the exponent of the first. The digits are
+// copied in fixed-size blocks, which may write past the text's end (out has
+// room for kNumberTextSize characters); only the returned length counts.
 std::size_t writeGeneral(char* out, bool negative, std::uint32_t digits, int exponent, int width) {
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char d[6];
+    char d[8] = {};
     std::memcpy(d, kPairs + 2 * (digits / 10000), 2);
     std::memcpy(d + 2, kPairs + 2 * (digits / 100 % 100), 2);
     std::memcpy(d + 4, kPairs + 2 * (digits % 100), 2);
@@ -119,21 +122,23 @@ std::size_t writeGeneral(char* out, bool negative, std::uint32_t digits, int exp
         out[n++] = d[0];
         if (significant > 1) {
             out[n++] = '.';
-            for (int i = 1; i < significant; ++i) out[n++] = d[i];
+            std::memcpy(out + n, d + 1, 5);
+            n += static_cast<std::size_t>(significant - 1);
         }
         return n + writeExponent(out + n, exponent, width);
     }
-    if (exponent < 0) {
-        out[n++] = '0';
-        out[n++] = '.';
-        for (int i = -1; i > exponent; --i) out[n++] = '0';
-        for (int i = 0; i < significant; ++i) out[n++] = d[i];
-        return n;
+    if (exponent < 0) {  // 0.000ddd: up to three zeros after the point
+        std::memcpy(out + n, "0.000", 5);
+        n += static_cast<std::size_t>(1 - exponent);
+        std::memcpy(out + n, d, 6);
+        return n + static_cast<std::size_t>(significant);
     }
-    for (int i = 0; i <= exponent; ++i) out[n++] = d[i];
+    std::memcpy(out + n, d, 6);  // the integer part, digits 0..exponent
+    n += static_cast<std::size_t>(exponent + 1);
     if (significant > exponent + 1) {
         out[n++] = '.';
-        for (int i = exponent + 1; i < significant; ++i) out[n++] = d[i];
+        std::memcpy(out + n, d + exponent + 1, 5);
+        n += static_cast<std::size_t>(significant - exponent - 1);
     }
     return n;
 }

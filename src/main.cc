@@ -34,15 +34,21 @@ constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
 #endif
 
 // Room for the countries a file of this size likely holds (a group takes
-// some 60 to 100 bytes), so that the list seldom grows by copying. Capacity
-// that stays unused is never touched, and costs no memory. The size is 64
-// bits wide on every platform; a FIFO has none, and reserves nothing.
+// some 60 to 100 bytes, its name a fraction of that), so that the list and
+// the names seldom grow by copying, and can have huge pages from the start.
+// Capacity that stays unused is never touched, and costs no memory. The
+// size is 64 bits wide on every platform; a FIFO has none, and reserves
+// nothing.
 void reserveFor(const char* path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error) return;
-    constexpr std::uintmax_t kMostReserved = std::uintmax_t{1} << 21;
-    riigid.reserve(static_cast<std::size_t>(std::min(size / 64, kMostReserved)));
+    constexpr std::uintmax_t kMostRecords = std::uintmax_t{1} << 21;
+    constexpr std::uintmax_t kMostNameBytes = std::uintmax_t{1} << 26;
+    riigid.reserve(static_cast<std::size_t>(std::min(size / 64, kMostRecords)));
+    adviseHugePages(riigid.data(), riigid.capacity() * sizeof(Riik));
+    nimed.reserve(static_cast<std::size_t>(std::min(size / 4, kMostNameBytes)));
+    adviseHugePages(nimed.data(), nimed.capacity());
 }
 
 #ifdef _WIN32

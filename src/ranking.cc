@@ -46,15 +46,14 @@ void setDifferences(float tihe) {
 
 namespace {
 
-// Counts over 0..size-1, with prefix sums and order statistics in O(log n).
+// Counts over 0..size-1 in a Fenwick tree: prefix sums, and the k-th unit
+// found and taken, in O(log n).
 struct Fenwick {
-    std::vector<std::uint32_t> tree;  // 1-based
+    std::vector<std::uint32_t> tree;  // 1-based: tree[i] sums the counts (i - lowbit(i), i]
 };
 
-// Adds amount (+1 or -1) to the count at index; the counts never go below 0.
-void addAt(Fenwick& f, std::size_t index, int amount) {
-    for (std::size_t i = index + 1; i < f.tree.size(); i += i & (0 - i))
-        f.tree[i] += static_cast<std::uint32_t>(amount);  // unsigned: -1 wraps to a subtraction
+void addOne(Fenwick& f, std::size_t index) {
+    for (std::size_t i = index + 1; i < f.tree.size(); i += i & (0 - i)) ++f.tree[i];
 }
 
 // The sum of the counts at 0..index-1.
@@ -64,13 +63,19 @@ std::uint32_t countBelow(const Fenwick& f, std::size_t index) {
     return sum;
 }
 
-// The index holding the k-th unit (from 0) of the counts.
-std::size_t findUnit(const Fenwick& f, std::uint32_t k) {
+// Takes one off the index holding the k-th unit (from 0) and returns that
+// index. One descent both finds it and takes one off every node that counts
+// it: the nodes where the descent does not step right.
+std::size_t takeUnit(Fenwick& f, std::uint32_t k) {
+    const std::size_t size = f.tree.size() - 1;
     std::size_t at = 0;
-    for (std::size_t step = std::bit_floor(f.tree.size() - 1); step > 0; step >>= 1) {
-        if (at + step < f.tree.size() && f.tree[at + step] <= k) {
+    for (std::size_t step = std::bit_floor(size); step > 0; step /= 2) {
+        if (at + step > size) continue;
+        if (f.tree[at + step] <= k) {
             at += step;
             k -= f.tree[at];
+        } else {
+            --f.tree[at + step];
         }
     }
     return at;
@@ -90,12 +95,21 @@ CountingSet countingSet(std::size_t size) {
 
 void insert(CountingSet& set, std::uint32_t index) {
     set.bits[index / 64] |= std::uint64_t{1} << (index % 64);
-    addAt(set.words, index / 64, 1);
+    addOne(set.words, index / 64);
 }
 
 std::uint32_t countBelow(const CountingSet& set, std::uint32_t index) {
     const std::uint64_t below = set.bits[index / 64] & ((std::uint64_t{1} << (index % 64)) - 1);
     return countBelow(set.words, index / 64) + static_cast<std::uint32_t>(std::popcount(below));
+}
+
+// Gives a large array its size, with huge pages asked for before it is
+// first touched.
+template <class T>
+void resizeLarge(std::vector<T>& v, std::size_t size) {
+    v.reserve(size);
+    adviseHugePages(v.data(), size * sizeof(T));
+    v.resize(size);
 }
 
 // A key that sorts as the float compares; -0 and +0 become one key.
@@ -110,7 +124,8 @@ void sortByKey(std::vector<std::uint64_t>& values) {
     std::size_t count[4][257] = {};
     for (const std::uint64_t v : values)
         for (int b = 0; b < 4; ++b) ++count[b][((v >> (32 + 8 * b)) & 0xFF) + 1];
-    std::vector<std::uint64_t> other(values.size());
+    std::vector<std::uint64_t> other;
+    resizeLarge(other, values.size());
     for (int b = 0; b < 4; ++b) {
         const int shift = 32 + 8 * b;
         std::size_t* start = count[b];
@@ -123,7 +138,7 @@ void sortByKey(std::vector<std::uint64_t>& values) {
 
 // Every record reported at its own place.
 void reportInPlace() {
-    jarjestus.resize(riigid.size());
+    resizeLarge(jarjestus, riigid.size());
     for (std::size_t p = 0; p < jarjestus.size(); ++p) jarjestus[p] = static_cast<std::uint32_t>(p);
 }
 
@@ -131,26 +146,29 @@ void reportInPlace() {
 
 void bubbleSort() {
     // place[a]: the position of the a-th record that can move (its
-    // "arrival"). sorted: the arrivals by difference, each run of equal
-    // differences in arrival order, as (key << 32 | arrival).
+    // "arrival"); without nan differences, the usual case, that is a itself
+    // and place stays empty. sorted: the arrivals by difference, each run of
+    // equal differences in arrival order, as (key << 32 | arrival).
+    const bool anyNan = std::any_of(riigid.begin(), riigid.end(), [](const Riik& r) { return std::isnan(r.erinevus); });
     std::vector<std::uint32_t> place;
     std::vector<std::uint64_t> sorted;
-    place.reserve(riigid.size());
     sorted.reserve(riigid.size());
+    adviseHugePages(sorted.data(), riigid.size() * sizeof(std::uint64_t));
     for (std::size_t i = 0; i < riigid.size(); ++i) {
         const float erinevus = riigid[i].erinevus;
         if (std::isnan(erinevus)) continue;
-        sorted.push_back(std::uint64_t{orderKey(erinevus)} << 32 | place.size());
-        place.push_back(static_cast<std::uint32_t>(i));
+        sorted.push_back(std::uint64_t{orderKey(erinevus)} << 32 | sorted.size());
+        if (anyNan) place.push_back(static_cast<std::uint32_t>(i));
     }
-    const std::size_t n = place.size();
+    const std::size_t n = sorted.size();
     if (n < 2) return reportInPlace();
     sortByKey(sorted);
 
     // order[s]: the arrival that ends at sorted position s. Runs are taken
     // smallest first; `seen` holds the arrivals of the runs before, so it
     // counts the smaller arrivals that came before each record of a run.
-    std::vector<std::uint32_t> order(n);
+    std::vector<std::uint32_t> order;
+    resizeLarge(order, n);
     {
         CountingSet seen = countingSet(n);
         Fenwick free;
@@ -175,22 +193,26 @@ void bubbleSort() {
             free.tree.assign(size + 1, 0);
             for (std::size_t i = 1; i <= size; ++i) free.tree[i] = static_cast<std::uint32_t>(i & (0 - i));
             std::size_t rotationsAfter = begin;  // all smaller arrivals came before the end
-            std::size_t offset = 0;
+            std::size_t offset = 0;              // always below length
             for (std::size_t j = size; j-- > 0;) {
                 const std::size_t length = j + 1;
-                const std::size_t rotations = (rotationsAfter - smallerBefore[j]) % length;
+                std::size_t rotations = rotationsAfter - smallerBefore[j];
+                if (rotations >= length) rotations %= length;
                 rotationsAfter = smallerBefore[j];
-                offset = (offset + length - rotations) % length;          // undo the rotations
-                const std::size_t last = (offset + length - 1) % length;  // where j was appended
-                const std::size_t spot = findUnit(free, static_cast<std::uint32_t>(last));
-                addAt(free, spot, -1);
+                offset = offset >= rotations ? offset - rotations : offset + length - rotations;  // undo them
+                const std::size_t last = offset > 0 ? offset - 1 : length - 1;  // where j was appended
+                const std::size_t spot = takeUnit(free, static_cast<std::uint32_t>(last));
                 order[begin + spot] = static_cast<std::uint32_t>(sorted[begin + j]);
-                if (length > 1) offset = last % (length - 1);
+                offset = last == length - 1 ? 0 : last;  // the same place among one fewer
             }
         }
     }
     std::vector<std::uint64_t>().swap(sorted);
 
+    if (!anyNan) {
+        jarjestus = std::move(order);
+        return;
+    }
     // The record at place[order[s]] is reported at place[s]; a record with a
     // nan difference keeps its own place.
     reportInPlace();

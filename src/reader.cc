@@ -35,14 +35,19 @@ bool wholeLine(LineInput& in, std::string_view& line) {
     return true;
 }
 
-// parseValue on a whole line, without the copy. Plain loops: the lines are
-// short, and a library search per bound costs more than it finds.
+// Where the value of a whole line starts: after its first '>', or at its
+// start when it has none.
+std::size_t valueStart(std::string_view line) {
+    const void* gt = std::memchr(line.data(), '>', line.size());
+    return gt != nullptr ? static_cast<std::size_t>(static_cast<const char*>(gt) - line.data()) + 1 : 0;
+}
+
+// parseValue on a whole line, without the copy.
 std::string_view tagValue(std::string_view line) {
-    std::size_t begin = 0;
-    while (begin < line.size() && line[begin] != '>') ++begin;
-    begin = begin < line.size() ? begin + 1 : 0;
-    std::size_t end = begin;
-    while (end < line.size() && line[end] != '<') ++end;
+    const std::size_t begin = valueStart(line);
+    const void* lt = std::memchr(line.data() + begin, '<', line.size() - begin);
+    const std::size_t end =
+        lt != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lt) - line.data()) : line.size();
     return line.substr(begin, end - begin);
 }
 
@@ -112,10 +117,65 @@ void append(Decimal& d, const char* text, std::size_t size) {
     }
 }
 
-std::int32_t value(const Decimal& d) {
+// A sign and a magnitude saturated at 2^31, as an int32.
+std::int32_t signedValue(bool negative, std::uint64_t magnitude) {
     constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
-    if (d.negative) return static_cast<std::int32_t>(0 - static_cast<std::int64_t>(d.magnitude));
-    return static_cast<std::int32_t>(d.magnitude < kLimit ? d.magnitude : kLimit - 1);
+    if (negative) return static_cast<std::int32_t>(0 - static_cast<std::int64_t>(magnitude));
+    return static_cast<std::int32_t>(magnitude < kLimit ? magnitude : kLimit - 1);
+}
+
+std::int32_t value(const Decimal& d) { return signedValue(d.negative, d.magnitude); }
+
+// The same rules as Decimal, in plain loops over text held whole: the
+// number that starts at `from`, and where it ends.
+std::int32_t leadingInt(const char*& from, const char* end) {
+    const char* at = from;  // a local: stores through `from` could alias the text
+    while (at < end && isSpace(*at)) ++at;
+    bool negative = false;
+    if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+    std::uint64_t magnitude = 0;
+    // Ten digits cannot overflow; only longer numbers need the saturation.
+    const char* const unchecked = end - at > 10 ? at + 10 : end;
+    for (; at < unchecked; ++at) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at) - '0');
+        if (digit > 9) break;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (at == unchecked) {
+        constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
+        if (magnitude > kLimit) magnitude = kLimit;
+        for (; at < end; ++at) {
+            const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at) - '0');
+            if (digit > 9) break;
+            magnitude = magnitude * 10 + digit;
+            if (magnitude > kLimit) magnitude = kLimit;
+        }
+    }
+    from = at;
+    return signedValue(negative, magnitude);
+}
+
+float populationOf(std::int64_t t, std::int64_t k) {
+    // Below 2^42 in magnitude: exact in double, so the float rounding is the only one.
+    return static_cast<float>(static_cast<double>(t * 1000 + k * 100));
+}
+
+// populationValue(tagValue(line)): the numbers stop at the value's end, '<',
+// by themselves, and so does the search for a comma that the first number
+// did not stop at.
+float populationOfLine(std::string_view line) {
+    const char* at = line.data() + valueStart(line);
+    const char* const end = line.data() + line.size();
+    const std::int64_t t = leadingInt(at, end);
+    while (at < end && *at != ',' && *at != '<') ++at;
+    const std::int64_t k = at < end && *at == ',' ? leadingInt(++at, end) : 0;
+    return populationOf(t, k);
+}
+
+// decimalToInt(tagValue(line)).
+std::int32_t areaOfLine(std::string_view line) {
+    const char* at = line.data() + valueStart(line);
+    return leadingInt(at, line.data() + line.size());
 }
 
 // "t,k": the first comma splits the text.
@@ -138,12 +198,7 @@ void append(Population& p, const char* text, std::size_t size) {
     append(p.k, text, size);
 }
 
-float value(const Population& p) {
-    const std::int64_t t = value(p.t);
-    const std::int64_t k = value(p.k);
-    // Below 2^42 in magnitude: exact in double, so the float rounding is the only one.
-    return static_cast<float>(static_cast<double>(t * 1000 + k * 100));
-}
+float value(const Population& p) { return populationOf(value(p.t), value(p.k)); }
 
 // A name appended to a text (the store of names), from `start` on.
 struct Name {
@@ -210,14 +265,9 @@ void scan(ValueScan& scan, const char* text, std::size_t size, Value& value) {
     }
 }
 
+// The rest of the line streamed through parseValue into value.
 template <class Value>
-bool readValueLine(LineInput& in, Value& value) {
-    std::string_view line;
-    if (wholeLine(in, line)) {
-        const std::string_view text = tagValue(line);
-        append(value, text.data(), text.size());
-        return true;
-    }
+bool streamValueLine(LineInput& in, Value& value) {
     ValueScan s;
     return streamLine(in, [&](const char* text, std::size_t size) { scan(s, text, size, value); });
 }
@@ -233,6 +283,39 @@ void addArea(std::int64_t& pind, std::int32_t pindala) {
         pind = kMin;
     else
         pind += pindala;
+}
+
+enum class Group { kRead, kEndOfList, kNotWhole };
+
+// The usual case: the next group's five lines all lie whole in the buffer.
+// They are read at once, by the same rules as line by line: the name is
+// appended to nimed. kNotWhole reads nothing, and the group is then read
+// line by line.
+Group readWholeGroup(LineInput& in, float& rahvaarv, std::int32_t& pindala) {
+    if (in.begin == in.end) return Group::kNotWhole;
+    const char* at = in.buffer.data() + in.begin;
+    const char* const end = in.buffer.data() + in.end;
+    std::string_view lines[5];
+    for (std::string_view& line : lines) {
+        const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+        if (lf == nullptr) return Group::kNotWhole;
+        line = std::string_view(at, static_cast<std::size_t>(static_cast<const char*>(lf) - at));
+        at = static_cast<const char*>(lf) + 1;
+        if (&line == &lines[0] && line.size() > 1 && line[1] == '/') {
+            in.begin = static_cast<std::size_t>(at - in.buffer.data());
+            return Group::kEndOfList;
+        }
+    }
+    in.begin = static_cast<std::size_t>(at - in.buffer.data());
+    // Only a name keeps the CR that precedes the LF out; a number never
+    // reads one (a CR is white space at the end).
+    std::string_view name = lines[1];
+    if (!name.empty() && name.back() == '\r') name.remove_suffix(1);
+    const std::string_view value = tagValue(name);
+    nimed.append(value.data(), value.size());
+    rahvaarv = populationOfLine(lines[2]);
+    pindala = areaOfLine(lines[3]);
+    return Group::kRead;
 }
 
 }  // namespace
@@ -271,20 +354,36 @@ bool readOpeningLine(LineInput& in, bool& endsList) {
 }
 
 bool readNameLine(LineInput& in, std::string& names) {
+    std::string_view line;
+    if (wholeLine(in, line)) {
+        const std::string_view text = tagValue(line);
+        names.append(text.data(), text.size());
+        return true;
+    }
     Name name{names, names.size()};
-    return readValueLine(in, name);
+    return streamValueLine(in, name);
 }
 
 bool readPopulationLine(LineInput& in, float& rahvaarv) {
+    std::string_view line;
+    if (wholeLine(in, line)) {
+        rahvaarv = populationOfLine(line);
+        return true;
+    }
     Population p;
-    if (!readValueLine(in, p)) return false;
+    if (!streamValueLine(in, p)) return false;
     rahvaarv = value(p);
     return true;
 }
 
 bool readAreaLine(LineInput& in, std::int32_t& pindala) {
+    std::string_view line;
+    if (wholeLine(in, line)) {
+        pindala = areaOfLine(line);
+        return true;
+    }
     Decimal d;
-    if (!readValueLine(in, d)) return false;
+    if (!streamValueLine(in, d)) return false;
     pindala = value(d);
     return true;
 }
@@ -292,33 +391,41 @@ bool readAreaLine(LineInput& in, std::int32_t& pindala) {
 std::string parseValue(std::string_view line) { return std::string(tagValue(line)); }
 
 std::int32_t decimalToInt(std::string_view text) {
-    Decimal d;
-    append(d, text.data(), text.size());
-    return value(d);
+    const char* at = text.data();
+    return leadingInt(at, at + text.size());
 }
 
 float populationValue(std::string_view text) {
-    Population p;
-    append(p, text.data(), text.size());
-    return value(p);
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return populationOf(decimalToInt(text), 0);
+    return populationOf(decimalToInt(text.substr(0, comma)), decimalToInt(text.substr(comma + 1)));
 }
 
 bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind) {
-    skipLine(in);  // the header
-    bool endsList = false;
-    while (readOpeningLine(in, endsList) && !endsList) {
-        Riik uus;
-        uus.nimi = nimed.size();
-        float rahvaarv = 0;
-        std::int32_t pindala = 0;
-        if (!readNameLine(in, nimed) || !readPopulationLine(in, rahvaarv) || !readAreaLine(in, pindala)) {
-            nimed.resize(uus.nimi);  // a group cut short before its area: no record
-            break;
-        }
-        uus.tihedus = exactQuotient(rahvaarv, pindala);
+    const auto keep = [&](std::size_t nimi, float rahvaarv, std::int32_t pindala) {
         rahvas += rahvaarv;
         addArea(pind, pindala);
-        riigid.push_back(uus);
+        riigid.push_back({nimi, exactQuotient(rahvaarv, pindala), 0.0f});
+    };
+    skipLine(in);  // the header
+    for (;;) {
+        const std::size_t nimi = nimed.size();
+        float rahvaarv = 0;
+        std::int32_t pindala = 0;
+        const Group group = readWholeGroup(in, rahvaarv, pindala);
+        if (group == Group::kEndOfList) break;
+        if (group == Group::kRead) {
+            keep(nimi, rahvaarv, pindala);
+            continue;
+        }
+        // Line by line, streaming whatever runs past the buffer.
+        bool endsList = false;
+        if (!readOpeningLine(in, endsList) || endsList) break;
+        if (!readNameLine(in, nimed) || !readPopulationLine(in, rahvaarv) || !readAreaLine(in, pindala)) {
+            nimed.resize(nimi);  // a group cut short before its area: no record
+            break;
+        }
+        keep(nimi, rahvaarv, pindala);
         if (!skipLine(in)) break;  // the closing line
     }
     return !in.failed;

@@ -33,3 +33,10 @@ inline std::string_view nameOf(std::size_t i) {
 
 // Empties the list, the names and the order.
 void clearRiigid();
+
+// Asks for huge pages for a large array that is about to be filled: the
+// ordering and the report walk the list, the names and the order at random,
+// and with small pages most of that time goes to page-table walks. Only
+// where the system has such advice (Linux); elsewhere, and for small
+// arrays, nothing.
+void adviseHugePages(const void* data, std::size_t bytes);
