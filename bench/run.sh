@@ -1,51 +1,83 @@
 #!/usr/bin/env bash
 # The benchmark: bench/run.sh [COUNT ...]   (default: 10000 100000 1000000)
 #
-# Builds in Release, then for each kind of generated file and each count runs
-# the program with its report going to a file, and prints the median wall time
-# of RUNS runs (default 3), the peak resident memory, and the ratio to the
-# floor: reading the input once (cat FILE > /dev/null) plus writing the same
-# report with one write per line, measured the same way.
+# Builds in Release, then for each kind of generated file and each count
+# runs the program RUNS times (default 5) with its report going to a file and
+# to /dev/null, each run paired with a run of the floor: reading the input
+# once (cat FILE > /dev/null) and then writing the same report with one
+# write(2) per line (bench/write_lines), to the same place. Prints the median
+# wall time of each, the median of the paired ratios, and the peak resident
+# memory of the program against the input's size.
+#
+# WINDOWS=1 bench/run.sh ... measures the cross-built Windows programs under
+# Wine instead (the windows-release preset; indicative figures only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
-bin=$PWD/build/release
+if [ -n "${WINDOWS:-}" ]; then
+  cmake --preset windows-release >/dev/null
+  cmake --build --preset windows-release >/dev/null
+  bin=$PWD/build/windows-release
+  run=(wine)
+  exe=.exe
+else
+  cmake --preset release >/dev/null
+  cmake --build --preset release >/dev/null
+  bin=$PWD/build/release
+  run=()
+  exe=
+fi
+generate=$PWD/build/release/bench/generate
+[ -x "$generate" ] || { cmake --preset release >/dev/null && cmake --build --preset release >/dev/null; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/a/b"
 
-# Prints "WALL_SECONDS PEAK_KB" for the median run of a command (the peak
-# is the largest of all runs).
-measure() {
-  local i start end peak=0
-  : >"$work/walls"
-  for ((i = 0; i < runs; i++)); do
-    start=$EPOCHREALTIME
-    /usr/bin/time -f '%M' -o "$work/time" "$@"
-    end=$EPOCHREALTIME
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }' >>"$work/walls"
-    peak=$(awk -v p="$peak" '{ print ($1 > p ? $1 : p) }' "$work/time")
-  done
-  echo "$(sort -n "$work/walls" | sed -n "$(((runs + 1) / 2))p") $peak"
+# Runs a command, appends its wall time in seconds to file $1 and, with
+# /usr/bin/time, its peak resident memory in KiB to file $2.
+timed() {
+  local walls=$1 peaks=$2 start end
+  shift 2
+  start=$EPOCHREALTIME
+  /usr/bin/time -f '%M' -o "$work/time" "$@"
+  end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }' >>"$walls"
+  cat "$work/time" >>"$peaks"
 }
 
-printf '%-10s %9s %9s %8s %8s %9s %8s %7s\n' kind n input_MB wall_s peak_MB peak/in floor_s ratio
+median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+largest() { sort -g "$1" | tail -1; }
+
+printf '%-10s %8s %9s %8s %7s %8s %8s %7s %8s %8s %7s\n' \
+  kind n input_MB peak_MB peak/in file_s floor_s ratio null_s floor_s ratio
 for kind in realistic ties; do
   for n in "${counts[@]}"; do
     input=$work/ValdoraRiigid.xml
-    "$bin/bench/generate" "$kind" "$n" 1 >"$input"
-    read -r wall peak < <(cd "$work/a/b" && measure sh -c "exec '$bin/tihedus' > '$work/report'")
-    read -r read_s _ < <(measure sh -c "exec cat '$input' > /dev/null")
-    read -r write_s _ < <(measure sh -c "exec '$bin/bench/write_lines' < '$work/report' > '$work/copy'")
-    cmp -s "$work/report" "$work/copy" || { echo "floor copy differs" >&2; exit 1; }
+    "$generate" "$kind" "$n" 1 >"$input"
+    (cd "$work/a/b" && "${run[@]}" "$bin/tihedus$exe" >"$work/report")
+    rm -f "$work"/[pf]-* "$work"/ratio-*
+    for ((i = 0; i < runs; i++)); do
+      for to in file null; do
+        out=$work/out
+        [ $to = null ] && out=/dev/null
+        (cd "$work/a/b" && timed "$work/p-$to" "$work/p-peak" \
+          sh -c "exec ${run[*]} '$bin/tihedus$exe' > '$out'")
+        timed "$work/f-$to" "$work/f-peak" \
+          sh -c "cat '$input' > /dev/null; exec ${run[*]} '$bin/bench/write_lines$exe' < '$work/report' > '$out'"
+        paste "$work/p-$to" "$work/f-$to" | tail -1 | awk '{ print $1 / $2 }' >>"$work/ratio-$to"
+      done
+    done
+    cmp -s "$work/report" "$work/out" || { echo "the report changed between runs" >&2; exit 1; }
     size=$(stat -c %s "$input")
-    awk -v k="$kind" -v n="$n" -v s="$size" -v w="$wall" -v p="$peak" -v r="$read_s" -v c="$write_s" \
-      'BEGIN { printf "%-10s %9d %9.1f %8.3f %8.1f %9.2f %8.3f %7.2f\n",
-                      k, n, s / 1e6, w, p / 1024, p * 1024 / s, r + c, w / (r + c) }'
+    printf '%-10s %8d %9.1f %8.1f %7.2f %8.3f %8.3f %7.2f %8.3f %8.3f %7.2f\n' \
+      "$kind" "$n" "$(awk -v s="$size" 'BEGIN { print s / 1e6 }')" \
+      "$(awk -v p="$(largest "$work/p-peak")" 'BEGIN { print p / 1024 }')" \
+      "$(awk -v p="$(largest "$work/p-peak")" -v s="$size" 'BEGIN { print p * 1024 / s }')" \
+      "$(median "$work/p-file")" "$(median "$work/f-file")" "$(median "$work/ratio-file")" \
+      "$(median "$work/p-null")" "$(median "$work/f-null")" "$(median "$work/ratio-null")"
   done
 done
+echo "(RUNS=$runs pairs; times and ratios are medians, peak the largest; ratio = program / floor, pair by pair)"

@@ -109,10 +109,19 @@ std::size_t writeGeneral(char* out, bool negative, std::uint32_t digits, int exp
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char d[8] = {};
-    std::memcpy(d, kPairs + 2 * (digits / 10000), 2);
-    std::memcpy(d + 2, kPairs + 2 * (digits / 100 % 100), 2);
-    std::memcpy(d + 4, kPairs + 2 * (digits % 100), 2);
+    // The six digit characters, put together in a register and stored at
+    // once: reading them back then never waits on several small stores.
+    std::uint16_t pair[3];
+    std::memcpy(&pair[0], kPairs + 2 * (digits / 10000), 2);
+    std::memcpy(&pair[1], kPairs + 2 * (digits / 100 % 100), 2);
+    std::memcpy(&pair[2], kPairs + 2 * (digits % 100), 2);
+    std::uint64_t word;
+    if constexpr (std::endian::native == std::endian::little)
+        word = pair[0] | std::uint64_t{pair[1]} << 16 | std::uint64_t{pair[2]} << 32;
+    else
+        word = std::uint64_t{pair[0]} << 48 | std::uint64_t{pair[1]} << 32 | std::uint64_t{pair[2]} << 16;
+    char d[16] = {};  // room for the fixed-size copies below, which read past the sixth
+    std::memcpy(d, &word, 8);
     int significant = 6;
     while (significant > 1 && d[significant - 1] == '0') --significant;
 

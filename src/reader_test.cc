@@ -74,6 +74,26 @@ TEST(DecimalToInt, Table) {
     EXPECT_EQ(decimalToInt("12\0" "34"s), 12);
 }
 
+// Numbers of every length, with what may come before and after them, at
+// every distance from the text's end.
+TEST(DecimalToInt, AgreesWithStrtolOnRandomTexts) {
+    std::mt19937 random(3);
+    const std::string around = " \t+-0123456789x<,/:\x80\xff";
+    for (int round = 0; round < 200000; ++round) {
+        std::string text;
+        const int before = static_cast<int>(random() % 4);
+        for (int i = 0; i < before; ++i) text += around[random() % 4];
+        const int digits = static_cast<int>(random() % 24);
+        for (int i = 0; i < digits; ++i) text += static_cast<char>('0' + random() % 10);
+        const int after = static_cast<int>(random() % 12);
+        for (int i = 0; i < after; ++i) text += around[random() % around.size()];
+        const long long reference = std::strtoll(text.c_str(), nullptr, 10);
+        const auto expected = static_cast<std::int32_t>(std::clamp<long long>(
+            reference, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+        ASSERT_EQ(decimalToInt(text), expected) << text;
+    }
+}
+
 TEST(PopulationValue, Table) {
     struct {
         const char* text;
