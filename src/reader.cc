@@ -364,29 +364,29 @@ bool readNameLine(LineInput& in, std::string& names) {
     return streamValueLine(in, name);
 }
 
-bool readPopulationLine(LineInput& in, float& rahvaarv) {
+namespace {
+
+// A number line: converted from the whole line, or as it streams past.
+template <class Streamed, class Number>
+bool readNumberLine(LineInput& in, Number& number, Number (*ofLine)(std::string_view)) {
     std::string_view line;
     if (wholeLine(in, line)) {
-        rahvaarv = populationOfLine(line);
+        number = ofLine(line);
         return true;
     }
-    Population p;
-    if (!streamValueLine(in, p)) return false;
-    rahvaarv = value(p);
+    Streamed streamed;
+    if (!streamValueLine(in, streamed)) return false;
+    number = value(streamed);
     return true;
 }
 
-bool readAreaLine(LineInput& in, std::int32_t& pindala) {
-    std::string_view line;
-    if (wholeLine(in, line)) {
-        pindala = areaOfLine(line);
-        return true;
-    }
-    Decimal d;
-    if (!streamValueLine(in, d)) return false;
-    pindala = value(d);
-    return true;
+}  // namespace
+
+bool readPopulationLine(LineInput& in, float& rahvaarv) {
+    return readNumberLine<Population>(in, rahvaarv, populationOfLine);
 }
+
+bool readAreaLine(LineInput& in, std::int32_t& pindala) { return readNumberLine<Decimal>(in, pindala, areaOfLine); }
 
 std::string parseValue(std::string_view line) { return std::string(tagValue(line)); }
 
