@@ -15,9 +15,7 @@ Every number is an IEEE single-precision value rounded once from its exact
 result, printed in the same six-digit notation on every platform, and
 countries with equal differences come in a fixed, documented order, so the
 report is the same bytes wherever it is made.")
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_SOURCE_IGNORE_FILES /build/ /\\.git/)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -20,20 +20,29 @@ bool refill(LineInput& in) {
     return true;
 }
 
+// The line that starts at `at` when its LF comes before `end`: its text
+// without the line end, and `at` moved past it. False when it runs on.
+bool splitLine(const char*& at, const char* end, std::string_view& line) {
+    const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    if (lf == nullptr) return false;
+    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - at);
+    line = std::string_view(at, length > 0 && at[length - 1] == '\r' ? length - 1 : length);
+    at += length + 1;
+    return true;
+}
+
 // The usual case: the next line lies whole in the buffer. Gives its text and
 // moves past it; false when it runs on past the buffer (or none is left).
 bool wholeLine(LineInput& in, std::string_view& line) {
-    const std::size_t available = in.end - in.begin;
-    if (available == 0) return false;
-    const char* start = in.buffer.data() + in.begin;
-    const void* lf = std::memchr(start, '\n', available);
-    if (lf == nullptr) return false;
-    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-    in.begin += length + 1;
-    if (length > 0 && start[length - 1] == '\r') --length;
-    line = std::string_view(start, length);
+    if (in.begin == in.end) return false;
+    const char* at = in.buffer.data() + in.begin;
+    if (!splitLine(at, in.buffer.data() + in.end, line)) return false;
+    in.begin = static_cast<std::size_t>(at - in.buffer.data());
     return true;
 }
+
+// An opening line that ends the list: its second byte is '/'.
+bool endsTheList(std::string_view line) { return line.size() > 1 && line[1] == '/'; }
 
 // Where the value of a whole line starts: after its first '>', or at its
 // start when it has none.
@@ -49,6 +58,12 @@ std::string_view tagValue(std::string_view line) {
     const std::size_t end =
         lt != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lt) - line.data()) : line.size();
     return line.substr(begin, end - begin);
+}
+
+// The name of a whole name line, appended to the store.
+void appendName(std::string& names, std::string_view line) {
+    const std::string_view text = tagValue(line);
+    names.append(text.data(), text.size());
 }
 
 // Passes the next line to take(bytes, count), in as many pieces as the
@@ -133,23 +148,13 @@ std::int32_t leadingInt(const char*& from, const char* end) {
     while (at < end && isSpace(*at)) ++at;
     bool negative = false;
     if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;  // |INT32_MIN|
     std::uint64_t magnitude = 0;
-    // Ten digits cannot overflow; only longer numbers need the saturation.
-    const char* const unchecked = end - at > 10 ? at + 10 : end;
-    for (; at < unchecked; ++at) {
+    for (; at < end; ++at) {
         const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at) - '0');
         if (digit > 9) break;
         magnitude = magnitude * 10 + digit;
-    }
-    if (at == unchecked) {
-        constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
-        if (magnitude > kLimit) magnitude = kLimit;
-        for (; at < end; ++at) {
-            const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at) - '0');
-            if (digit > 9) break;
-            magnitude = magnitude * 10 + digit;
-            if (magnitude > kLimit) magnitude = kLimit;
-        }
+        if (magnitude > kLimit) magnitude = kLimit;  // more digits change nothing
     }
     from = at;
     return signedValue(negative, magnitude);
@@ -297,22 +302,14 @@ Group readWholeGroup(LineInput& in, float& rahvaarv, std::int32_t& pindala) {
     const char* const end = in.buffer.data() + in.end;
     std::string_view lines[5];
     for (std::string_view& line : lines) {
-        const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-        if (lf == nullptr) return Group::kNotWhole;
-        line = std::string_view(at, static_cast<std::size_t>(static_cast<const char*>(lf) - at));
-        at = static_cast<const char*>(lf) + 1;
-        if (&line == &lines[0] && line.size() > 1 && line[1] == '/') {
+        if (!splitLine(at, end, line)) return Group::kNotWhole;
+        if (&line == &lines[0] && endsTheList(line)) {
             in.begin = static_cast<std::size_t>(at - in.buffer.data());
             return Group::kEndOfList;
         }
     }
     in.begin = static_cast<std::size_t>(at - in.buffer.data());
-    // Only a name keeps the CR that precedes the LF out; a number never
-    // reads one (a CR is white space at the end).
-    std::string_view name = lines[1];
-    if (!name.empty() && name.back() == '\r') name.remove_suffix(1);
-    const std::string_view value = tagValue(name);
-    nimed.append(value.data(), value.size());
+    appendName(nimed, lines[1]);
     rahvaarv = populationOfLine(lines[2]);
     pindala = areaOfLine(lines[3]);
     return Group::kRead;
@@ -342,7 +339,7 @@ bool skipLine(LineInput& in) {
 bool readOpeningLine(LineInput& in, bool& endsList) {
     std::string_view line;
     if (wholeLine(in, line)) {
-        endsList = line.size() > 1 && line[1] == '/';
+        endsList = endsTheList(line);
         return true;
     }
     std::size_t seen = 0;  // of the first two bytes
@@ -356,8 +353,7 @@ bool readOpeningLine(LineInput& in, bool& endsList) {
 bool readNameLine(LineInput& in, std::string& names) {
     std::string_view line;
     if (wholeLine(in, line)) {
-        const std::string_view text = tagValue(line);
-        names.append(text.data(), text.size());
+        appendName(names, line);
         return true;
     }
     Name name{names, names.size()};
