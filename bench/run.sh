@@ -5,9 +5,15 @@
 # runs the program RUNS times (default 5) with its report going to a file and
 # to /dev/null, each run paired with a run of the floor: reading the input
 # once (cat FILE > /dev/null) and then writing the same report with one
-# write(2) per line (bench/write_lines), to the same place. Prints the median
-# wall time of each, the median of the paired ratios, and the peak resident
-# memory of the program against the input's size.
+# write(2) per line (bench/write_lines), to the same place. Prints, per
+# destination, the median wall time of each, the median of the paired
+# ratios, and the peak resident memory of the program against the input's
+# size.
+#
+# BASE=PROGRAM bench/run.sh ... pairs every run with another build of the
+# program as well (say, the commit before a change, built with the release
+# preset in a worktree of its own): its median time, and the median ratio.
+# It must write the same report.
 #
 # WINDOWS=1 bench/run.sh ... measures the cross-built Windows programs under
 # Wine instead (the windows-release preset; indicative figures only).
@@ -16,6 +22,7 @@ cd "$(dirname "$0")/.."
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
 runs=${RUNS:-5}
+base=${BASE:+$(realpath "$BASE")}
 
 if [ -n "${WINDOWS:-}" ]; then
   cmake --preset windows-release >/dev/null
@@ -48,17 +55,25 @@ timed() {
   cat "$work/time" >>"$peaks"
 }
 
+# Appends the ratio of the last lines of files $1 and $2 to file $3.
+ratio() { paste "$1" "$2" | tail -1 | awk '{ print $1 / $2 }' >>"$3"; }
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 largest() { sort -g "$1" | tail -1; }
 
-printf '%-10s %8s %9s %8s %7s %8s %8s %7s %8s %8s %7s\n' \
-  kind n input_MB peak_MB peak/in file_s floor_s ratio null_s floor_s ratio
+header=(kind n input_MB peak_MB peak/in to prog_s floor_s /floor)
+format='%-10s %8s %9s %8s %7s %5s %8s %8s %7s'
+[ -z "$base" ] || { header+=(base_s /base); format+=' %8s %7s'; }
+printf "$format\n" "${header[@]}"
 for kind in realistic ties; do
   for n in "${counts[@]}"; do
     input=$work/ValdoraRiigid.xml
     "$generate" "$kind" "$n" 1 >"$input"
     (cd "$work/a/b" && "${run[@]}" "$bin/tihedus$exe" >"$work/report")
-    rm -f "$work"/[pf]-* "$work"/ratio-*
+    if [ -n "$base" ]; then
+      (cd "$work/a/b" && "${run[@]}" "$base" >"$work/base-report")
+      cmp -s "$work/report" "$work/base-report" || { echo "BASE writes another report" >&2; exit 1; }
+    fi
+    rm -f "$work"/[pfb]-* "$work"/ratio-*
     for ((i = 0; i < runs; i++)); do
       for to in file null; do
         out=$work/out
@@ -67,17 +82,28 @@ for kind in realistic ties; do
           sh -c "exec ${run[*]} '$bin/tihedus$exe' > '$out'")
         timed "$work/f-$to" "$work/f-peak" \
           sh -c "cat '$input' > /dev/null; exec ${run[*]} '$bin/bench/write_lines$exe' < '$work/report' > '$out'"
-        paste "$work/p-$to" "$work/f-$to" | tail -1 | awk '{ print $1 / $2 }' >>"$work/ratio-$to"
+        ratio "$work/p-$to" "$work/f-$to" "$work/ratio-floor-$to"
+        if [ -n "$base" ]; then
+          (cd "$work/a/b" && timed "$work/b-$to" "$work/b-peak" sh -c "exec ${run[*]} '$base' > '$out'")
+          ratio "$work/p-$to" "$work/b-$to" "$work/ratio-base-$to"
+        fi
       done
     done
     cmp -s "$work/report" "$work/out" || { echo "the report changed between runs" >&2; exit 1; }
     size=$(stat -c %s "$input")
-    printf '%-10s %8d %9.1f %8.1f %7.2f %8.3f %8.3f %7.2f %8.3f %8.3f %7.2f\n' \
-      "$kind" "$n" "$(awk -v s="$size" 'BEGIN { print s / 1e6 }')" \
-      "$(awk -v p="$(largest "$work/p-peak")" 'BEGIN { print p / 1024 }')" \
-      "$(awk -v p="$(largest "$work/p-peak")" -v s="$size" 'BEGIN { print p * 1024 / s }')" \
-      "$(median "$work/p-file")" "$(median "$work/f-file")" "$(median "$work/ratio-file")" \
-      "$(median "$work/p-null")" "$(median "$work/f-null")" "$(median "$work/ratio-null")"
+    peak=$(largest "$work/p-peak")
+    for to in file null; do
+      row=("$kind" "$n" "$(awk -v s="$size" 'BEGIN { print s / 1e6 }')"
+           "$(awk -v p="$peak" 'BEGIN { print p / 1024 }')"
+           "$(awk -v p="$peak" -v s="$size" 'BEGIN { print p * 1024 / s }')"
+           "$to" "$(median "$work/p-$to")" "$(median "$work/f-$to")" "$(median "$work/ratio-floor-$to")")
+      format='%-10s %8d %9.1f %8.1f %7.2f %5s %8.3f %8.3f %7.2f'
+      if [ -n "$base" ]; then
+        row+=("$(median "$work/b-$to")" "$(median "$work/ratio-base-$to")")
+        format+=' %8.3f %7.2f'
+      fi
+      printf "$format\n" "${row[@]}"
+    done
   done
 done
-echo "(RUNS=$runs pairs; times and ratios are medians, peak the largest; ratio = program / floor, pair by pair)"
+echo "(RUNS=$runs pairs; times and ratios are medians, peak the largest; /floor and /base = program / other, pair by pair)"

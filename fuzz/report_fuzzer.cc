@@ -2,7 +2,7 @@
 // average, the ranking and the report. Checks what must hold for every input:
 // - reading the bytes as a file, a few bytes at a time, gives the same
 //   records, names and totals as reading them from memory;
-// - the order is exactly the exchange procedure's;
+// - the records end, whole, in exactly the exchange procedure's order;
 // - the report starts with the average line, then has one line per record,
 //   in that order, each ending in the record's name.
 #include <sys/mman.h>
@@ -37,7 +37,9 @@ std::uint32_t bitsOf(float f) { return std::bit_cast<std::uint32_t>(f); }
 bool sameRecords(const std::vector<Riik>& a, const std::vector<Riik>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].nimi != b[i].nimi || bitsOf(a[i].tihedus) != bitsOf(b[i].tihedus)) return false;
+        if (a[i].nimi != b[i].nimi || bitsOf(a[i].rahvaarv) != bitsOf(b[i].rahvaarv) ||
+            a[i].pindala != b[i].pindala || bitsOf(a[i].tihedus) != bitsOf(b[i].tihedus))
+            return false;
     return true;
 }
 
@@ -55,7 +57,7 @@ std::string reportText(float tihe) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    clearRiigid();
+    riigid.clear();
     LineInput in = memoryInput(std::string_view(reinterpret_cast<const char*>(data), size));
     float rahvas = 0;
     std::int64_t pind = 0;
@@ -67,25 +69,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
         check(file != nullptr, "fmemopen");
         const std::vector<Riik> fromMemory = riigid;
-        const std::string namesFromMemory = nimed;
-        clearRiigid();
+        riigid.clear();
         LineInput chunked = fileInput(file, 1 + size % 16);
         float rahvas2 = 0;
         std::int64_t pind2 = 0;
         check(readCountries(chunked, rahvas2, pind2), "the file reads to its end");
         std::fclose(file);
-        check(sameRecords(riigid, fromMemory) && nimed == namesFromMemory, "a file gives the same records as memory");
+        check(sameRecords(riigid, fromMemory), "a file gives the same records as memory");
         check(bitsOf(rahvas2) == bitsOf(rahvas) && pind2 == pind, "a file gives the same totals");
     }
 
     const float tihe = exactQuotient(rahvas, pind);
     setDifferences(tihe);
+    const std::vector<Riik> read = riigid;
     std::vector<float> erinevus;
     for (const Riik& riik : riigid) erinevus.push_back(riik.erinevus);
     const std::vector<std::size_t> expected = exchangeOrder(erinevus);
     bubbleSort();
-    check(jarjestus.size() == expected.size(), "the order holds every record");
-    for (std::size_t i = 0; i < expected.size(); ++i) check(jarjestus[i] == expected[i], "the order is the exchange procedure's");
+    check(riigid.size() == expected.size(), "the ordering keeps every record");
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Riik& want = read[expected[i]];
+        check(riigid[i].nimi == want.nimi && bitsOf(riigid[i].rahvaarv) == bitsOf(want.rahvaarv) &&
+                  riigid[i].pindala == want.pindala && bitsOf(riigid[i].tihedus) == bitsOf(want.tihedus) &&
+                  bitsOf(riigid[i].erinevus) == bitsOf(want.erinevus),
+              "the records stand whole in the exchange procedure's order");
+    }
 
     const std::string report = reportText(tihe);
     check(report.rfind("Keskmine tihedus = ", 0) == 0, "the report starts with the average line");
@@ -94,15 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t end = report.find('\n', begin);
         check(end != std::string::npos, "every line ends");
         if (line > 0) {
-            check(line <= jarjestus.size(), "one line per record after the average");
+            check(line <= riigid.size(), "one line per record after the average");
             const std::string_view text = std::string_view(report).substr(begin, end - begin);
-            const std::string_view name = nameOf(jarjestus[line - 1]);
+            const std::string_view name = riigid[line - 1].nimi;
             check(text.size() > name.size() && text.substr(text.size() - name.size()) == name &&
                       text[text.size() - name.size() - 1] == '\t',
                   "each line ends in its record's name");
         }
         begin = end + 1;
     }
-    check(line == jarjestus.size() + 1, "one line per record after the average");
+    check(line == riigid.size() + 1, "one line per record after the average");
     return 0;
 }

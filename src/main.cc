@@ -24,6 +24,10 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -33,22 +37,40 @@ constexpr const char* kInputPath = "..\\..\\ValdoraRiigid.xml";
 constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
 #endif
 
+// Asks for huge pages for the list before it is filled: a million records
+// fill some 12 000 small pages, each a page fault of its own. Advice only
+// where the system has it (Linux); failing is harmless.
+void adviseHugePages(const void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    if (bytes < 2 * kHuge) return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 // Room for the countries a file of this size likely holds (a group takes
-// some 60 to 100 bytes, its name a fraction of that), so that the list and
-// the names seldom grow by copying, and can have huge pages from the start.
-// Capacity that stays unused is never touched, and costs no memory. The
-// size is 64 bits wide on every platform; a FIFO has none, and reserves
-// nothing.
+// some 60 to 100 bytes), up to two million, so that the list seldom grows by
+// copying; past that, growing costs little beside the reading. Capacity that
+// stays unused is never touched and costs no memory, only address space:
+// where that cannot be had, the list grows as it goes. The size is 64 bits
+// wide on every platform; a FIFO has none, and reserves nothing.
 void reserveFor(const char* path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error) return;
     constexpr std::uintmax_t kMostRecords = std::uintmax_t{1} << 21;
-    constexpr std::uintmax_t kMostNameBytes = std::uintmax_t{1} << 26;
-    riigid.reserve(static_cast<std::size_t>(std::min(size / 64, kMostRecords)));
+    try {
+        riigid.reserve(static_cast<std::size_t>(std::min(size / 64, kMostRecords)));
+    } catch (const std::bad_alloc&) {
+        return;  // a hint only
+    }
     adviseHugePages(riigid.data(), riigid.capacity() * sizeof(Riik));
-    nimed.reserve(static_cast<std::size_t>(std::min(size / 4, kMostNameBytes)));
-    adviseHugePages(nimed.data(), nimed.capacity());
 }
 
 #ifdef _WIN32
@@ -83,7 +105,7 @@ int run() {
     const float tihe = exactQuotient(rahvas, pind);
     // The ordering is done before the first line is written: whatever memory
     // it needs, a run that runs out of it leaves no half report behind.
-    if (riigid.size() > std::numeric_limits<std::uint32_t>::max()) return 1;  // more than the order can hold
+    if (riigid.size() > std::numeric_limits<std::uint32_t>::max()) return 1;  // more than the ordering can hold
     setDifferences(tihe);
     bubbleSort();
     return writeReport(output, tihe, digits) ? 0 : 1;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "riik.h"
@@ -40,9 +41,9 @@ void setDifferences(float tihe) {
 // run with a Fenwick tree. Sorting is a radix sort, and the rest is linear
 // or O(log n) per record.
 //
-// The records never move: the result is the list of their positions in the
-// report's order, jarjestus. Positions are kept in 32 bits; the run takes no
-// list of 2^32 records or more (64 GiB of records alone).
+// That gives, for each place in the report, the record that ends there; the
+// records are then moved there. Positions are kept in 32 bits; the run takes
+// no list of 2^32 records or more (192 GiB of records alone).
 
 namespace {
 
@@ -103,15 +104,6 @@ std::uint32_t countBelow(const CountingSet& set, std::uint32_t index) {
     return countBelow(set.words, index / 64) + static_cast<std::uint32_t>(std::popcount(below));
 }
 
-// Gives a large array its size, with huge pages asked for before it is
-// first touched.
-template <class T>
-void resizeLarge(std::vector<T>& v, std::size_t size) {
-    v.reserve(size);
-    adviseHugePages(v.data(), size * sizeof(T));
-    v.resize(size);
-}
-
 // A key that sorts as the float compares; -0 and +0 become one key.
 std::uint32_t orderKey(float difference) {
     const auto bits = std::bit_cast<std::uint32_t>(difference + 0.0f);
@@ -124,8 +116,7 @@ void sortByKey(std::vector<std::uint64_t>& values) {
     std::size_t count[4][257] = {};
     for (const std::uint64_t v : values)
         for (int b = 0; b < 4; ++b) ++count[b][((v >> (32 + 8 * b)) & 0xFF) + 1];
-    std::vector<std::uint64_t> other;
-    resizeLarge(other, values.size());
+    std::vector<std::uint64_t> other(values.size());
     for (int b = 0; b < 4; ++b) {
         const int shift = 32 + 8 * b;
         std::size_t* start = count[b];
@@ -136,13 +127,56 @@ void sortByKey(std::vector<std::uint64_t>& values) {
     }
 }
 
-// Every record reported at its own place.
-void reportInPlace() {
-    resizeLarge(jarjestus, riigid.size());
-    for (std::size_t p = 0; p < jarjestus.size(); ++p) jarjestus[p] = static_cast<std::uint32_t>(p);
-}
+// Records of a block of this many places fit in a core's cache.
+constexpr std::size_t kBlockRecords = std::size_t{1} << 13;
 
+// Field by field: the names' own swap exchanges their bytes in place, where
+// std::swap would move each record three times.
+void exchange(Riik& a, Riik& b) {
+    a.nimi.swap(b.nimi);
+    std::swap(a.rahvaarv, b.rahvaarv);
+    std::swap(a.pindala, b.pindala);
+    std::swap(a.tihedus, b.tihedus);
+    std::swap(a.erinevus, b.erinevus);
+}
 }  // namespace
+
+void reorder(const std::vector<std::uint32_t>& from, std::size_t blockRecords) {
+    // to[x]: where the record now at x goes. Moving each record straight to
+    // its place would wait on a cache miss at every step; two passes over
+    // blocks of places keep the moves near each other and the memory at one
+    // index per record.
+    const std::size_t n = from.size();
+    std::vector<std::uint32_t> to(n);
+    for (std::size_t p = 0; p < n; ++p) to[from[p]] = static_cast<std::uint32_t>(p);
+    // First every record into its block: next[b] is block b's first place
+    // whose record is not yet known to belong there.
+    const std::size_t blocks = (n + blockRecords - 1) / blockRecords;
+    std::vector<std::size_t> next(blocks);
+    for (std::size_t b = 0; b < blocks; ++b) next[b] = b * blockRecords;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t end = std::min(n, (b + 1) * blockRecords);
+        while (next[b] < end) {
+            const std::size_t x = next[b];
+            const std::size_t d = to[x] / blockRecords;
+            if (d == b) {
+                ++next[b];
+            } else {
+                const std::size_t y = next[d]++;
+                exchange(riigid[x], riigid[y]);
+                std::swap(to[x], to[y]);
+            }
+        }
+    }
+    // Then each block through a buffer: read in order, each record moved to
+    // its place there, and back, so that no move waits on memory.
+    std::vector<Riik> buffer(std::min(n, blockRecords));
+    for (std::size_t begin = 0; begin < n; begin += blockRecords) {
+        const std::size_t end = std::min(n, begin + blockRecords);
+        for (std::size_t x = begin; x < end; ++x) buffer[to[x] - begin] = std::move(riigid[x]);
+        for (std::size_t x = begin; x < end; ++x) riigid[x] = std::move(buffer[x - begin]);
+    }
+}
 
 void bubbleSort() {
     // place[a]: the position of the a-th record that can move (its
@@ -153,7 +187,6 @@ void bubbleSort() {
     std::vector<std::uint32_t> place;
     std::vector<std::uint64_t> sorted;
     sorted.reserve(riigid.size());
-    adviseHugePages(sorted.data(), riigid.size() * sizeof(std::uint64_t));
     for (std::size_t i = 0; i < riigid.size(); ++i) {
         const float erinevus = riigid[i].erinevus;
         if (std::isnan(erinevus)) continue;
@@ -161,14 +194,13 @@ void bubbleSort() {
         if (anyNan) place.push_back(static_cast<std::uint32_t>(i));
     }
     const std::size_t n = sorted.size();
-    if (n < 2) return reportInPlace();
+    if (n < 2) return;  // nothing moves
     sortByKey(sorted);
 
     // order[s]: the arrival that ends at sorted position s. Runs are taken
     // smallest first; `seen` holds the arrivals of the runs before, so it
     // counts the smaller arrivals that came before each record of a run.
-    std::vector<std::uint32_t> order;
-    resizeLarge(order, n);
+    std::vector<std::uint32_t> order(n);
     {
         CountingSet seen = countingSet(n);
         Fenwick free;
@@ -209,12 +241,14 @@ void bubbleSort() {
     }
     std::vector<std::uint64_t>().swap(sorted);
 
-    if (!anyNan) {
-        jarjestus = std::move(order);
-        return;
+    if (anyNan) {
+        // The record at place[order[s]] goes to place[s]; a record with a
+        // nan difference keeps its own place.
+        std::vector<std::uint32_t> from(riigid.size());
+        for (std::size_t p = 0; p < from.size(); ++p) from[p] = static_cast<std::uint32_t>(p);
+        for (std::size_t s = 0; s < n; ++s) from[place[s]] = place[order[s]];
+        order.swap(from);
     }
-    // The record at place[order[s]] is reported at place[s]; a record with a
-    // nan difference keeps its own place.
-    reportInPlace();
-    for (std::size_t s = 0; s < n; ++s) jarjestus[place[s]] = place[order[s]];
+    std::vector<std::uint32_t>().swap(place);
+    reorder(order, kBlockRecords);
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -17,16 +20,29 @@ namespace {
 const float kInf = std::numeric_limits<float>::infinity();
 const float kNan = std::numeric_limits<float>::quiet_NaN();
 
-// The positions bubbleSort reports the records in.
+// A record that carries its position in every field, the name longer than
+// a string holds inline, so that a record moved in pieces shows.
+Riik numbered(std::size_t i, float erinevus) {
+    const auto n = static_cast<std::int32_t>(i);
+    return {"country number " + std::to_string(i), static_cast<float>(n), n, static_cast<float>(-n), erinevus};
+}
+
+// The positions bubbleSort leaves the records in, each record checked whole.
 std::vector<std::size_t> programOrder(const std::vector<float>& erinevus) {
-    clearRiigid();
-    for (const float e : erinevus) {
-        Riik riik;
-        riik.erinevus = e;
-        riigid.push_back(riik);
-    }
+    riigid.clear();
+    for (std::size_t i = 0; i < erinevus.size(); ++i) riigid.push_back(numbered(i, erinevus[i]));
     bubbleSort();
-    return std::vector<std::size_t>(jarjestus.begin(), jarjestus.end());
+    std::vector<std::size_t> order;
+    for (const Riik& riik : riigid) {
+        const auto i = static_cast<std::size_t>(riik.pindala);
+        const Riik want = numbered(i, erinevus[i]);
+        EXPECT_EQ(riik.nimi, want.nimi);
+        EXPECT_EQ(riik.rahvaarv, want.rahvaarv);
+        EXPECT_EQ(riik.tihedus, want.tihedus);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(riik.erinevus), std::bit_cast<std::uint32_t>(want.erinevus));
+        order.push_back(i);
+    }
+    return order;
 }
 
 TEST(BubbleSort, Ties) {
@@ -99,10 +115,34 @@ TEST(BubbleSort, MatchesTheExchangeOrderingOnStructuredLists) {
     for (const auto& list : lists) ASSERT_EQ(programOrder(list), exchangeOrder(list));
 }
 
+// Moving records by a given order, with blocks of every size against the
+// plain gathered copy.
+TEST(Reorder, MovesEachRecordWholeToItsPlace) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t size = random() % (round < 300 ? 50 : 5000);
+        std::vector<std::uint32_t> from(size);
+        for (std::size_t p = 0; p < size; ++p) from[p] = static_cast<std::uint32_t>(p);
+        if (round % 5 != 0) std::shuffle(from.begin(), from.end(), random);
+        riigid.clear();
+        for (std::size_t i = 0; i < size; ++i) riigid.push_back(numbered(i, 0));
+        const std::vector<Riik> before = riigid;
+        const std::size_t block = 1 + random() % (round % 2 == 0 ? 8 : 2 * size + 1);
+        reorder(from, block);
+        ASSERT_EQ(riigid.size(), size);
+        for (std::size_t p = 0; p < size; ++p) {
+            ASSERT_EQ(riigid[p].nimi, before[from[p]].nimi) << "round " << round << ", block " << block;
+            ASSERT_EQ(riigid[p].pindala, before[from[p]].pindala);
+            ASSERT_EQ(riigid[p].rahvaarv, before[from[p]].rahvaarv);
+            ASSERT_EQ(riigid[p].tihedus, before[from[p]].tihedus);
+        }
+    }
+}
+
 TEST(SetDifferences, AbsoluteDistanceFromTheAverage) {
-    clearRiigid();
+    riigid.clear();
     for (const float tihedus : {80.0f, 120.0f, 100.0f, kInf, kNan, -kInf}) {
-        Riik riik;
+        Riik riik{};
         riik.tihedus = tihedus;
         riigid.push_back(riik);
     }

@@ -20,29 +20,19 @@ bool refill(LineInput& in) {
     return true;
 }
 
-// The line that starts at `at` when its LF comes before `end`: its text
-// without the line end, and `at` moved past it. False when it runs on.
-bool splitLine(const char*& at, const char* end, std::string_view& line) {
-    const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-    if (lf == nullptr) return false;
-    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - at);
-    line = std::string_view(at, length > 0 && at[length - 1] == '\r' ? length - 1 : length);
-    at += length + 1;
-    return true;
-}
-
-// The usual case: the next line lies whole in the buffer. Gives its text and
-// moves past it; false when it runs on past the buffer (or none is left).
+// The usual case: the next line lies whole in the buffer. Gives its text
+// without the line end and moves past it; false when it runs on past the
+// buffer (or none is left).
 bool wholeLine(LineInput& in, std::string_view& line) {
     if (in.begin == in.end) return false;
     const char* at = in.buffer.data() + in.begin;
-    if (!splitLine(at, in.buffer.data() + in.end, line)) return false;
-    in.begin = static_cast<std::size_t>(at - in.buffer.data());
+    const void* lf = std::memchr(at, '\n', in.end - in.begin);
+    if (lf == nullptr) return false;
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - at);
+    line = std::string_view(at, length > 0 && at[length - 1] == '\r' ? length - 1 : length);
+    in.begin += length + 1;
     return true;
 }
-
-// An opening line that ends the list: its second byte is '/'.
-bool endsTheList(std::string_view line) { return line.size() > 1 && line[1] == '/'; }
 
 // Where the value of a whole line starts: after its first '>', or at its
 // start when it has none.
@@ -58,12 +48,6 @@ std::string_view tagValue(std::string_view line) {
     const std::size_t end =
         lt != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lt) - line.data()) : line.size();
     return line.substr(begin, end - begin);
-}
-
-// The name of a whole name line, appended to the store.
-void appendName(std::string& names, std::string_view line) {
-    const std::string_view text = tagValue(line);
-    names.append(text.data(), text.size());
 }
 
 // Passes the next line to take(bytes, count), in as many pieces as the
@@ -205,16 +189,15 @@ void append(Population& p, const char* text, std::size_t size) {
 
 float value(const Population& p) { return populationOf(value(p.t), value(p.k)); }
 
-// A name appended to a text (the store of names), from `start` on.
+// A name, gathered as its line passes.
 struct Name {
     std::string& text;
-    std::size_t start;
 };
 
 void append(Name& n, const char* text, std::size_t size) { n.text.append(text, size); }
 
 // Drops what was gathered before a '>'.
-void restart(Name& n) { n.text.resize(n.start); }
+void restart(Name& n) { n.text.clear(); }
 void restart(Decimal& d) { d = Decimal(); }
 void restart(Population& p) { p = Population(); }
 
@@ -290,31 +273,6 @@ void addArea(std::int64_t& pind, std::int32_t pindala) {
         pind += pindala;
 }
 
-enum class Group { kRead, kEndOfList, kNotWhole };
-
-// The usual case: the next group's five lines all lie whole in the buffer.
-// They are read at once, by the same rules as line by line: the name is
-// appended to nimed. kNotWhole reads nothing, and the group is then read
-// line by line.
-Group readWholeGroup(LineInput& in, float& rahvaarv, std::int32_t& pindala) {
-    if (in.begin == in.end) return Group::kNotWhole;
-    const char* at = in.buffer.data() + in.begin;
-    const char* const end = in.buffer.data() + in.end;
-    std::string_view lines[5];
-    for (std::string_view& line : lines) {
-        if (!splitLine(at, end, line)) return Group::kNotWhole;
-        if (&line == &lines[0] && endsTheList(line)) {
-            in.begin = static_cast<std::size_t>(at - in.buffer.data());
-            return Group::kEndOfList;
-        }
-    }
-    in.begin = static_cast<std::size_t>(at - in.buffer.data());
-    appendName(nimed, lines[1]);
-    rahvaarv = populationOfLine(lines[2]);
-    pindala = areaOfLine(lines[3]);
-    return Group::kRead;
-}
-
 }  // namespace
 
 LineInput fileInput(std::FILE* file, std::size_t bufferSize) {
@@ -339,7 +297,7 @@ bool skipLine(LineInput& in) {
 bool readOpeningLine(LineInput& in, bool& endsList) {
     std::string_view line;
     if (wholeLine(in, line)) {
-        endsList = endsTheList(line);
+        endsList = line.size() > 1 && line[1] == '/';
         return true;
     }
     std::size_t seen = 0;  // of the first two bytes
@@ -350,13 +308,14 @@ bool readOpeningLine(LineInput& in, bool& endsList) {
     });
 }
 
-bool readNameLine(LineInput& in, std::string& names) {
+bool readNameLine(LineInput& in, std::string& nimi) {
+    nimi.clear();
     std::string_view line;
     if (wholeLine(in, line)) {
-        appendName(names, line);
+        nimi = tagValue(line);
         return true;
     }
-    Name name{names, names.size()};
+    Name name{nimi};
     return streamValueLine(in, name);
 }
 
@@ -398,30 +357,20 @@ float populationValue(std::string_view text) {
 }
 
 bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind) {
-    const auto keep = [&](std::size_t nimi, float rahvaarv, std::int32_t pindala) {
-        rahvas += rahvaarv;
-        addArea(pind, pindala);
-        riigid.push_back({nimi, exactQuotient(rahvaarv, pindala), 0.0f});
+    const auto keep = [&](Riik& uus) {
+        uus.tihedus = exactQuotient(uus.rahvaarv, uus.pindala);
+        rahvas += uus.rahvaarv;
+        addArea(pind, uus.pindala);
+        riigid.push_back(std::move(uus));
     };
     skipLine(in);  // the header
     for (;;) {
-        const std::size_t nimi = nimed.size();
-        float rahvaarv = 0;
-        std::int32_t pindala = 0;
-        const Group group = readWholeGroup(in, rahvaarv, pindala);
-        if (group == Group::kEndOfList) break;
-        if (group == Group::kRead) {
-            keep(nimi, rahvaarv, pindala);
-            continue;
-        }
-        // Line by line, streaming whatever runs past the buffer.
+        Riik uus{};
         bool endsList = false;
         if (!readOpeningLine(in, endsList) || endsList) break;
-        if (!readNameLine(in, nimed) || !readPopulationLine(in, rahvaarv) || !readAreaLine(in, pindala)) {
-            nimed.resize(nimi);  // a group cut short before its area: no record
-            break;
-        }
-        keep(nimi, rahvaarv, pindala);
+        if (!readNameLine(in, uus.nimi) || !readPopulationLine(in, uus.rahvaarv) || !readAreaLine(in, uus.pindala))
+            break;  // a group cut short before its area: no record
+        keep(uus);
         if (!skipLine(in)) break;  // the closing line
     }
     return !in.failed;

@@ -29,8 +29,8 @@ LineInput memoryInput(std::string_view bytes);
 bool skipLine(LineInput& in);
 // endsList: the line's second byte is '/'.
 bool readOpeningLine(LineInput& in, bool& endsList);
-// Appends parseValue(line) to names, gathered as the line streams past.
-bool readNameLine(LineInput& in, std::string& names);
+// Sets nimi to parseValue(line), gathered as the line streams past.
+bool readNameLine(LineInput& in, std::string& nimi);
 // populationValue(parseValue(line)) and decimalToInt(parseValue(line)),
 // converted as the bytes stream past.
 bool readPopulationLine(LineInput& in, float& rahvaarv);
@@ -51,6 +51,6 @@ float populationValue(std::string_view text);
 
 // Reads the header, then five-line country groups until the end line (one
 // whose second character is '/') or the end of the input. Appends a record
-// to riigid per group, with its name to nimed, and adds its population and
-// area to the totals. False on a read error.
+// to riigid per group, with its name, population, area and density, and
+// adds its population and area to the totals. False on a read error.
 bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind);

@@ -208,10 +208,10 @@ struct Read {
 };
 
 Read readFrom(LineInput& in) {
-    clearRiigid();
+    riigid.clear();
     Read r;
     EXPECT_TRUE(readCountries(in, r.rahvas, r.pind));
-    for (std::size_t i = 0; i < riigid.size(); ++i) r.names.emplace_back(nameOf(i));
+    for (const Riik& riik : riigid) r.names.push_back(riik.nimi);
     return r;
 }
 
@@ -225,7 +225,11 @@ TEST(ReadCountries, Records) {
         readAll("<riigid>\n" + group(" Eesti ", "1365,9", "45227 km") + group("Läti", "5, 4", "2") + "</riigid>\n");
     EXPECT_EQ(r.names, (Names{" Eesti ", "Läti"}));
     ASSERT_EQ(riigid.size(), 2u);
+    EXPECT_EQ(riigid[0].rahvaarv, 1365900.0f);
+    EXPECT_EQ(riigid[0].pindala, 45227);
     EXPECT_EQ(riigid[0].tihedus, 1365900.0f / 45227.0f);
+    EXPECT_EQ(riigid[1].rahvaarv, 5400.0f);
+    EXPECT_EQ(riigid[1].pindala, 2);
     EXPECT_EQ(riigid[1].tihedus, 2700.0f);
     EXPECT_EQ(r.rahvas, 1365900.0f + 5400.0f);
     EXPECT_EQ(r.pind, 45227 + 2);
@@ -294,7 +298,7 @@ TEST(ReadCountries, ReadErrorIsReported) {
     // A directory opens on some systems, but cannot be read.
     std::FILE* dir = std::fopen(".", "rb");
     if (dir == nullptr) GTEST_SKIP() << "a directory does not open here";
-    clearRiigid();
+    riigid.clear();
     LineInput in = fileInput(dir);
     float rahvas = 0;
     std::int64_t pind = 0;
@@ -307,6 +311,8 @@ TEST(ReadCountries, ReadErrorIsReported) {
 // reference for the streamed reading.
 struct Reference {
     Names names;
+    std::vector<float> rahvaarv;
+    std::vector<std::int32_t> pindala;
     std::vector<float> tihedus;
     float rahvas = 0;
     std::int64_t pind = 0;
@@ -344,6 +350,8 @@ Reference referenceRead(const std::string& bytes) {
         const auto rahvaarv = static_cast<float>(static_cast<double>(t * 1000 + k * 100));
         const auto pindala = static_cast<std::int32_t>(referenceAtoi(referenceValue(lines[i + 3])));
         r.names.push_back(nimi);
+        r.rahvaarv.push_back(rahvaarv);
+        r.pindala.push_back(pindala);
         r.tihedus.push_back(exactQuotient(rahvaarv, pindala));
         r.rahvas += rahvaarv;
         r.pind += pindala;
@@ -355,7 +363,8 @@ Reference referenceRead(const std::string& bytes) {
 // ends, sometimes an end line, sometimes cut short.
 std::string randomFile(std::mt19937& random) {
     static const char* const kPieces[] = {"<",  ">",  ",",  "-", "+",   " ", "\t", "1",
-                                          "9",  "0",  "x",  "/", "\r", "<a>", "</a>", "99999999999"};
+                                          "9",  "0",  "x",  "/", "\r", "<a>", "</a>", "99999999999",
+                                          "a name longer than a string holds inline"};
     std::string bytes;
     const int lines = static_cast<int>(random() % 30);
     for (int i = 0; i < lines; ++i) {
@@ -371,8 +380,12 @@ std::string randomFile(std::mt19937& random) {
 void expectSame(const Reference& want, const Read& got, const std::string& bytes) {
     EXPECT_EQ(got.names, want.names) << bytes;
     ASSERT_EQ(riigid.size(), want.tihedus.size()) << bytes;
-    for (std::size_t i = 0; i < riigid.size(); ++i)
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(riigid[i].tihedus), std::bit_cast<std::uint32_t>(want.tihedus[i])) << bytes;
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    for (std::size_t i = 0; i < riigid.size(); ++i) {
+        EXPECT_EQ(bits(riigid[i].rahvaarv), bits(want.rahvaarv[i])) << bytes;
+        EXPECT_EQ(riigid[i].pindala, want.pindala[i]) << bytes;
+        EXPECT_EQ(bits(riigid[i].tihedus), bits(want.tihedus[i])) << bytes;
+    }
     EXPECT_EQ(std::bit_cast<std::uint32_t>(got.rahvas), std::bit_cast<std::uint32_t>(want.rahvas)) << bytes;
     EXPECT_EQ(got.pind, want.pind) << bytes;
 }

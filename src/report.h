@@ -11,9 +11,8 @@ constexpr const char* kLineEnd = "\n";
 #endif
 
 // Writes the report to the descriptor: the average line, then a line per
-// country of riigid in the order of jarjestus. Every line is written by a
-// write of its own, which is its flush. False when a line could not be
-// written.
+// country of riigid, front to back. Every line is written by a write of its
+// own, which is its flush. False when a line could not be written.
 bool writeReport(int descriptor, float tihe, int exponentDigits);
 
 // Writes all the bytes, in as many calls as the system takes; false when it

@@ -1,42 +1,19 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
-// One country as the report needs it: where its name is, its density and
-// its distance from the average. The population and area it was read with
-// are used up in the density and the totals. Small (16 bytes), because the
-// list of a million countries is walked several times.
+// One country: what its group in the file says, and what the report makes
+// of it. Plain data; nothing points into a record.
 struct Riik {
-    std::size_t nimi = 0;  // where the name starts in nimed; it ends where the next one starts
-    float tihedus = 0;
-    float erinevus = 0;
+    std::string nimi;       // the name's bytes, as they stand in the file
+    float rahvaarv;         // the population
+    std::int32_t pindala;   // the area
+    float tihedus;          // rahvaarv / pindala
+    float erinevus;         // |tihedus - the average|, set by the ranking
 };
 
-// Every country read, in file order.
+// Every country read: in file order, then, after bubbleSort, in the
+// report's order.
 extern std::vector<Riik> riigid;
-// Their names, one after another, in the same order: one allocation rather
-// than one per name.
-extern std::string nimed;
-// The report's order, set by bubbleSort: positions in riigid, the smallest
-// difference first. The records themselves stay where they are.
-extern std::vector<std::uint32_t> jarjestus;
-
-// The name of riigid[i].
-inline std::string_view nameOf(std::size_t i) {
-    const std::size_t end = i + 1 < riigid.size() ? riigid[i + 1].nimi : nimed.size();
-    return std::string_view(nimed).substr(riigid[i].nimi, end - riigid[i].nimi);
-}
-
-// Empties the list, the names and the order.
-void clearRiigid();
-
-// Asks for huge pages for a large array that is about to be filled: the
-// ordering and the report walk the list, the names and the order at random,
-// and with small pages most of that time goes to page-table walks. Only
-// where the system has such advice (Linux); elsewhere, and for small
-// arrays, nothing.
-void adviseHugePages(const void* data, std::size_t bytes);
