@@ -114,10 +114,15 @@ int run() {
 }  // namespace
 
 int main() {
+    // A reader that goes away, or a file that reaches its size limit, is a
+    // report that cannot be written: exit 1, like any other write failure,
+    // rather than die of the signal (the write then fails with EPIPE or
+    // EFBIG).
 #ifdef SIGPIPE
-    // A reader that goes away is a report that cannot be written: exit 1,
-    // like any other write failure, rather than die of the signal.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 #ifdef _WIN32
     // Every byte written is the program's own, line ends included (kLineEnd).

@@ -196,8 +196,8 @@ struct Name {
 
 void append(Name& n, const char* text, std::size_t size) { n.text.append(text, size); }
 
-// Drops what was gathered before a '>'.
-void restart(Name& n) { n.text.clear(); }
+// Drops what was gathered before a '>', and the room it took.
+void restart(Name& n) { n.text = std::string(); }
 void restart(Decimal& d) { d = Decimal(); }
 void restart(Population& p) { p = Population(); }
 

@@ -11,6 +11,7 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -34,6 +35,13 @@ bool writeAll(int descriptor, const char* text, std::size_t size) {
 #else
         const ssize_t written = write(descriptor, text, chunk);
         if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A non-blocking output that is full for now: wait until it
+            // takes more. A closed reader or an error shows in the next write.
+            pollfd ready{descriptor, POLLOUT, 0};
+            if (poll(&ready, 1, -1) < 0 && errno != EINTR) return false;
+            continue;
+        }
 #endif
         if (written <= 0) return false;
         text += written;

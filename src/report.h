@@ -15,6 +15,6 @@ constexpr const char* kLineEnd = "\n";
 // own, which is its flush. False when a line could not be written.
 bool writeReport(int descriptor, float tihe, int exponentDigits);
 
-// Writes all the bytes, in as many calls as the system takes; false when it
-// fails.
+// Writes all the bytes, in as many calls as the system takes, waiting where
+// a non-blocking descriptor is full; false when it fails.
 bool writeAll(int descriptor, const char* text, std::size_t size);

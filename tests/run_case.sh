@@ -11,12 +11,17 @@
 #   memory-limit        the program's address space, in KiB (ulimit -v), where
 #                       a cap can be set
 #   stdout              "full": standard output is /dev/full; "closed": closed;
-#                       "pipe": a pipe whose reader leaves after one byte
+#                       "pipe": a pipe whose reader leaves after one byte;
+#                       "size-limit": a file under a 100 KiB file-size limit
+#                       (ulimit -f), which must then hold the expected bytes
+#                       up to the limit; "nonblocking-pipe": a pipe set
+#                       O_NONBLOCK, read only a second after the start
 #   expected            the exact bytes of standard output
 #   expected-command    a bash script that writes them at the path it is given
 #   exit                the exit code (absent: 0)
 #   needs               facilities the case needs, one word each: fifo,
-#                       dev-full, closed-stdout, sparse-files, memory-limit
+#                       dev-full, closed-stdout, sparse-files, memory-limit,
+#                       file-size-limit, nonblocking-pipe
 # Where one is missing the case is skipped: exit code 77.
 # A Windows program (.exe) ends every line in CR LF where the expected text
 # has LF.
@@ -37,6 +42,10 @@ case $(uname -s) in MINGW* | MSYS* | CYGWIN*) native_windows=true ;; esac
 has() {
   case $1 in
     fifo | dev-full | closed-stdout) ! $native_windows ;;
+    # POSIX facilities a Windows program (under an emulator or not) does not
+    # meet as a POSIX program does.
+    file-size-limit) ! $native_windows && [ ${#emulator[@]} -eq 0 ] && (ulimit -f 100) 2>/dev/null ;;
+    nonblocking-pipe) ! $native_windows && [ ${#emulator[@]} -eq 0 ] && perl -MFcntl -e 1 2>/dev/null ;;
     sparse-files)
       truncate -s 1G "$work/sparse" 2>/dev/null &&
         [ "$(du -k "$work/sparse" | cut -f1)" -lt 1024 ] && rm -f "$work/sparse"
@@ -96,6 +105,22 @@ case $output in
     run | head -c 1 >/dev/null
     got_exit=${PIPESTATUS[0]}
     ;;
+  size-limit) (ulimit -f 100 && run >"$work/out"); got_exit=$? ;;
+  nonblocking-pipe)
+    perl -MFcntl -e '
+      my $out = shift;
+      pipe(my $r, my $w) or die "pipe: $!";
+      fcntl($w, F_SETFL, fcntl($w, F_GETFL, 0) | O_NONBLOCK) or die "fcntl: $!";
+      my $pid = fork() // die "fork: $!";
+      if ($pid == 0) { close $r; open(STDOUT, ">&", $w) or die; exec(@ARGV) or die "exec: $!"; }
+      close $w;
+      sleep 1;
+      open(my $f, ">", $out) or die; binmode $r; binmode $f;
+      print $f $_ while <$r>;
+      waitpid($pid, 0);
+      exit($? >> 8);' "$work/out" "${emulator[@]}" "$program"
+    got_exit=$?
+    ;;
   *) run >"$work/out"; got_exit=$? ;;
 esac
 wait  # the FIFO's writer, if any
@@ -105,7 +130,7 @@ if [ "$got_exit" != "$want_exit" ]; then
   echo "exit code $got_exit, expected $want_exit"
   status=1
 fi
-if [ "$output" = normal ]; then
+if [ "$output" = normal ] || [ "$output" = size-limit ] || [ "$output" = nonblocking-pipe ]; then
   expected=$case_dir/expected
   if [ -f "$case_dir/expected-command" ]; then
     (cd "$case_dir" && bash "$case_dir/expected-command" "$work/expected") || exit 1
@@ -114,6 +139,10 @@ if [ "$output" = normal ]; then
   if [[ $program == *.exe ]]; then
     perl -pe 's/\n/\r\n/' "$expected" >"$work/expected.crlf"
     expected=$work/expected.crlf
+  fi
+  if [ "$output" = size-limit ]; then
+    head -c $((100 * 1024)) "$expected" >"$work/expected.cut"
+    expected=$work/expected.cut
   fi
   if ! cmp -s "$work/out" "$expected"; then
     echo "standard output differs from the expected bytes:"
