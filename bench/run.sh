@@ -8,7 +8,9 @@
 # write(2) per line (bench/write_lines), to the same place. Prints, per
 # destination, the median wall time of each, the median of the paired
 # ratios, and the peak resident memory of the program against the input's
-# size.
+# size. With the report to /dev/null, each run is also paired with a run of
+# tihedus-check on the same file (check_s; /prog is check / program, pair by
+# pair), which should take no longer than the report.
 #
 # BASE=PROGRAM bench/run.sh ... pairs every run with another build of the
 # program as well (say, the commit before a change, built with the release
@@ -60,8 +62,8 @@ ratio() { paste "$1" "$2" | tail -1 | awk '{ print $1 / $2 }' >>"$3"; }
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 largest() { sort -g "$1" | tail -1; }
 
-header=(kind n input_MB peak_MB peak/in to prog_s floor_s /floor)
-format='%-10s %8s %9s %8s %7s %5s %8s %8s %7s'
+header=(kind n input_MB peak_MB peak/in to prog_s floor_s /floor check_s /prog)
+format='%-10s %8s %9s %8s %7s %5s %8s %8s %7s %8s %7s'
 [ -z "$base" ] || { header+=(base_s /base); format+=' %8s %7s'; }
 printf "$format\n" "${header[@]}"
 for kind in realistic ties; do
@@ -73,7 +75,7 @@ for kind in realistic ties; do
       (cd "$work/a/b" && "${run[@]}" "$base" >"$work/base-report")
       cmp -s "$work/report" "$work/base-report" || { echo "BASE writes another report" >&2; exit 1; }
     fi
-    rm -f "$work"/[pfb]-* "$work"/ratio-*
+    rm -f "$work"/[pfbc]-* "$work"/ratio-*
     for ((i = 0; i < runs; i++)); do
       for to in file null; do
         out=$work/out
@@ -83,6 +85,11 @@ for kind in realistic ties; do
         timed "$work/f-$to" "$work/f-peak" \
           sh -c "cat '$input' > /dev/null; exec ${run[*]} '$bin/bench/write_lines$exe' < '$work/report' > '$out'"
         ratio "$work/p-$to" "$work/f-$to" "$work/ratio-floor-$to"
+        if [ $to = null ]; then
+          (cd "$work/a/b" && timed "$work/c-null" "$work/c-peak" \
+            sh -c "exec ${run[*]} '$bin/tihedus-check$exe' > /dev/null; [ \$? -le 1 ]")
+          ratio "$work/c-null" "$work/p-null" "$work/ratio-check-null"
+        fi
         if [ -n "$base" ]; then
           (cd "$work/a/b" && timed "$work/b-$to" "$work/b-peak" sh -c "exec ${run[*]} '$base' > '$out'")
           ratio "$work/p-$to" "$work/b-$to" "$work/ratio-base-$to"
@@ -98,6 +105,13 @@ for kind in realistic ties; do
            "$(awk -v p="$peak" -v s="$size" 'BEGIN { print p * 1024 / s }')"
            "$to" "$(median "$work/p-$to")" "$(median "$work/f-$to")" "$(median "$work/ratio-floor-$to")")
       format='%-10s %8d %9.1f %8.1f %7.2f %5s %8.3f %8.3f %7.2f'
+      if [ $to = null ]; then
+        row+=("$(median "$work/c-null")" "$(median "$work/ratio-check-null")")
+        format+=' %8.3f %7.2f'
+      else
+        row+=(- -)
+        format+=' %8s %7s'
+      fi
       if [ -n "$base" ]; then
         row+=("$(median "$work/b-$to")" "$(median "$work/ratio-base-$to")")
         format+=' %8.3f %7.2f'

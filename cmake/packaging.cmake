@@ -14,7 +14,11 @@ distance of its density from that average, smallest first.
 Every number is an IEEE single-precision value rounded once from its exact
 result, printed in the same six-digit notation on every platform, and
 countries with equal differences come in a fixed, documented order, so the
-report is the same bytes wherever it is made.")
+report is the same bytes wherever it is made.
+
+tihedus-check reads a country file exactly as tihedus does and says, line
+by line, where it departs from the layout of the sample file and how the
+report reads it there.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -4,7 +4,9 @@
 //   records, names and totals as reading them from memory;
 // - the records end, whole, in exactly the exchange procedure's order;
 // - the report starts with the average line, then has one line per record,
-//   in that order, each ending in the record's name.
+//   in that order, each ending in the record's name;
+// - tihedus-check's reading counts as many countries as the report has, and
+//   tells its findings in file order.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check.h"
 #include "exchange_order.h"
 #include "numbers.h"
 #include "ranking.h"
@@ -57,11 +60,22 @@ std::string reportText(float tihe) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    LineInput checked = memoryInput(bytes);
+    std::uint64_t findings = 0, lastLine = 0;
+    const CheckResult checkedFile = checkCountries(checked, [&](std::uint64_t line, const std::string& message) {
+        check(line >= lastLine && line >= 1 && !message.empty(), "findings come in file order");
+        lastLine = line;
+        ++findings;
+    });
+    check(checkedFile.read && checkedFile.findings == findings, "the check reads to its end and counts its findings");
+
     riigid.clear();
-    LineInput in = memoryInput(std::string_view(reinterpret_cast<const char*>(data), size));
+    LineInput in = memoryInput(bytes);
     float rahvas = 0;
     std::int64_t pind = 0;
     check(readCountries(in, rahvas, pind), "memory input reads to its end");
+    check(checkedFile.countries == riigid.size(), "the check counts the report's countries");
 
     // The same bytes from a file read 1 to 16 bytes at a time: every line
     // end and CR falls on a buffer boundary somewhere.

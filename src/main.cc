@@ -31,12 +31,6 @@
 
 namespace {
 
-#ifdef _WIN32
-constexpr const char* kInputPath = "..\\..\\ValdoraRiigid.xml";
-#else
-constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
-#endif
-
 // Asks for huge pages for the list before it is filled: a million records
 // fill some 12 000 small pages, each a page fault of its own. Advice only
 // where the system has it (Linux); failing is harmless.

@@ -31,6 +31,7 @@ bool wholeLine(LineInput& in, std::string_view& line) {
     const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - at);
     line = std::string_view(at, length > 0 && at[length - 1] == '\r' ? length - 1 : length);
     in.begin += length + 1;
+    if (in.watch != nullptr) in.watch->piece(in.watch->context, line.data(), line.size());
     return true;
 }
 
@@ -53,8 +54,12 @@ std::string_view tagValue(std::string_view line) {
 // Passes the next line to take(bytes, count), in as many pieces as the
 // buffer cuts it into, without its line end. False when no line is left.
 template <class Take>
-bool streamLine(LineInput& in, Take&& take) {
+bool streamLine(LineInput& in, Take&& takeValue) {
     if (in.begin == in.end && !refill(in)) return false;
+    const auto take = [&](const char* text, std::size_t size) {
+        if (in.watch != nullptr) in.watch->piece(in.watch->context, text, size);
+        takeValue(text, size);
+    };
     bool heldCR = false;  // ended the last piece: dropped if LF comes next
     for (;;) {
         const char* start = in.buffer.data() + in.begin;
@@ -363,15 +368,22 @@ bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind) {
         addArea(pind, uus.pindala);
         riigid.push_back(std::move(uus));
     };
-    skipLine(in);  // the header
+    const auto read = [&](bool wasRead, LineRole role) {
+        if (wasRead && in.watch != nullptr) in.watch->line(in.watch->context, role);
+        return wasRead;
+    };
+    read(skipLine(in), LineRole::kHeader);
     for (;;) {
         Riik uus{};
         bool endsList = false;
-        if (!readOpeningLine(in, endsList) || endsList) break;
-        if (!readNameLine(in, uus.nimi) || !readPopulationLine(in, uus.rahvaarv) || !readAreaLine(in, uus.pindala))
+        const bool opened = readOpeningLine(in, endsList);
+        if (!read(opened, endsList ? LineRole::kEnd : LineRole::kOpening) || endsList) break;
+        if (!read(readNameLine(in, uus.nimi), LineRole::kName) ||
+            !read(readPopulationLine(in, uus.rahvaarv), LineRole::kPopulation) ||
+            !read(readAreaLine(in, uus.pindala), LineRole::kArea))
             break;  // a group cut short before its area: no record
         keep(uus);
-        if (!skipLine(in)) break;  // the closing line
+        if (!read(skipLine(in), LineRole::kClosing)) break;
     }
     return !in.failed;
 }

@@ -7,6 +7,26 @@
 #include <string_view>
 #include <vector>
 
+// The country file: ValdoraRiigid.xml, two directories above the working
+// directory.
+#ifdef _WIN32
+constexpr const char* kInputPath = "..\\..\\ValdoraRiigid.xml";
+#else
+constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
+#endif
+
+// What a line is read as, by its place in the file.
+enum class LineRole { kHeader, kOpening, kEnd, kName, kPopulation, kArea, kClosing };
+
+// Someone who sees every line the reading loop reads, as it reads it: the
+// line's bytes as they stream past (without the line end, in as many pieces
+// as the buffer cuts them into), then what the line was read as.
+struct LineWatch {
+    void* context = nullptr;
+    void (*piece)(void* context, const char* text, std::size_t size) = nullptr;
+    void (*line)(void* context, LineRole role) = nullptr;
+};
+
 // The input, read a buffer at a time from a file, or from bytes in memory.
 // No line is ever held whole: its bytes stream past in pieces, and only what
 // the line gives is kept (a name, a number, whether it ends the list), so a
@@ -17,6 +37,7 @@ struct LineInput {
     std::size_t begin = 0;      // unread bytes are buffer[begin, end)
     std::size_t end = 0;
     bool failed = false;        // the file could not be read to its end
+    LineWatch* watch = nullptr; // shown every line's bytes, when set
 };
 
 // bufferSize: how much is read at a time (tests use small ones).

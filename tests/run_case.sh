@@ -24,7 +24,9 @@
 #                       file-size-limit, nonblocking-pipe
 # Where one is missing the case is skipped: exit code 77.
 # A Windows program (.exe) ends every line in CR LF where the expected text
-# has LF.
+# has LF. With TIHEDUS_CHECK set to tihedus-check, a case whose report is
+# written in full also checks that tihedus-check counts as many countries as
+# the report has lines (the input read again: not through a FIFO).
 set -u
 case_dir=$(cd "$1" && pwd) || exit 1
 program=$(realpath "$2") || exit 1
@@ -147,6 +149,15 @@ if [ "$output" = normal ] || [ "$output" = size-limit ] || [ "$output" = nonbloc
   if ! cmp -s "$work/out" "$expected"; then
     echo "standard output differs from the expected bytes:"
     diff <(od -c "$expected" | head -2000) <(od -c "$work/out" | head -2000) | head -40
+    status=1
+  fi
+fi
+if [ "$output" = normal ] && [ "$want_exit" = 0 ] && [ -n "${TIHEDUS_CHECK:-}" ] && [ ! -e "$case_dir/input-is-fifo" ]; then
+  lines=$(tr -cd '\n' <"$work/out" | wc -c)
+  summary=$("${emulator[@]}" "$TIHEDUS_CHECK" 2>/dev/null | tail -1 | tr -d '\r')
+  counted=$(echo "$summary" | sed -n 's/.*: \([0-9]*\) countries, [0-9]* findings$/\1/p')
+  if [ "$counted" != $((lines - 1)) ]; then
+    echo "tihedus-check counts ${counted:-no} countries ($summary), the report has $((lines - 1))"
     status=1
   fi
 fi
