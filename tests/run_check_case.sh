@@ -10,7 +10,7 @@
 #   stderr-contains  text its standard error must hold
 #   exit             the exit code (absent: 0)
 # A Windows program (.exe) ends every line in CR LF where the expected text
-# has LF.
+# has LF, and names its default input ..\..\ValdoraRiigid.xml.
 set -u
 case_dir=$(cd "$1" && pwd) || exit 1
 program=$(realpath "$2") || exit 1
@@ -47,7 +47,7 @@ fi
 expected=$work/expected
 if [ -f "$case_dir/expected" ]; then cp "$case_dir/expected" "$expected"; else : >"$expected"; fi
 if [[ $program == *.exe ]]; then
-  perl -pi -e 's/\n/\r\n/' "$expected"
+  perl -pi -e 's{^\.\./\.\./}{..\\..\\}; s/\n/\r\n/' "$expected"
 fi
 if ! cmp -s "$work/out" "$expected"; then
   echo "standard output differs from the expected bytes:"
