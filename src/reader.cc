@@ -20,6 +20,9 @@ bool refill(LineInput& in) {
     return true;
 }
 
+// Shows a watcher the piece of a line: kept out of the reading's own path.
+void tell(const LineWatch& watch, const char* text, std::size_t size) { watch.piece(watch.context, text, size); }
+
 // The usual case: the next line lies whole in the buffer. Gives its text
 // without the line end and moves past it; false when it runs on past the
 // buffer (or none is left).
@@ -31,7 +34,13 @@ bool wholeLine(LineInput& in, std::string_view& line) {
     const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - at);
     line = std::string_view(at, length > 0 && at[length - 1] == '\r' ? length - 1 : length);
     in.begin += length + 1;
-    if (in.watch != nullptr) in.watch->piece(in.watch->context, line.data(), line.size());
+    return true;
+}
+
+// A line read whole, shown to the watcher if any; true.
+bool seen(const LineInput& in, std::string_view line) {
+    if (in.watch != nullptr) [[unlikely]]
+        tell(*in.watch, line.data(), line.size());
     return true;
 }
 
@@ -57,7 +66,8 @@ template <class Take>
 bool streamLine(LineInput& in, Take&& takeValue) {
     if (in.begin == in.end && !refill(in)) return false;
     const auto take = [&](const char* text, std::size_t size) {
-        if (in.watch != nullptr) in.watch->piece(in.watch->context, text, size);
+        if (in.watch != nullptr) [[unlikely]]
+            tell(*in.watch, text, size);
         takeValue(text, size);
     };
     bool heldCR = false;  // ended the last piece: dropped if LF comes next
@@ -296,14 +306,14 @@ LineInput memoryInput(std::string_view bytes) {
 
 bool skipLine(LineInput& in) {
     std::string_view line;
-    return wholeLine(in, line) || streamLine(in, [](const char*, std::size_t) {});
+    return (wholeLine(in, line) && seen(in, line)) || streamLine(in, [](const char*, std::size_t) {});
 }
 
 bool readOpeningLine(LineInput& in, bool& endsList) {
     std::string_view line;
     if (wholeLine(in, line)) {
         endsList = line.size() > 1 && line[1] == '/';
-        return true;
+        return seen(in, line);
     }
     std::size_t seen = 0;  // of the first two bytes
     endsList = false;
@@ -318,7 +328,7 @@ bool readNameLine(LineInput& in, std::string& nimi) {
     std::string_view line;
     if (wholeLine(in, line)) {
         nimi = tagValue(line);
-        return true;
+        return seen(in, line);
     }
     Name name{nimi};
     return streamValueLine(in, name);
@@ -332,7 +342,7 @@ bool readNumberLine(LineInput& in, Number& number, Number (*ofLine)(std::string_
     std::string_view line;
     if (wholeLine(in, line)) {
         number = ofLine(line);
-        return true;
+        return seen(in, line);
     }
     Streamed streamed;
     if (!streamValueLine(in, streamed)) return false;
