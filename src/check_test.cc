@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "random_file.h"
+#include "country_files.h"
 #include "reader.h"
 #include "riik.h"
 
@@ -95,13 +95,11 @@ TEST(CheckCountries, AgreesWithTheReportOnRandomFiles) {
         for (std::size_t i = 1; i < got.findings.size(); ++i)
             ASSERT_LE(got.findings[i - 1].first, got.findings[i].first) << got.findings[i - 1].second << "\n" << got.findings[i].second;
 
-        std::FILE* file = std::tmpfile();
-        if (file == nullptr) GTEST_SKIP() << "no temporary file here";
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::rewind(file);
-        LineInput in = fileInput(file, 1 + round % 7);
+        TemporaryFile file;
+        fill(file, bytes);
+        if (file.file == nullptr) return;
+        LineInput in = fileInput(file.file, 1 + round % 7);
         const Checked chunked = check(in);
-        std::fclose(file);
         ASSERT_EQ(chunked.findings, got.findings) << bytes;
         ASSERT_EQ(chunked.result.countries, got.result.countries);
     }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "numbers.h"
-#include "random_file.h"
+#include "country_files.h"
 #include "riik.h"
 
 namespace {
@@ -162,16 +162,6 @@ TEST(ReadLine, LineEnds) {
     for (const auto& c : cases) EXPECT_EQ(linesOf(c.bytes), c.lines);
 }
 
-// A temporary file holding bytes, at its start.
-std::FILE* fileOf(const std::string& bytes) {
-    std::FILE* file = std::tmpfile();
-    EXPECT_NE(file, nullptr);
-    if (file == nullptr) return nullptr;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::rewind(file);
-    return file;
-}
-
 TEST(ReadLine, FromAFileAcrossBufferRefills) {
     using Lines = std::vector<std::string>;
     const std::string longLine(200000, 'x');
@@ -186,12 +176,12 @@ TEST(ReadLine, FromAFileAcrossBufferRefills) {
         {first + "\r", {first + "\r"}},
     };
     for (const auto& c : cases) {
-        std::FILE* file = fileOf(c.bytes);
-        if (file == nullptr) return;
-        LineInput in = fileInput(file);
+        TemporaryFile file;
+        fill(file, c.bytes);
+        if (file.file == nullptr) return;
+        LineInput in = fileInput(file.file);
         EXPECT_EQ(linesOf(in), c.lines);
         EXPECT_FALSE(in.failed);
-        std::fclose(file);
     }
 }
 
@@ -380,11 +370,11 @@ TEST(ReadCountries, AgreesWithTheLiteralReadingInMemoryAndInSmallReads) {
         const Reference want = referenceRead(bytes);
         expectSame(want, readAll(bytes), bytes);
 
-        std::FILE* file = fileOf(bytes);
-        if (file == nullptr) return;
-        LineInput in = fileInput(file, 1 + round % 8);
+        TemporaryFile file;
+        fill(file, bytes);
+        if (file.file == nullptr) return;
+        LineInput in = fileInput(file.file, 1 + round % 8);
         const Read got = readFrom(in);
-        std::fclose(file);
         expectSame(want, got, bytes);
         if (testing::Test::HasFailure()) return;
     }

@@ -1,0 +1,62 @@
+#pragma once
+
+// Country files for the tests: any bytes as a file, and random ones.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <random>
+#include <string>
+
+// A file holding bytes, open at its start, removed when it goes out of
+// scope. Named here rather than by tmpfile, which on Windows names its files
+// by a count of the process's own: test programs running side by side would
+// share one file.
+struct TemporaryFile {
+    std::FILE* file = nullptr;
+    std::filesystem::path path;
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        if (file != nullptr) std::fclose(file);
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove(path, ignored);
+    }
+};
+
+inline void fill(TemporaryFile& t, const std::string& bytes) {
+    static std::mt19937_64 names{std::random_device{}()};
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    ASSERT_FALSE(error) << error.message();
+    char name[40];
+    std::snprintf(name, sizeof name, "tihedus-test-%016llx", static_cast<unsigned long long>(names()));
+    t.path = folder / name;
+    t.file = std::fopen(t.path.string().c_str(), "w+b");
+    ASSERT_NE(t.file, nullptr) << t.path;
+    std::fwrite(bytes.data(), 1, bytes.size(), t.file);
+    std::rewind(t.file);
+}
+
+// Random lines of the bytes that matter to the reader, with LF and CR LF
+// ends, sometimes an end line, sometimes cut short.
+inline std::string randomFile(std::mt19937& random) {
+    static const char* const kPieces[] = {"<",  ">",  ",",  "-", "+",   " ", "\t", "1",
+                                          "9",  "0",  "x",  "/", "\r", "<a>", "</a>", "99999999999",
+                                          "a name longer than a string holds inline",
+                                          "<riik>", "</riik>", "<nimi>", "<rahvaarv>", "<pindala>", "</riigid>"};
+    std::string bytes;
+    const int lines = static_cast<int>(random() % 30);
+    for (int i = 0; i < lines; ++i) {
+        const int pieces = static_cast<int>(random() % 7);
+        for (int p = 0; p < pieces; ++p) bytes += kPieces[random() % std::size(kPieces)];
+        if (random() % 50 == 0) bytes += '\0';
+        bytes += random() % 4 == 0 ? "\r\n" : "\n";
+    }
+    if (random() % 3 == 0 && !bytes.empty()) bytes.pop_back();
+    return bytes;
+}
+
