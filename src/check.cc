@@ -120,10 +120,10 @@ const char* placeName(int place) {
     return kNames[place];
 }
 
-const char* lineName(int place) {
-    static const char* const kNames[] = {"<riik>", "<nimi>", "<rahvaarv>", "<pindala>", "</riik>"};
-    return kNames[place];
-}
+// The tag each place of a group opens with in the sample file.
+constexpr std::string_view kPlaceTags[] = {"<riik>", "<nimi>", "<rahvaarv>", "<pindala>", "</riik>"};
+
+std::string lineName(int place) { return std::string(kPlaceTags[place]); }
 
 // A text as a message shows it: quoted, at most 40 bytes, control bytes
 // escaped.
@@ -363,10 +363,9 @@ void checkArea(Check& c, const Line& line, const Riik& riik) {
 
 // A group's five lines, or fewer where the file ends inside it.
 void checkGroup(Check& c, bool whole) {
-    static const std::string_view kInPlace[] = {"<riik>", "<nimi>", "<rahvaarv>", "<pindala>", "</riik>"};
     Kind kinds[5];
     for (int i = 0; i < c.inGroup; ++i)  // the usual case first: the line opens with its place's tag
-        kinds[i] = head(c.group[i]).substr(0, kInPlace[i].size()) == kInPlace[i] ? static_cast<Kind>(i)
+        kinds[i] = head(c.group[i]).substr(0, kPlaceTags[i].size()) == kPlaceTags[i] ? static_cast<Kind>(i)
                                                                                  : kindOf(c.group[i]);
     for (int i = 0; i < c.inGroup; ++i) checkLineEnds(c, c.group[i]);
 
@@ -491,8 +490,6 @@ CheckResult checkCountries(LineInput& in,
         closeShift(c, ", up to the end of the file");
         report(c, c.lines, "no end line </riigid>: the list ends at the end of the file");
     }
-    c.result.countries += riigid.size();
-    riigid.clear();
     if (c.offset == 0)
         for (const Check::Pending& p : c.pending) replaced(c, p);
     c.pending.clear();

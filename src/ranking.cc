@@ -130,15 +130,6 @@ void sortByKey(std::vector<std::uint64_t>& values) {
 // Records of a block of this many places fit in a core's cache.
 constexpr std::size_t kBlockRecords = std::size_t{1} << 13;
 
-// Field by field: the names' own swap exchanges their bytes in place, where
-// std::swap would move each record three times.
-void exchange(Riik& a, Riik& b) {
-    a.nimi.swap(b.nimi);
-    std::swap(a.rahvaarv, b.rahvaarv);
-    std::swap(a.pindala, b.pindala);
-    std::swap(a.tihedus, b.tihedus);
-    std::swap(a.erinevus, b.erinevus);
-}
 }  // namespace
 
 void reorder(const std::vector<std::uint32_t>& from, std::size_t blockRecords) {
@@ -163,7 +154,7 @@ void reorder(const std::vector<std::uint32_t>& from, std::size_t blockRecords) {
                 ++next[b];
             } else {
                 const std::size_t y = next[d]++;
-                exchange(riigid[x], riigid[y]);
+                std::swap(riigid[x], riigid[y]);
                 std::swap(to[x], to[y]);
             }
         }
