@@ -361,6 +361,12 @@ void checkArea(Check& c, const Line& line, const Riik& riik) {
     }
 }
 
+// The group's record, if the reading made one: counted, not kept.
+void countRecords(Check& c) {
+    c.result.countries += riigid.size();
+    riigid.clear();
+}
+
 // A group's five lines, or fewer where the file ends inside it.
 void checkGroup(Check& c, bool whole) {
     Kind kinds[5];
@@ -388,6 +394,7 @@ void checkGroup(Check& c, bool whole) {
                 separator = ", ";
             }
             report(c, c.group[0].number, message);
+            countRecords(c);
             return;
         }
     }
@@ -412,8 +419,7 @@ void checkGroup(Check& c, bool whole) {
         if (aligned[kPopulation]) checkPopulation(c, c.group[kPopulation], riik);
         if (aligned[kArea]) checkArea(c, c.group[kArea], riik);
     }
-    c.result.countries += riigid.size();
-    riigid.clear();  // the check keeps no records: it counts them
+    countRecords(c);
 }
 
 Line& current(Check& c) { return c.group[c.inGroup]; }

@@ -82,6 +82,17 @@ TEST(CheckCountries, FindsWhereTheFileDeparts) {
     }
 }
 
+// A country told out of order still counts, also as the last one.
+TEST(CheckCountries, CountsACountryWhoseLinesAreOutOfOrder) {
+    const std::string swapped = "<riik>\n<nimi>A</nimi>\n<pindala>1</pindala>\n<rahvaarv>1,0</rahvaarv>\n</riik>\n";
+    for (const std::string& bytes : {"<riigid>\n" + swapped + "</riigid>\n", "<riigid>\n" + swapped + group("B", "1,0", "1")}) {
+        const Checked got = check(bytes);
+        EXPECT_EQ(got.result.countries, reportCountries(bytes)) << bytes;
+        ASSERT_FALSE(got.findings.empty());
+        EXPECT_NE(got.findings[0].second.find("out of order"), std::string::npos);
+    }
+}
+
 // Any bytes: as many countries as the report reads, findings in file order,
 // and the same findings when the file comes a few bytes at a time.
 TEST(CheckCountries, AgreesWithTheReportOnRandomFiles) {
