@@ -326,6 +326,16 @@ void inRun(Check& c, Run::Kind kind, std::int64_t offset, std::uint64_t line, st
 // number, said twice, or a country cut off. Empty when there is none.
 std::pair<std::uint64_t, std::string> problem(const Check& c, const SaidCountry& s, const ReadCountry* r) {
     const TagCountry& t = s.tags;
+    // A value not ended on its line holds the lines after it, and with them
+    // the values that should follow.
+    for (int i = 0; i < 2; ++i) {
+        const TagText& v = value(t, i);
+        if (v.present && v.markup && v.endLine > v.line && (!value(t, i + 1).present || !value(t, 2).present))
+            return {v.line, std::string(kTags[i]) + " is not ended on its line: the file's " + kTags[i] +
+                                " runs on to line " + std::to_string(v.endLine) +
+                                " and holds the values after it; end it on its line with </" +
+                                std::string(kTags[i]).substr(1)};
+    }
     for (int i = 0; i < 3; ++i) {
         const TagText& v = value(t, i);
         const std::string tag = kTags[i];
