@@ -26,6 +26,13 @@
 
 namespace {
 
+// The report's own input, checked when FILE is not given.
+#ifdef _WIN32
+constexpr const char* kInputPath = "..\\..\\ValdoraRiigid.xml";
+#else
+constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
+#endif
+
 int cannot(const char* path, const char* what, int error) {
     std::fprintf(stderr, "tihedus-check: %s: %s: %s\n", path, what, std::strerror(error));
     return 2;

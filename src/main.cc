@@ -67,6 +67,14 @@ void reserveFor(const char* path) {
     adviseHugePages(riigid.data(), riigid.capacity() * sizeof(Riik));
 }
 
+// The country file: ValdoraRiigid.xml, two directories above the working
+// directory.
+#ifdef _WIN32
+constexpr const char* kInputPath = "..\\..\\ValdoraRiigid.xml";
+#else
+constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
+#endif
+
 #ifdef _WIN32
 int output = -1;  // standard output's descriptor, checked in main
 #else
