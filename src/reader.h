@@ -7,14 +7,6 @@
 #include <string_view>
 #include <vector>
 
-// The country file: ValdoraRiigid.xml, two directories above the working
-// directory.
-#ifdef _WIN32
-constexpr const char* kInputPath = "..\\..\\ValdoraRiigid.xml";
-#else
-constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
-#endif
-
 struct Riik;
 
 // What a line is read as, by its place in the file. kAfterEnd: a line after

@@ -11,15 +11,7 @@
 #   exit             the exit code (absent: 0)
 # A Windows program (.exe) ends every line in CR LF where the expected text
 # has LF, and names its default input ..\..\ValdoraRiigid.xml.
-set -u
-case_dir=$(cd "$1" && pwd) || exit 1
-program=$(realpath "$2") || exit 1
-shift 2
-emulator=("$@")
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/a/b"
+source "$(dirname "${BASH_SOURCE[0]}")/case_common.sh" "$@"
 
 args=(input.xml)
 if [ -f "$case_dir/args" ]; then
