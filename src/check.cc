@@ -381,17 +381,16 @@ std::pair<std::uint64_t, std::string> valueSlip(const Check& c, const ReadCountr
     if (r.riik.nimi != t.nimi.text) {
         std::string why;
         const std::string& nimi = t.nimi.text;
+        const std::string line = quoteText("<nimi>" + nimi + "</nimi>", 200);
         if (nimi.find_first_of("<>\n") != std::string::npos)
             why = "the report cannot read a name that holds '<', '>' or a line end";
         else if (t.nimi.endLine != t.nimi.line)
-            why = "the name runs on to line " + std::to_string(t.nimi.endLine) + ": write it on one line, as <nimi>" +
-                  nimi + "</nimi>";
+            why = "the name runs on to line " + std::to_string(t.nimi.endLine) + ": write it on one line, " + line;
         else if (t.nimi.markup)
             why = "the report takes the text between the line's first '>' and the next '<' as it stands: write the "
-                  "name as plain text, <nimi>" + nimi + "</nimi>";
+                  "name as plain text, " + line;
         else
-            why = "the report takes the text between the line's first '>' and the next '<': write the line as <nimi>" +
-                  nimi + "</nimi>";
+            why = "the report takes the text between the line's first '>' and the next '<': write the line as " + line;
         return {r.name, "the name " + quoteText(nimi) + " is read as " + quoteText(r.riik.nimi) + ": " + why};
     }
     if (r.riik.rahvaarv != s.people) {

@@ -70,6 +70,18 @@ bool flush(Output& out) {
     return !out.failed;
 }
 
+// The text with each LF made the platform's line end.
+std::string withLineEnds(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n')
+            out += kLineEnd;
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string counted(std::uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -121,11 +133,11 @@ int run(int argc, char** argv, Output& out) {
             break;
         }
         if (arg == "--help") {
-            out.text = kHelp;
+            out.text = withLineEnds(kHelp);
             return flush(out) ? 0 : 2;
         }
         if (arg == "--version") {
-            out.text = std::string("tihedus-check ") + TIHEDUS_VERSION + "\n";
+            out.text = withLineEnds("tihedus-check " TIHEDUS_VERSION "\n");
             return flush(out) ? 0 : 2;
         }
         if (arg.size() < 2 || arg[0] != '-') break;
