@@ -45,6 +45,7 @@ struct SaidCountry {
     bool clear = false;     // it says one name, one population and one area, whole
     float people = 0;       // rahvaarv in people, rounded once
     std::int32_t area = 0;
+    bool unit[2] = {};      // the population, the area written with a unit word
 };
 
 // Where a country's parts stand in the file: the lines of <riik>, its three
@@ -269,8 +270,11 @@ SaidCountry said(TagCountry&& tags) {
     s.tags = std::move(tags);
     const TagCountry& t = s.tags;
     const auto clear = [](const TagText& v) { return v.present && !v.unclear && !v.cut; };
-    s.clear = !t.cut && clear(t.nimi) && clear(t.rahvaarv) && clear(t.pindala) &&
-              peopleOf(readTagNumber(t.rahvaarv.text), s.people) && wholeOf(readTagNumber(t.pindala.text), s.area);
+    if (t.cut || !clear(t.nimi) || !clear(t.rahvaarv) || !clear(t.pindala)) return s;
+    const TagNumber rahvaarv = readTagNumber(t.rahvaarv.text), pindala = readTagNumber(t.pindala.text);
+    s.clear = peopleOf(rahvaarv, s.people) && wholeOf(pindala, s.area);
+    s.unit[0] = !rahvaarv.unit.empty();
+    s.unit[1] = !pindala.unit.empty();
     return s;
 }
 
@@ -446,9 +450,10 @@ std::pair<std::uint64_t, std::string> structure(const Check& c, const ReadCountr
         const std::string lines = extra == 1 ? lineCalled(c, r.opening) + " is one line too many"
                                              : "lines " + std::to_string(r.opening) + " to " + std::to_string(t.line - 1) +
                                                    " are " + std::to_string(extra) + " lines too many";
-        return {r.opening, lines + " before this country: the report reads it from line " + std::to_string(r.opening) +
-                               " on, " + places(extra) + " early (its name from " + lineCalled(c, r.name) +
-                               "); delete " + (extra == 1 ? "it" : "them")};
+        return {r.opening, lines + " before the country that opens on line " + std::to_string(t.line) +
+                               ": the report reads that country from line " + std::to_string(r.opening) + " on, " +
+                               places(extra) + " early (its name from " + lineCalled(c, r.name) + "); delete " +
+                               (extra == 1 ? "line " + std::to_string(r.opening) : std::string("them"))};
     }
     if (r.opening > t.line) {
         const std::int64_t late = static_cast<std::int64_t>(r.opening - t.line);
@@ -534,8 +539,7 @@ void warnings(Check& c, const ReadCountry& r, const SaidCountry& s) {
     }
     for (int i = 1; i < 3; ++i) {
         const TagText& v = value(t, i);
-        const TagNumber n = readTagNumber(v.text);
-        if (!n.unit.empty())
+        if (s.unit[i - 1])
             warning(c, v.line, std::string(kValues[i]) + " " + quoteText(v.text) + " has a unit word, which the report reads past: " +
                                    (i == 1 ? shown(c, r.riik.rahvaarv) + " people" : std::to_string(r.riik.pindala)));
     }
