@@ -59,8 +59,6 @@ std::string reportText(float tihe) {
     return text;
 }
 
-}  // namespace
-
 // What the file says by its tags, read on its own.
 struct SaidBySink {
     std::vector<TagCountry> countries;

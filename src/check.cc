@@ -37,6 +37,7 @@ struct SeenLine {
 struct ReadCountry {
     Riik riik;
     std::uint64_t opening = 0, name = 0, population = 0, area = 0, closing = 0;
+    bool first = false;  // the report's first country
 };
 
 // A country as the file says it, with its numbers as the report would hold them.
@@ -88,6 +89,7 @@ struct Check {
     Run run;
     std::vector<Held> held;  // findings not yet told, in line order
     std::uint64_t errorsFound = 0;
+    std::uint64_t toldUpTo = 0;  // the line of the last finding told
     bool toldTag[3][3] = {};  // a value's tag of another name, told once each
 };
 
@@ -122,6 +124,7 @@ void flush(Check& c, std::uint64_t floor) {
     std::size_t told = 0;
     for (; told < c.held.size() && c.held[told].line <= floor; ++told) {
         const Held& h = c.held[told];
+        c.toldUpTo = h.line;
         ++(h.severity == Severity::kError ? c.result.errors : c.result.warnings);
         if (!c.result.stopped && !(*c.sink)(h.line, h.severity, h.message)) {
             c.result.stopped = true;
@@ -133,6 +136,7 @@ void flush(Check& c, std::uint64_t floor) {
 
 void hold(Check& c, std::uint64_t line, Severity severity, std::string message) {
     if (c.result.stopped) return;
+    line = std::max(line, c.toldUpTo);  // never before what is told already
     auto at = c.held.end();
     while (at != c.held.begin() && (at - 1)->line > line) --at;
     c.held.insert(at, {line, severity, std::move(message)});
@@ -435,7 +439,7 @@ std::pair<std::uint64_t, std::string> structure(const Check& c, const ReadCountr
     const TagFile& file = c.tags.file;
     if (r.opening < t.line) {
         const std::int64_t extra = static_cast<std::int64_t>(t.line - r.opening);
-        if (file.listLine > 1 && file.listLine >= r.opening && file.listLine < t.line) {
+        if (r.first && file.listLine > 1 && file.listLine >= r.opening && file.listLine < t.line) {
             const std::uint64_t before = file.listLine - 1;
             return {1, "the report skips only line 1 as the list's opening line, but the list opens on line " +
                            std::to_string(file.listLine) + " " + text(c, file.listLine) + ": every line after it is read " +
@@ -733,7 +737,8 @@ void recordRead(void* context, Riik&& uus) {
     Check& c = *static_cast<Check*>(context);
     ++c.result.countries;
     if (c.result.stopped) return;
-    c.read.push_back({std::move(uus), c.groupOpening, c.groupName, c.groupPopulation, c.groupArea, 0});
+    c.read.push_back(
+        {std::move(uus), c.groupOpening, c.groupName, c.groupPopulation, c.groupArea, 0, c.result.countries == 1});
     c.groupOpening = 0;
 }
 
