@@ -7,7 +7,9 @@
 //   in that order, each ending in the record's name;
 // - tihedus-check counts as many countries as the report has, tells its
 //   findings in file order, and has an error exactly when the report's
-//   records are not the countries the file's tags say.
+//   records are not the countries the file's tags say;
+// - what --fix writes, when it writes, checks clean and is read by the
+//   report as the original file says.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "check.h"
+#include "fix.h"
 #include "tags.h"
 #include "exchange_order.h"
 #include "numbers.h"
@@ -120,6 +123,39 @@ bool readAsSaid(const std::vector<Riik>& read, std::string_view bytes) {
     return true;
 }
 
+// What --fix writes, when it writes, checks clean, and the report reads it
+// as the original file says.
+void checkFix(std::string_view bytes) {
+    std::string fixed;
+    FixWriter writer;
+    writer.write = [&](const std::string& text) {
+        fixed += text;
+        return true;
+    };
+    beginFix(writer);
+    bool refused = false;
+    const SaidSink said = [&](const TagCountry& country) { refused |= fixCountry(writer, country).line != 0; };
+    LineInput original = memoryInput(bytes);
+    checkCountries(original, 3, [](std::uint64_t, Severity, const std::string&) { return true; }, &said);
+    check(endFix(writer) != refused, "--fix writes exactly when it refuses nothing");
+    if (refused) return;
+    LineInput again = memoryInput(fixed);
+    const CheckResult result =
+        checkCountries(again, 3, [](std::uint64_t, Severity severity, const std::string&) {
+            check(severity == Severity::kWarning, "what --fix writes checks without an error");
+            return true;
+        });
+    check(result.errors == 0 && result.countries == writer.countries, "what --fix writes checks clean");
+    std::vector<Riik> saved;
+    saved.swap(riigid);
+    LineInput in = memoryInput(fixed);
+    float rahvas = 0;
+    std::int64_t pind = 0;
+    readCountries(in, rahvas, pind);
+    check(readAsSaid(riigid, bytes), "the report reads what --fix writes as the original says");
+    riigid.swap(saved);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -145,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(checkedFile.countries == riigid.size(), "the check counts the report's countries");
     check((checkedFile.errors == 0) == readAsSaid(riigid, bytes),
           "the check has an error exactly when the report reads other than the tags say");
+    checkFix(bytes);
 
     // The same bytes from a file read 1 to 16 bytes at a time: every line
     // end and CR falls on a buffer boundary somewhere.

@@ -73,6 +73,7 @@ struct Held {
 
 struct Check {
     const FindingSink* sink = nullptr;
+    const SaidSink* saidSink = nullptr;
     LineInput* in = nullptr;
     int digits = 3;
     CheckResult result;
@@ -683,6 +684,7 @@ void saidCountry(void* context, TagCountry&& country) {
     Check& c = *static_cast<Check*>(context);
     if (c.result.stopped) return;
     c.lastSaid = country.line;
+    if (c.saidSink != nullptr) (*c.saidSink)(country);
     c.said.push_back(said(std::move(country)));
     if (c.said.size() > kMostWaiting) settle(c);
 }
@@ -744,9 +746,10 @@ void recordRead(void* context, Riik&& uus) {
 
 }  // namespace
 
-CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& finding) {
+CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& finding, const SaidSink* said) {
     Check c;
     c.sink = &finding;
+    c.saidSink = said;
     c.in = &in;
     c.digits = exponentDigits;
     c.tags = tagReading(TagSink{&c, saidCountry});

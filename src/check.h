@@ -7,6 +7,7 @@
 #include <string>
 
 #include "reader.h"
+#include "tags.h"
 
 enum class Severity { kWarning, kError };
 
@@ -31,4 +32,9 @@ using FindingSink = std::function<bool(std::uint64_t line, Severity severity, co
 // Numbers are shown in the report's format with this many exponent digits.
 // Memory does not grow with a line's length, nor with the number of
 // countries.
-CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& finding);
+//
+// `said`, when set, is shown each country the file says, in file order, as
+// soon as it is read.
+using SaidSink = std::function<void(const TagCountry& country)>;
+CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& finding,
+                           const SaidSink* said = nullptr);

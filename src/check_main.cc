@@ -13,12 +13,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <random>
+#include <vector>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "check.h"
+#include "fix.h"
 #include "format.h"
 #include "reader.h"
 #include "report.h"
@@ -30,10 +34,13 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: tihedus-check [--] FILE...\n";
+constexpr char kUsage[] =
+    "usage: tihedus-check [--] FILE...\n"
+    "       tihedus-check --fix [--crlf | --lf] [-o OUT] [--] FILE\n";
 
 constexpr char kHelp[] =
     "usage: tihedus-check [--] FILE...\n"
+    "       tihedus-check --fix [--crlf | --lf] [-o OUT] [--] FILE\n"
     "\n"
     "Reads each country FILE twice, as the tihedus report reads it (by the\n"
     "place of each line) and as its tags say, and compares them country by\n"
@@ -46,6 +53,13 @@ constexpr char kHelp[] =
     "\n"
     "Exit status: 0 no errors (warnings alone are fine), 1 errors, 2 a file\n"
     "could not be checked or the findings could not be written.\n"
+    "\n"
+    "With --fix, writes FILE again in the layout the report reads, carrying\n"
+    "exactly what it says, to standard output or to OUT (which may be FILE),\n"
+    "with LF line ends (CR LF with --crlf, and by default on Windows); or,\n"
+    "when what it says cannot be written so, writes nothing and says why on\n"
+    "standard error. Exit status: 0 written, 1 not written, 2 could not read\n"
+    "or write.\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
@@ -86,17 +100,28 @@ std::string counted(std::uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The file to read, - for standard input; null (said on standard error)
+// when it cannot be opened.
+std::FILE* openInput(const char* path) {
+    if (std::strcmp(path, "-") == 0) {
+#ifdef _WIN32
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+        return stdin;
+    }
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) std::fprintf(stderr, "tihedus-check: %s: %s\n", path, std::strerror(errno));
+    return file;
+}
+
+void closeInput(std::FILE* file) {
+    if (file != stdin) std::fclose(file);
+}
+
 // Checks one file; its exit code.
 int checkFile(const char* path, Output& out, int digits) {
-    const bool standardInput = std::strcmp(path, "-") == 0;
-    std::FILE* file = standardInput ? stdin : std::fopen(path, "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "tihedus-check: %s: %s\n", path, std::strerror(errno));
-        return 2;
-    }
-#ifdef _WIN32
-    if (standardInput) _setmode(_fileno(stdin), _O_BINARY);
-#endif
+    std::FILE* file = openInput(path);
+    if (file == nullptr) return 2;
     LineInput in = fileInput(file);
     errno = 0;
     const CheckResult result = checkCountries(in, digits, [&](std::uint64_t line, Severity severity,
@@ -110,7 +135,7 @@ int checkFile(const char* path, Output& out, int digits) {
         return out.text.size() < (std::size_t{1} << 16) || flush(out);
     });
     const int readError = errno;
-    if (!standardInput) std::fclose(file);
+    closeInput(file);
     if (out.failed) return 2;
     if (!result.read) {
         std::fprintf(stderr, "tihedus-check: %s: read error: %s\n", path,
@@ -124,7 +149,130 @@ int checkFile(const char* path, Output& out, int digits) {
     return result.errors == 0 ? 0 : 1;
 }
 
+// What --fix is asked to do.
+struct Fixing {
+    bool on = false;
+    const char* lineEnd = kLineEnd;
+    const char* output = nullptr;  // -o OUT; null: standard output
+};
+
+// A file of our own for what --fix writes until it is known to be whole:
+// beside OUT, so that it can take OUT's place, or in the temporary folder.
+std::FILE* temporaryFile(const Fixing& fixing, std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path folder = fixing.output != nullptr
+                                       ? std::filesystem::path(fixing.output).parent_path()
+                                       : std::filesystem::temp_directory_path(error);
+    if (error) return nullptr;
+    std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[48];
+        std::snprintf(name, sizeof name, ".tihedus-fix-%016llx", static_cast<unsigned long long>(random()));
+        path = folder / name;
+        if (std::filesystem::exists(path, error)) continue;
+        return std::fopen(path.string().c_str(), "w+b");
+    }
+    return nullptr;
+}
+
+// --fix: the file in the sample's layout, to OUT or standard output, or
+// nothing at all; its exit code.
+int fixFile(const char* path, const Fixing& fixing, Output& out, int digits) {
+    std::FILE* file = openInput(path);
+    if (file == nullptr) return 2;
+    std::filesystem::path temporaryPath;
+    std::FILE* temporary = temporaryFile(fixing, temporaryPath);
+    if (temporary == nullptr) {
+        std::fprintf(stderr, "tihedus-check: cannot make a temporary file: %s\n", std::strerror(errno));
+        closeInput(file);
+        return 2;
+    }
+    const auto removeTemporary = [&] {
+        if (temporary != nullptr) std::fclose(temporary);
+        temporary = nullptr;
+        std::error_code ignored;
+        std::filesystem::remove(temporaryPath, ignored);
+    };
+    FixWriter writer;
+    writer.lineEnd = fixing.lineEnd;
+    writer.write = [&](const std::string& text) {
+        return std::fwrite(text.data(), 1, text.size(), temporary) == text.size();
+    };
+    beginFix(writer);
+    const auto tell = [&](std::uint64_t line, const char* severity, const std::string& message) {
+        std::fprintf(stderr, "%s:%llu: %s: %s\n", path, static_cast<unsigned long long>(line), severity,
+                     message.c_str());
+    };
+    const SaidSink said = [&](const TagCountry& country) {
+        const Refusal refusal = fixCountry(writer, country);
+        if (refusal.line != 0) tell(refusal.line, "error", refusal.message);
+    };
+    LineInput in = fileInput(file);
+    errno = 0;
+    // The report's misreadings are what --fix mends; its warnings hold for the new file too.
+    const CheckResult result = checkCountries(
+        in, digits,
+        [&](std::uint64_t line, Severity severity, const std::string& message) {
+            if (severity == Severity::kWarning) tell(line, "warning", message);
+            return true;
+        },
+        &said);
+    const int readError = errno;
+    closeInput(file);
+    if (!result.read) {
+        std::fprintf(stderr, "tihedus-check: %s: read error: %s\n", path,
+                     std::strerror(readError != 0 ? readError : EIO));
+        removeTemporary();
+        return 2;
+    }
+    if (writer.refused) {
+        std::fprintf(stderr, "tihedus-check: %s: not written: what the file says cannot be written in the layout\n",
+                     path);
+        removeTemporary();
+        return 1;
+    }
+    if (!endFix(writer) || std::fflush(temporary) != 0) {
+        std::fprintf(stderr, "tihedus-check: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
+        removeTemporary();
+        return 2;
+    }
+    if (fixing.output != nullptr) {
+        if (std::fclose(temporary) != 0) {
+            temporary = nullptr;
+            std::fprintf(stderr, "tihedus-check: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
+            removeTemporary();
+            return 2;
+        }
+        temporary = nullptr;
+        std::error_code error;
+        std::filesystem::rename(temporaryPath, fixing.output, error);
+        if (error) {
+            std::fprintf(stderr, "tihedus-check: %s: %s\n", fixing.output, error.message().c_str());
+            removeTemporary();
+            return 2;
+        }
+        return 0;
+    }
+    std::rewind(temporary);
+    std::vector<char> buffer(std::size_t{1} << 16);
+    for (;;) {
+        const std::size_t size = std::fread(buffer.data(), 1, buffer.size(), temporary);
+        if (size == 0) break;
+        out.text.assign(buffer.data(), size);
+        if (!flush(out)) break;
+    }
+    const bool readBack = !std::ferror(temporary);
+    removeTemporary();
+    if (out.failed) return 2;
+    if (!readBack) {
+        std::fprintf(stderr, "tihedus-check: cannot read the temporary file back\n");
+        return 2;
+    }
+    return 0;
+}
+
 int run(int argc, char** argv, Output& out) {
+    Fixing fixing;
     int first = 1;
     for (; first < argc; ++first) {
         const std::string_view arg = argv[first];
@@ -140,15 +288,44 @@ int run(int argc, char** argv, Output& out) {
             out.text = withLineEnds("tihedus-check " TIHEDUS_VERSION "\n");
             return flush(out) ? 0 : 2;
         }
+        if (arg == "--fix") {
+            fixing.on = true;
+            continue;
+        }
+        if (arg == "--crlf" || arg == "--lf") {
+            fixing.lineEnd = arg == "--crlf" ? "\r\n" : "\n";
+            continue;
+        }
+        if (arg == "-o") {
+            if (++first == argc) {
+                std::fprintf(stderr, "tihedus-check: -o wants a file\n%s", kUsage);
+                return 2;
+            }
+            fixing.output = argv[first];
+            continue;
+        }
         if (arg.size() < 2 || arg[0] != '-') break;
         std::fprintf(stderr, "tihedus-check: unknown option %s\n%s", argv[first], kUsage);
         return 2;
     }
-    if (first >= argc) {
+    if (first >= argc || (fixing.on && argc - first != 1)) {
+        std::fprintf(stderr, "%s", fixing.on ? "tihedus-check: --fix takes one FILE\n" : "");
         std::fprintf(stderr, "%s", kUsage);
         return 2;
     }
     const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
+    if (fixing.on) {
+        try {
+            return fixFile(argv[first], fixing, out, digits);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "tihedus-check: %s: out of memory\n", argv[first]);
+            return 2;
+        }
+    }
+    if (fixing.output != nullptr || fixing.lineEnd != kLineEnd) {
+        std::fprintf(stderr, "tihedus-check: -o, --crlf and --lf go with --fix\n%s", kUsage);
+        return 2;
+    }
     int status = 0;
     for (int i = first; i < argc && !out.failed; ++i) {
         const char* path = argv[i];

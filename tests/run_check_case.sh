@@ -10,6 +10,10 @@
 #   expected         the exact bytes of standard output (absent: empty)
 #   stderr-contains  text its standard error must hold
 #   exit             the exit code (absent: 0)
+#   after-NAME       the exact bytes WORK/a/b/NAME must hold after the run
+#   lf               the program writes LF on Windows too (--lf): no CR LF
+#                    in what is expected
+# No file the program makes for itself may be left in WORK/a/b.
 # A Windows program (.exe) ends every line in CR LF where the expected text
 # has LF.
 source "$(dirname "${BASH_SOURCE[0]}")/case_common.sh" "$@"
@@ -46,7 +50,7 @@ if [ "$got_exit" != "$want_exit" ]; then
 fi
 expected=$work/expected
 if [ -f "$case_dir/expected" ]; then cp "$case_dir/expected" "$expected"; else : >"$expected"; fi
-if [[ $program == *.exe ]]; then
+if [[ $program == *.exe ]] && [ ! -f "$case_dir/lf" ]; then
   perl -pi -e 's/\n/\r\n/' "$expected"
 fi
 if ! cmp -s "$work/out" "$expected"; then
@@ -57,6 +61,22 @@ fi
 if [ -f "$case_dir/stderr-contains" ] && ! grep -qF -- "$(cat "$case_dir/stderr-contains")" "$work/err"; then
   echo "standard error lacks: $(cat "$case_dir/stderr-contains")"
   cat "$work/err"
+  status=1
+fi
+for after in "$case_dir"/after-*; do
+  [ -f "$after" ] || continue
+  name=${after##*/after-}
+  want=$work/want-$name
+  cp "$after" "$want"
+  [[ $program == *.exe ]] && [ ! -f "$case_dir/lf" ] && perl -pi -e 's/\n/\r\n/' "$want"
+  if ! cmp -s "$work/a/b/$name" "$want"; then
+    echo "$name differs from the expected bytes:"
+    diff "$want" "$work/a/b/$name" | head -20
+    status=1
+  fi
+done
+if ls -A "$work/a/b" | grep -q '^\.tihedus-fix-'; then
+  echo "a temporary file is left behind: $(ls -A "$work/a/b")"
   status=1
 fi
 exit $status
