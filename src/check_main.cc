@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "arguments.h"
 #include "check.h"
 #include "fix.h"
 #include "format.h"
@@ -102,15 +103,15 @@ std::string counted(std::uint64_t count, const char* one, const char* many) {
 
 // The file to read, - for standard input; null (said on standard error)
 // when it cannot be opened.
-std::FILE* openInput(const char* path) {
-    if (std::strcmp(path, "-") == 0) {
+std::FILE* openInput(const ArgChar* path) {
+    if (is(path, "-")) {
 #ifdef _WIN32
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
         return stdin;
     }
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) std::fprintf(stderr, "tihedus-check: %s: %s\n", path, std::strerror(errno));
+    std::FILE* file = openFile(path);
+    if (file == nullptr) std::fprintf(stderr, "tihedus-check: %s: %s\n", shown(path).c_str(), std::strerror(errno));
     return file;
 }
 
@@ -119,8 +120,9 @@ void closeInput(std::FILE* file) {
 }
 
 // Checks one file; its exit code.
-int checkFile(const char* path, Output& out, int digits) {
-    std::FILE* file = openInput(path);
+int checkFile(const ArgChar* arg, Output& out, int digits) {
+    const std::string path = shown(arg);
+    std::FILE* file = openInput(arg);
     if (file == nullptr) return 2;
     LineInput in = fileInput(file);
     errno = 0;
@@ -138,11 +140,11 @@ int checkFile(const char* path, Output& out, int digits) {
     closeInput(file);
     if (out.failed) return 2;
     if (!result.read) {
-        std::fprintf(stderr, "tihedus-check: %s: read error: %s\n", path,
+        std::fprintf(stderr, "tihedus-check: %s: read error: %s\n", path.c_str(),
                      std::strerror(readError != 0 ? readError : EIO));
         return 2;
     }
-    out.text += std::string(path) + ": " + counted(result.countries, "country", "countries") + ", " +
+    out.text += path + ": " + counted(result.countries, "country", "countries") + ", " +
                 counted(result.errors, "error", "errors") + ", " + counted(result.warnings, "warning", "warnings") +
                 kLineEnd;
     if (!flush(out)) return 2;
@@ -153,7 +155,7 @@ int checkFile(const char* path, Output& out, int digits) {
 struct Fixing {
     bool on = false;
     const char* lineEnd = kLineEnd;
-    const char* output = nullptr;  // -o OUT; null: standard output
+    const ArgChar* output = nullptr;  // -o OUT; null: standard output
 };
 
 // A file of our own for what --fix writes until it is known to be whole:
@@ -170,15 +172,21 @@ std::FILE* temporaryFile(const Fixing& fixing, std::filesystem::path& path) {
         std::snprintf(name, sizeof name, ".tihedus-fix-%016llx", static_cast<unsigned long long>(random()));
         path = folder / name;
         if (std::filesystem::exists(path, error)) continue;
-        return std::fopen(path.string().c_str(), "w+b");
+#ifdef _WIN32
+        return _wfopen(path.c_str(), L"w+b");
+#else
+        return std::fopen(path.c_str(), "w+b");
+#endif
     }
     return nullptr;
 }
 
 // --fix: the file in the sample's layout, to OUT or standard output, or
 // nothing at all; its exit code.
-int fixFile(const char* path, const Fixing& fixing, Output& out, int digits) {
-    std::FILE* file = openInput(path);
+int fixFile(const ArgChar* arg, const Fixing& fixing, Output& out, int digits) {
+    const std::string shownPath = shown(arg);
+    const char* const path = shownPath.c_str();
+    std::FILE* file = openInput(arg);
     if (file == nullptr) return 2;
     std::filesystem::path temporaryPath;
     std::FILE* temporary = temporaryFile(fixing, temporaryPath);
@@ -247,7 +255,7 @@ int fixFile(const char* path, const Fixing& fixing, Output& out, int digits) {
         std::error_code error;
         std::filesystem::rename(temporaryPath, fixing.output, error);
         if (error) {
-            std::fprintf(stderr, "tihedus-check: %s: %s\n", fixing.output, error.message().c_str());
+            std::fprintf(stderr, "tihedus-check: %s: %s\n", shown(fixing.output).c_str(), error.message().c_str());
             removeTemporary();
             return 2;
         }
@@ -271,32 +279,32 @@ int fixFile(const char* path, const Fixing& fixing, Output& out, int digits) {
     return 0;
 }
 
-int run(int argc, char** argv, Output& out) {
+int run(int argc, ArgChar** argv, Output& out) {
     Fixing fixing;
     int first = 1;
     for (; first < argc; ++first) {
-        const std::string_view arg = argv[first];
-        if (arg == "--") {
+        const ArgChar* const arg = argv[first];
+        if (is(arg, "--")) {
             ++first;
             break;
         }
-        if (arg == "--help") {
+        if (is(arg, "--help")) {
             out.text = withLineEnds(kHelp);
             return flush(out) ? 0 : 2;
         }
-        if (arg == "--version") {
+        if (is(arg, "--version")) {
             out.text = withLineEnds("tihedus-check " TIHEDUS_VERSION "\n");
             return flush(out) ? 0 : 2;
         }
-        if (arg == "--fix") {
+        if (is(arg, "--fix")) {
             fixing.on = true;
             continue;
         }
-        if (arg == "--crlf" || arg == "--lf") {
-            fixing.lineEnd = arg == "--crlf" ? "\r\n" : "\n";
+        if (is(arg, "--crlf") || is(arg, "--lf")) {
+            fixing.lineEnd = is(arg, "--crlf") ? "\r\n" : "\n";
             continue;
         }
-        if (arg == "-o") {
+        if (is(arg, "-o")) {
             if (++first == argc) {
                 std::fprintf(stderr, "tihedus-check: -o wants a file\n%s", kUsage);
                 return 2;
@@ -304,8 +312,8 @@ int run(int argc, char** argv, Output& out) {
             fixing.output = argv[first];
             continue;
         }
-        if (arg.size() < 2 || arg[0] != '-') break;
-        std::fprintf(stderr, "tihedus-check: unknown option %s\n%s", argv[first], kUsage);
+        if (arg[0] != '-' || arg[1] == ArgChar{0}) break;
+        std::fprintf(stderr, "tihedus-check: unknown option %s\n%s", shown(arg).c_str(), kUsage);
         return 2;
     }
     if (first >= argc || (fixing.on && argc - first != 1)) {
@@ -318,7 +326,7 @@ int run(int argc, char** argv, Output& out) {
         try {
             return fixFile(argv[first], fixing, out, digits);
         } catch (const std::bad_alloc&) {
-            std::fprintf(stderr, "tihedus-check: %s: out of memory\n", argv[first]);
+            std::fprintf(stderr, "tihedus-check: %s: out of memory\n", shown(argv[first]).c_str());
             return 2;
         }
     }
@@ -328,14 +336,14 @@ int run(int argc, char** argv, Output& out) {
     }
     int status = 0;
     for (int i = first; i < argc && !out.failed; ++i) {
-        const char* path = argv[i];
+        const ArgChar* path = argv[i];
         try {
             status = std::max(status, checkFile(path, out, digits));
         } catch (const std::bad_alloc&) {
-            std::fprintf(stderr, "tihedus-check: %s: out of memory\n", path);
+            std::fprintf(stderr, "tihedus-check: %s: out of memory\n", shown(path).c_str());
             status = 2;
         } catch (const std::length_error&) {
-            std::fprintf(stderr, "tihedus-check: %s: out of memory\n", path);
+            std::fprintf(stderr, "tihedus-check: %s: out of memory\n", shown(path).c_str());
             status = 2;
         }
     }
@@ -344,7 +352,11 @@ int run(int argc, char** argv, Output& out) {
 
 }  // namespace
 
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+#else
 int main(int argc, char** argv) {
+#endif
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);  // a reader gone is a failed write
 #endif

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "arguments.h"
 #include "format.h"
 #include "numbers.h"
 #include "ranking.h"
@@ -81,60 +82,10 @@ constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
 constexpr const char* kUsage = "usage: tihedus [--help] [--version] [FILE]";
 
 #ifdef _WIN32
-// The command line as Windows holds it, in UTF-16: a name opens whatever the
-// code pages, which the narrow one would have turned into '?'.
-using Char = wchar_t;
 int output = -1;  // standard output's descriptor, checked in main
 #else
-using Char = char;
 constexpr int output = 1;
 #endif
-
-// An argument as text for a message: its bytes, or on Windows its UTF-8.
-#ifdef _WIN32
-std::string shown(const wchar_t* arg) {
-    std::string text;
-    for (; *arg != L'\0'; ++arg) {
-        std::uint32_t c = static_cast<std::uint16_t>(*arg);
-        if (c >= 0xD800 && c < 0xDC00 && arg[1] >= 0xDC00 && arg[1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint16_t>(arg[1]) - 0xDC00);
-            ++arg;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;  // half a pair: no letter
-        }
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else if (c < 0x800) {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            text += static_cast<char>(0xE0 | (c >> 12));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            text += static_cast<char>(0xF0 | (c >> 18));
-            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return text;
-}
-
-std::FILE* openFile(const wchar_t* path) { return _wfopen(path, L"rb"); }
-#else
-std::string shown(const char* arg) { return arg; }
-
-std::FILE* openFile(const char* path) { return std::fopen(path, "rb"); }
-#endif
-
-// Whether the argument is exactly this (ASCII) text.
-bool is(const Char* arg, const char* text) {
-    for (; *text != '\0'; ++arg, ++text) {
-        if (*arg != static_cast<Char>(*text)) return false;
-    }
-    return *arg == Char{0};
-}
 
 // One line on standard error, saying why the run fails: "tihedus: " and the
 // parts, separated by ": ".
@@ -184,7 +135,7 @@ int fail() {
 // The input the report reads.
 struct Input {
     enum Kind { kDefault, kNamed, kStandardInput } kind = kDefault;
-    const Char* path = nullptr;     // kNamed: FILE as the command line gives it
+    const ArgChar* path = nullptr;     // kNamed: FILE as the command line gives it
     std::string name = kInputPath;  // the input as messages name it
 };
 
@@ -289,13 +240,13 @@ std::string help() {
 
 // The command line, read left to right: --help, --version and a wrong
 // argument end it where they stand.
-int start(int argc, Char** argv) {
+int start(int argc, ArgChar** argv) {
     enum { kReport, kHelp, kVersion } what = kReport;
     Input input;
     bool options = true;
     for (int i = 1; i < argc && what == kReport; ++i) {
-        const Char* arg = argv[i];
-        if (options && arg[0] == '-' && arg[1] != Char{0}) {
+        const ArgChar* arg = argv[i];
+        if (options && arg[0] == '-' && arg[1] != ArgChar{0}) {
             if (is(arg, "--")) {
                 options = false;
             } else if (is(arg, "--help")) {
