@@ -24,6 +24,13 @@ constexpr std::array<unsigned char, 256> kNameBytes = [] {
 }();
 bool beginsName(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 1) != 0; }
 bool inName(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 2) != 0; }
+// memchr, without its call for the few bytes that usually lie between tags.
+const char* find(const char* p, const char* end, char c) {
+    for (const char* near = end - p > 16 ? p + 16 : end; p != near; ++p)
+        if (*p == c) return p;
+    return p == end ? nullptr : static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
+}
+
 bool inReference(char c) { return inName(c) || c == '#'; }
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -48,14 +55,30 @@ void appendName(TagElement& name, const char* p, std::size_t size) {
     name.length += size;
 }
 
-bool sameName(const TagElement& a, const TagElement& b) {
-    if (a.length != b.length) return false;
-    if (a.length > kMostTagName) return a.hash == b.hash;
-    return std::memcmp(a.name.data(), b.name.data(), static_cast<std::size_t>(a.length)) == 0;
+// A tag's name as read: its bytes when kept, its hash when longer.
+struct Name {
+    const char* bytes;
+    std::uint64_t length;
+    std::uint64_t hash;
+};
+
+Name nameOf(const TagElement& element) { return {element.name.data(), element.length, element.hash}; }
+
+// Names are short: a loop beats a call.
+bool sameBytes(const char* a, const char* b, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
-bool isName(const TagElement& name, std::string_view word) {
-    return name.length == word.size() && std::memcmp(name.name.data(), word.data(), word.size()) == 0;
+bool sameName(const TagElement& element, const Name& name) {
+    if (element.length != name.length) return false;
+    if (name.length > kMostTagName) return element.hash == name.hash;
+    return sameBytes(element.name.data(), name.bytes, static_cast<std::size_t>(name.length));
+}
+
+bool isName(const Name& name, std::string_view word) {
+    return name.length == word.size() && sameBytes(name.bytes, word.data(), word.size());
 }
 
 enum class Kind { kOther, kList, kCountry, kValue };
@@ -65,25 +88,32 @@ struct Named {
     TagName tag = TagName::kOwn;
 };
 
-Named classify(const TagElement& name) {
-    if (isName(name, "riik")) return {Kind::kCountry};
-    if (isName(name, "riigid")) return {Kind::kList};
-    if (name.length > 10) return {};
-    char lower[10];
-    bool allLower = true;
-    for (std::size_t i = 0; i < name.length; ++i) {
-        lower[i] = lowerAscii(name.name[i]);
-        allLower = allLower && lower[i] == name.name[i];
+// Whether name is word (in lower case) in any case; `exact` tells whether it is so in lower case.
+bool isWord(const Name& name, std::string_view word, bool& exact) {
+    exact = true;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (lowerAscii(name.bytes[i]) != word[i]) return false;
+        exact = exact && name.bytes[i] == word[i];
     }
-    const std::string_view word(lower, static_cast<std::size_t>(name.length));
-    const TagName own = allLower ? TagName::kOwn : TagName::kCapital;
-    if (word == "nimi") return {Kind::kValue, 0, own};
-    if (word == "rahvaarv") return {Kind::kValue, 1, own};
-    if (word == "pindala") return {Kind::kValue, 2, own};
-    if (word == "name") return {Kind::kValue, 0, TagName::kEnglish};
-    if (word == "population") return {Kind::kValue, 1, TagName::kEnglish};
-    if (word == "area") return {Kind::kValue, 2, TagName::kEnglish};
-    return {};
+    return true;
+}
+
+Named classify(const Name& name) {
+    bool exact = false;
+    const auto own = [&](int field) { return Named{Kind::kValue, field, exact ? TagName::kOwn : TagName::kCapital}; };
+    switch (name.length) {
+        case 4:
+            if (isName(name, "riik")) return {Kind::kCountry};
+            if (isWord(name, "nimi", exact)) return own(0);
+            if (isWord(name, "name", exact)) return {Kind::kValue, 0, TagName::kEnglish};
+            if (isWord(name, "area", exact)) return {Kind::kValue, 2, TagName::kEnglish};
+            return {};
+        case 6: return isName(name, "riigid") ? Named{Kind::kList} : Named{};
+        case 7: return isWord(name, "pindala", exact) ? own(2) : Named{};
+        case 8: return isWord(name, "rahvaarv", exact) ? own(1) : Named{};
+        case 10: return isWord(name, "population", exact) ? Named{Kind::kValue, 1, TagName::kEnglish} : Named{};
+        default: return {};
+    }
 }
 
 TagText& valueOf(TagCountry& country, int field) {
@@ -109,9 +139,9 @@ void takeText(TagReading& r, const char* p, std::size_t size, bool references = 
     const char* const end = p + size;
     while (p != end && !value.reference) {
         if (r.referenceState == 0) {
-            const void* amp = std::memchr(p, '&', static_cast<std::size_t>(end - p));
+            const char* amp = find(p, end, '&');
             if (amp == nullptr) return;
-            p = static_cast<const char*>(amp) + 1;
+            p = amp + 1;
             r.referenceState = 1;
             continue;
         }
@@ -131,27 +161,45 @@ void markupInValue(TagReading& r) {
     if (r.field >= 0) r.value.markup = true;
 }
 
+// A text made new, keeping its string's room (none, when the sink took the string).
+void renew(TagText& value) {
+    value.present = value.cut = value.reference = value.markup = value.unclear = false;
+    value.line = value.endLine = value.unclearLine = 0;
+    value.tag = TagName::kOwn;
+    value.text.clear();
+}
+
 void handOver(TagReading& r) {
     ++r.file.countries;
-    TagCountry country = std::move(r.country);
-    r.country = TagCountry{};
-    if (r.sink.country != nullptr) r.sink.country(r.sink.context, std::move(country));
+    if (r.sink.country != nullptr) r.sink.country(r.sink.context, std::move(r.country));
+    TagCountry& country = r.country;
+    country.line = country.endLine = 0;
+    country.cut = country.unclosed = country.afterList = country.outsideList = false;
+    renew(country.nimi);
+    renew(country.rahvaarv);
+    renew(country.pindala);
 }
 
 // The value element ends at endLine. The first for its value is kept; a later one only tells
 // whether it says the same.
 void endValue(TagReading& r, std::uint64_t endLine, bool fileEnded) {
     TagText& kept = valueOf(r.country, r.field);
+    TagText& value = r.value;
     if (!kept.present) {
-        kept = std::move(r.value);
+        kept.text.swap(value.text);  // kept's empty string, with its room, is the next one's
         kept.present = true;
+        kept.line = value.line;
         kept.endLine = endLine;
-        kept.cut = kept.cut || fileEnded;
-    } else if (!kept.unclear && (kept.text != r.value.text || kept.cut != r.value.cut)) {
+        kept.cut = value.cut || fileEnded;
+        kept.tag = value.tag;
+        kept.reference = value.reference;
+        kept.markup = value.markup;
+    } else if (!kept.unclear && (kept.text != value.text || kept.cut != value.cut)) {
         kept.unclear = true;
-        kept.unclearLine = r.value.line;
+        kept.unclearLine = value.line;
     }
-    r.value = TagText{};
+    value.text.clear();
+    value.cut = value.reference = value.markup = false;
     r.field = -1;
     r.valueAt = kNone;
 }
@@ -171,15 +219,22 @@ void closeFrom(TagReading& r, std::size_t at, std::uint64_t line, bool implied) 
     r.depth = at;
 }
 
-void push(TagReading& r) {
-    if (r.deeper == 0 && r.depth < kMostOpenElements) r.open[r.depth++] = r.name;
-    else ++r.deeper;
+void push(TagReading& r, const Name& name) {
+    if (r.deeper > 0 || r.depth == kMostOpenElements) {
+        ++r.deeper;
+        return;
+    }
+    TagElement& element = r.open[r.depth++];
+    element.length = name.length;
+    element.hash = name.hash;
+    const auto kept = static_cast<std::size_t>(std::min<std::uint64_t>(name.length, kMostTagName));
+    std::memcpy(element.name.data(), name.bytes, kept);
 }
 
 bool room(const TagReading& r) { return r.deeper == 0 && r.depth < kMostOpenElements; }
 
-void startTag(TagReading& r, bool selfClosing) {
-    const Named named = classify(r.name);
+void startTag(TagReading& r, const Name& name, bool selfClosing) {
+    const Named named = classify(name);
     if (named.kind == Kind::kCountry) {
         if (r.countryAt != kNone) closeFrom(r, r.countryAt, r.tagLine, true);
         if (r.ignoredAt == kNone && room(r)) {
@@ -192,7 +247,7 @@ void startTag(TagReading& r, bool selfClosing) {
                 handOver(r);
             } else {
                 r.countryAt = r.depth;
-                push(r);
+                push(r, name);
             }
             return;
         }
@@ -211,24 +266,24 @@ void startTag(TagReading& r, bool selfClosing) {
             endValue(r, r.tagLine, false);
         } else {
             r.valueAt = r.depth;
-            push(r);
+            push(r, name);
         }
         return;
     }
     if (selfClosing) return;
     if (named.kind != Kind::kList && r.countryAt == kNone && r.ignoredAt == kNone && room(r))
         r.ignoredAt = r.depth;
-    push(r);
+    push(r, name);
 }
 
-void endTag(TagReading& r) {
-    if (r.file.listEndLine == 0 && isName(r.name, "riigid")) r.file.listEndLine = r.tagLine;
+void endTag(TagReading& r, const Name& name) {
+    if (r.file.listEndLine == 0 && isName(name, "riigid")) r.file.listEndLine = r.tagLine;
     if (r.deeper > 0) {
         --r.deeper;
         return;
     }
     for (std::size_t at = r.depth; at-- > 0;) {
-        if (sameName(r.open[at], r.name)) {
+        if (sameName(r.open[at], name)) {
             closeFrom(r, at, r.tagLine, false);
             return;
         }
@@ -247,6 +302,25 @@ std::string_view bangMarkup(char first) {
         case 'd': return "<!DOCTYPE";
         default: return {};
     }
+}
+
+// The usual tag, <name>, </name> or <name/>, lying whole in the bytes after its '<': read at once,
+// and p moved past it. False for any other, left to the scanner.
+bool plainTag(TagReading& r, const char*& p, const char* end) {
+    const char* q = p;
+    const bool closing = q != end && *q == '/';
+    if (closing) ++q;
+    if (q == end || !beginsName(*q)) return false;
+    const char* const name = q;
+    while (q != end && inName(*q)) ++q;
+    const auto length = static_cast<std::size_t>(q - name);
+    if (q == end || length > kMostTagName) return false;
+    const bool selfClosing = !closing && *q == '/' && q + 1 != end && q[1] == '>';
+    if (*q != '>' && !selfClosing) return false;
+    p = q + (selfClosing ? 2 : 1);
+    if (closing) endTag(r, {name, length, 0});
+    else startTag(r, {name, length, 0}, selfClosing);
+    return true;
 }
 
 }  // namespace
@@ -277,16 +351,18 @@ void readTags(TagReading& r, const char* text, std::size_t size) {
                 }
                 break;
             }
-            case Scan::kText: {
-                const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-                if (r.field >= 0) takeText(r, p, static_cast<std::size_t>((lt != nullptr ? lt : end) - p));
-                if (lt == nullptr) return;
-                p = lt + 1;
-                r.tagLine = r.line;
-                r.referenceState = 0;
+            case Scan::kText:
+                for (;;) {
+                    const char* lt = find(p, end, '<');
+                    if (r.field >= 0) takeText(r, p, static_cast<std::size_t>((lt != nullptr ? lt : end) - p));
+                    if (lt == nullptr) return;
+                    p = lt + 1;
+                    r.tagLine = r.line;
+                    r.referenceState = 0;
+                    if (!plainTag(r, p, end)) break;
+                }
                 r.scan = Scan::kOpen;
                 break;
-            }
             case Scan::kOpen:
                 if (beginsName(*p)) {
                     r.name.length = 0;
@@ -325,7 +401,7 @@ void readTags(TagReading& r, const char* text, std::size_t size) {
                 const char c = *p++;
                 if (c == '>') {
                     r.scan = Scan::kText;
-                    startTag(r, false);
+                    startTag(r, nameOf(r.name), false);
                 } else if (c == '/') {
                     r.scan = Scan::kSlash;
                 } else if (c == '=') {
@@ -333,7 +409,7 @@ void readTags(TagReading& r, const char* text, std::size_t size) {
                 } else if (c == '<') {  // a tag left open: ended by the next one
                     --p;
                     r.scan = Scan::kText;
-                    startTag(r, false);
+                    startTag(r, nameOf(r.name), false);
                 }
                 break;
             }
@@ -358,7 +434,7 @@ void readTags(TagReading& r, const char* text, std::size_t size) {
                 if (*p == '>') {
                     ++p;
                     r.scan = Scan::kText;
-                    startTag(r, true);
+                    startTag(r, nameOf(r.name), true);
                 } else {
                     r.scan = Scan::kAttributes;
                 }
@@ -376,7 +452,7 @@ void readTags(TagReading& r, const char* text, std::size_t size) {
                 if (*p == '>' || *p == '<') {
                     if (*p == '>') ++p;
                     r.scan = Scan::kText;
-                    endTag(r);
+                    endTag(r, nameOf(r.name));
                 } else {
                     ++p;
                 }
@@ -557,7 +633,7 @@ void breakMarkup(TagReading& r) {
 }  // namespace
 
 void endTagLine(TagReading& r) {
-    breakMarkup(r);
+    if (r.scan != Scan::kText) breakMarkup(r);
     // A line end is text where text is read (in CDATA too); a blank inside markup.
     if (r.field >= 0 && (r.scan == Scan::kText || r.scan == Scan::kCData)) takeText(r, "\n", 1);
     ++r.line;

@@ -111,8 +111,6 @@ struct TagReading {
     bool declaration = false;       // the instruction's target may still be "xml"
     bool question = false;          // the instruction's last byte was '?'
     char quote = 0;
-    TagElement name;                // the tag being read
-    std::array<TagElement, kMostOpenElements> open{};
     std::size_t depth = 0;          // elements kept in open
     std::uint64_t deeper = 0;       // open elements beyond those
     static constexpr std::size_t kNone = ~std::size_t{0};
@@ -125,6 +123,8 @@ struct TagReading {
     int field = -1;
     TagText value;
     int referenceState = 0;         // in its text: 0, after '&' (1), in a reference's name (2)
+    TagElement name;                // the tag being read, when it comes in pieces
+    std::array<TagElement, kMostOpenElements> open{};
 };
 
 TagReading tagReading(TagSink sink);
