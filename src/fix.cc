@@ -21,15 +21,14 @@ void add(FixWriter& w, std::string_view text) {
 // The digits before and after the decimal separator, leading zeros of the
 // whole part dropped and trailing zeros of the fraction.
 std::pair<std::string, std::string> parts(const TagNumber& n) {
-    std::string digits = n.digits;
+    const std::string_view digits = n.digits;
     const auto decimals = static_cast<std::size_t>(n.decimals);
-    if (digits.size() < decimals) digits.insert(0, decimals - digits.size(), '0');
-    std::string whole = digits.substr(0, digits.size() - decimals);
-    std::string fraction = digits.substr(whole.size());
+    const std::size_t wholeDigits = digits.size() > decimals ? digits.size() - decimals : 0;
+    std::string fraction(decimals - (digits.size() - wholeDigits), '0');  // the zeros the digits leave out
+    fraction.append(digits.substr(wholeDigits));
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    whole.erase(0, whole.find_first_not_of('0') == std::string::npos ? whole.size() : whole.find_first_not_of('0'));
-    if (whole.empty()) whole = "0";
-    return {whole, fraction};
+    std::string_view whole = digits.substr(0, wholeDigits);  // no leading zeros: the digits have none
+    return {whole.empty() ? std::string("0") : std::string(whole), fraction};
 }
 
 bool fits32Bits(const std::string& whole, bool negative) {
