@@ -91,6 +91,7 @@ struct Check {
     std::vector<Held> held;  // findings not yet told, in line order
     std::uint64_t errorsFound = 0;
     std::uint64_t toldUpTo = 0;  // the line of the last finding told
+    bool changed = false;        // a country came since the last pairing
     bool toldTag[3][3] = {};  // a value's tag of another name, told once each
 };
 
@@ -686,6 +687,7 @@ void saidCountry(void* context, TagCountry&& country) {
     c.lastSaid = country.line;
     if (c.saidSink != nullptr) (*c.saidSink)(country);
     c.said.push_back(said(std::move(country)));
+    c.changed = true;
     if (c.said.size() > kMostWaiting) settle(c);
 }
 
@@ -696,7 +698,7 @@ void piece(void* context, const char* text, std::size_t size) {
     if (line.length < kHeadBytes) {
         const std::size_t into = std::min(size, kHeadBytes - static_cast<std::size_t>(line.length));
         std::memcpy(line.head + line.length, text, into);
-        if (std::memchr(text, '\r', into) != nullptr) line.cr = true;
+        if (c.lines == 0 && std::memchr(text, '\r', into) != nullptr) line.cr = true;  // told for line 1 only
     }
     line.length += size;
     readTags(c.tags, text, size);
@@ -729,7 +731,11 @@ void lineRead(void* context, LineRole role) {
         case LineRole::kEnd: c.reportEnd = n; break;
         case LineRole::kAfterEnd: break;
     }
-    settle(c);
+    // Pairing waits for a country of either reading, or the report's end.
+    if (c.changed || role == LineRole::kEnd || !c.held.empty()) {
+        c.changed = false;
+        settle(c);
+    }
     SeenLine& next = current(c);
     next.length = 0;
     next.cr = false;
@@ -742,6 +748,7 @@ void recordRead(void* context, Riik&& uus) {
     c.read.push_back(
         {std::move(uus), c.groupOpening, c.groupName, c.groupPopulation, c.groupArea, 0, c.result.countries == 1});
     c.groupOpening = 0;
+    c.changed = true;
 }
 
 }  // namespace
