@@ -51,7 +51,7 @@ std::size_t valueStart(std::string_view line) {
     return gt != nullptr ? static_cast<std::size_t>(static_cast<const char*>(gt) - line.data()) + 1 : 0;
 }
 
-// parseValue on a whole line, without the copy.
+// parseValue on a whole line in the buffer, without a copy.
 std::string_view tagValue(std::string_view line) {
     const std::size_t begin = valueStart(line);
     const void* lt = std::memchr(line.data() + begin, '<', line.size() - begin);
@@ -358,7 +358,13 @@ bool readPopulationLine(LineInput& in, float& rahvaarv) {
 
 bool readAreaLine(LineInput& in, std::int32_t& pindala) { return readNumberLine<Decimal>(in, pindala, areaOfLine); }
 
-std::string parseValue(std::string_view line) { return std::string(tagValue(line)); }
+std::string parseValue(std::string line) {
+    const std::size_t gt = line.find('>');
+    if (gt != std::string::npos) line.erase(0, gt + 1);
+    const std::size_t lt = line.find('<');
+    if (lt != std::string::npos) line.resize(lt);
+    return line;
+}
 
 std::int32_t decimalToInt(std::string_view text) {
     const char* at = text.data();

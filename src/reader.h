@@ -59,8 +59,11 @@ bool readAreaLine(LineInput& in, std::int32_t& pindala);
 
 // The text between the line's first '>' and the next '<': the line up to its
 // first '<' when it has no '>', and everything after that '>' when no '<'
-// follows.
-std::string parseValue(std::string_view line);
+// follows. Works on its own copy of the line; the reading loop takes the same
+// value from the bytes in its buffer instead.
+std::string parseValue(std::string line);
+// Transitional, for src/check.cc until it passes a std::string: remove then.
+inline std::string parseValue(std::string_view line) { return parseValue(std::string(line)); }
 
 // atoi: leading white space, an optional sign, then decimal digits up to the
 // first other character; 0 without digits. Saturates instead of overflowing.

@@ -42,8 +42,10 @@ TEST(ParseValue, Table) {
     for (const auto& c : cases) EXPECT_EQ(parseValue(c.line), c.value) << c.line;
 }
 
+// The value is a new text: the caller's line, which a function taking it by
+// reference could cut down to its value, stays as it was.
 TEST(ParseValue, LeavesTheLineAlone) {
-    const std::string line = "<nimi>Eesti</nimi>";
+    std::string line = "<nimi>Eesti</nimi>";
     EXPECT_EQ(parseValue(line), "Eesti");
     EXPECT_EQ(line, "<nimi>Eesti</nimi>");
 }
@@ -298,8 +300,8 @@ TEST(ReadCountries, ReadErrorIsReported) {
     std::fclose(dir);
 }
 
-// The file layout read literally, on whole lines held in memory: the
-// reference for the streamed reading.
+// The file layout read literally, on whole lines held in memory, with
+// parseValue: the reference for the streamed reading.
 struct Reference {
     Names names;
     std::vector<float> rahvaarv;
@@ -308,12 +310,6 @@ struct Reference {
     float rahvas = 0;
     std::int64_t pind = 0;
 };
-
-std::string referenceValue(const std::string& line) {
-    const std::size_t gt = line.find('>');
-    const std::string tail = line.substr(gt == std::string::npos ? 0 : gt + 1);
-    return tail.substr(0, tail.find('<'));
-}
 
 std::int64_t referenceAtoi(const std::string& text) {
     const long long value = std::strtoll(text.c_str(), nullptr, 10);  // saturates at the 64-bit range
@@ -333,13 +329,13 @@ Reference referenceRead(const std::string& bytes) {
     Reference r;
     for (std::size_t i = 1; i < lines.size() && !(lines[i].size() > 1 && lines[i][1] == '/'); i += 5) {
         if (i + 3 >= lines.size()) break;
-        const std::string nimi = referenceValue(lines[i + 1]);
-        const std::string population = referenceValue(lines[i + 2]);
+        const std::string nimi = parseValue(lines[i + 1]);
+        const std::string population = parseValue(lines[i + 2]);
         const std::size_t comma = population.find(',');
         const std::int64_t t = referenceAtoi(population.substr(0, comma));
         const std::int64_t k = comma == std::string::npos ? 0 : referenceAtoi(population.substr(comma + 1));
         const auto rahvaarv = static_cast<float>(static_cast<double>(t * 1000 + k * 100));
-        const auto pindala = static_cast<std::int32_t>(referenceAtoi(referenceValue(lines[i + 3])));
+        const auto pindala = static_cast<std::int32_t>(referenceAtoi(parseValue(lines[i + 3])));
         r.names.push_back(nimi);
         r.rahvaarv.push_back(rahvaarv);
         r.pindala.push_back(pindala);
