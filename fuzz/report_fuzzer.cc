@@ -20,7 +20,7 @@
 
 #include "check.h"
 #include "exchange_order.h"
-#include "numbers.h"
+#include "quotient.h"
 #include "ranking.h"
 #include "reader.h"
 #include "report.h"

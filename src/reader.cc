@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "numbers.h"
+#include "quotient.h"
 #include "riik.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "numbers.h"
+#include "quotient.h"
 #include "country_files.h"
 #include "riik.h"
 

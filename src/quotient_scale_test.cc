@@ -14,7 +14,7 @@
 #include <string>
 
 #include "exact_check.h"
-#include "numbers.h"
+#include "quotient.h"
 #include "parallel.h"
 #include "reader.h"
 

@@ -1,4 +1,4 @@
-#include "numbers.h"
+#include "quotient.h"
 
 #include <gtest/gtest.h>
 
