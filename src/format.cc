@@ -1,3 +1,6 @@
+// The report's number format: six digits from exact integer arithmetic in
+// the usual range, the standard library's to_chars outside it.
+
 #include "format.h"
 
 #include <bit>

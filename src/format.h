@@ -1,5 +1,7 @@
 #pragma once
 
+// The report's number format.
+
 #include <cstddef>
 
 // Room for the longest number text, "-1.17549e-038", and more.

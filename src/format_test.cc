@@ -1,3 +1,6 @@
+// The report's number format: a table of cases, random bit patterns against
+// the C library, and the exponent setting.
+
 #include "format.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// exactQuotient: the hardware's float division where a float holds the
+// divisor exactly, long division in integers elsewhere.
+
 #include "quotient.h"
 
 #include <bit>

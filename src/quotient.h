@@ -1,5 +1,7 @@
 #pragma once
 
+// exactQuotient: a float divided by an integer, rounded once.
+
 #include <cfloat>
 #include <cstdint>
 

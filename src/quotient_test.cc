@@ -1,3 +1,6 @@
+// exactQuotient: the example that rounding twice gets wrong, midpoints,
+// special values, and random pairs against an exact check.
+
 #include "quotient.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The country file's reader: lines taken whole from the buffer or streamed
+// through it, the value and number scans on each, and the reading loop.
+
 #include "reader.h"
 
 #include <cstring>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Reading the country file: its lines (whole or streamed), parseValue, the
+// number texts, and the reading loop that fills riigid.
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -1,3 +1,6 @@
+// The reader: parseValue, the number texts, line ends, where the list ends,
+// the totals, and the streamed reading against the literal one.
+
 #include "reader.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Writing the report: its line end, its lines, and a write that takes all.
+
 #include <cstddef>
 
 // A line's end: CR LF on Windows, as any console program's lines there; LF

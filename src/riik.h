@@ -1,5 +1,7 @@
 #pragma once
 
+// The country record Riik and the list riigid.
+
 #include <cstdint>
 #include <string>
 #include <vector>
