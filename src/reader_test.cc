@@ -190,31 +190,7 @@ TEST(ReadLine, FromAFileAcrossBufferRefills) {
     }
 }
 
-std::string group(const std::string& name, const std::string& population, const std::string& area) {
-    return "<riik>\n<nimi>" + name + "</nimi>\n<rahvaarv>" + population + "</rahvaarv>\n<pindala>" + area +
-           "</pindala>\n</riik>\n";
-}
-
 using Names = std::vector<std::string>;
-
-struct Read {
-    std::vector<std::string> names;
-    float rahvas = 0;
-    std::int64_t pind = 0;
-};
-
-Read readFrom(LineInput& in) {
-    riigid.clear();
-    Read r;
-    EXPECT_TRUE(readCountries(in, r.rahvas, r.pind));
-    for (const Riik& riik : riigid) r.names.push_back(riik.nimi);
-    return r;
-}
-
-Read readAll(const std::string& bytes) {
-    LineInput in = memoryInput(bytes);
-    return readFrom(in);
-}
 
 TEST(ReadCountries, Records) {
     const Read r =
@@ -373,7 +349,7 @@ TEST(ReadCountries, AgreesWithTheLiteralReadingInMemoryAndInSmallReads) {
         fill(file, bytes);
         if (file.file == nullptr) return;
         LineInput in = fileInput(file.file, 1 + round % 8);
-        const Read got = readFrom(in);
+        const Read got = readAll(in);
         expectSame(want, got, bytes);
         if (testing::Test::HasFailure()) return;
     }
