@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cinttypes>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
+
+#include "format_reference.h"
 
 namespace {
 
@@ -22,17 +20,9 @@ std::string format(float value, int digits) {
     return std::string(text, formatNumber(value, digits, text));
 }
 
-// The C library's "%.6g" with the exponent rewritten to `digits` digits.
 std::string reference(float value, int digits) {
-    if (std::isnan(value)) return "nan";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6g", static_cast<double>(value));
-    std::string s = text;
-    const std::size_t e = s.find('e');
-    if (e == std::string::npos) return s;
-    const int exponent = std::atoi(s.c_str() + e + 1);
-    std::snprintf(text, sizeof text, "%c%0*d", exponent < 0 ? '-' : '+', digits, std::abs(exponent));
-    return s.substr(0, e + 1) + text;
+    char text[32];
+    return std::string(text, cLibraryFormat(value, digits, text));
 }
 
 struct Case {
