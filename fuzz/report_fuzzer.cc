@@ -40,8 +40,8 @@ std::uint32_t bitsOf(float f) { return std::bit_cast<std::uint32_t>(f); }
 bool sameRecords(const std::vector<Riik>& a, const std::vector<Riik>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].nimi != b[i].nimi || bitsOf(a[i].rahvaarv) != bitsOf(b[i].rahvaarv) ||
-            a[i].pindala != b[i].pindala || bitsOf(a[i].tihedus) != bitsOf(b[i].tihedus))
+        if (a[i].nimi != b[i].nimi || bitsOf(a[i].rahvaarv) != bitsOf(b[i].rahvaarv) || a[i].pindala != b[i].pindala ||
+            bitsOf(a[i].tihedus) != bitsOf(b[i].tihedus))
             return false;
     return true;
 }

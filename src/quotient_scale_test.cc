@@ -14,8 +14,8 @@
 #include <string>
 
 #include "exact_check.h"
-#include "quotient.h"
 #include "parallel.h"
+#include "quotient.h"
 #include "reader.h"
 
 namespace {
@@ -61,9 +61,8 @@ void expectRoundedForRandomFloats(std::uint64_t count, std::uint64_t seed, Divis
 }
 
 TEST(ExactQuotientAtScale, RandomFloatsByRandom32BitIntegers) {
-    expectRoundedForRandomFloats(400'000'000, 0, [](std::mt19937_64& random) -> std::int64_t {
-        return static_cast<std::int32_t>(random());
-    });
+    expectRoundedForRandomFloats(
+        400'000'000, 0, [](std::mt19937_64& random) { return std::int64_t{static_cast<std::int32_t>(random())}; });
 }
 
 // Up to 2^24 the hardware's float division gives the quotient.
@@ -135,12 +134,18 @@ TEST(ExactQuotientAtScale, Extremes) {
                                      std::numeric_limits<std::int64_t>::min(),
                                      std::numeric_limits<std::int64_t>::min() + 1};
     const float populations[] = {
-        populationValue("2147483647,2147483647"),    populationValue("-2147483648,-2147483648"),
-        populationValue("2147483647,0"),              populationValue("0,2147483647"),
-        populationValue("0,1"),                       populationValue("1,0"),
-        std::numeric_limits<float>::max(),            -std::numeric_limits<float>::max(),
-        std::numeric_limits<float>::min(),            std::numeric_limits<float>::denorm_min(),
-        -std::numeric_limits<float>::denorm_min(),    1.0f,
+        populationValue("2147483647,2147483647"),
+        populationValue("-2147483648,-2147483648"),
+        populationValue("2147483647,0"),
+        populationValue("0,2147483647"),
+        populationValue("0,1"),
+        populationValue("1,0"),
+        std::numeric_limits<float>::max(),
+        -std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::min(),
+        std::numeric_limits<float>::denorm_min(),
+        -std::numeric_limits<float>::denorm_min(),
+        1.0f,
     };
     std::mt19937_64 random(5);
     for (const std::int64_t d : divisors) {

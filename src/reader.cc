@@ -78,8 +78,7 @@ bool streamLine(LineInput& in, Take&& takeValue) {
         const char* start = in.buffer.data() + in.begin;
         const std::size_t available = in.end - in.begin;  // at least 1
         const void* lf = std::memchr(start, '\n', available);
-        std::size_t length =
-            lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
+        std::size_t length = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
         if (heldCR && !(lf != nullptr && length == 0)) take("\r", 1);
         heldCR = false;
         if (lf != nullptr) {
@@ -101,9 +100,7 @@ bool streamLine(LineInput& in, Take&& takeValue) {
     }
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // atoi over text that arrives in pieces.
 struct Decimal {
@@ -265,8 +262,7 @@ void scan(ValueScan& scan, const char* text, std::size_t size, Value& value) {
                 scan.stage = ValueScan::kDone;
                 return;
             }
-            case ValueScan::kDone:
-                return;
+            case ValueScan::kDone: return;
         }
     }
 }

@@ -37,10 +37,10 @@ struct LineWatch {
 struct LineInput {
     std::FILE* file = nullptr;  // null: only the bytes already in `buffer`
     std::vector<char> buffer;
-    std::size_t begin = 0;      // unread bytes are buffer[begin, end)
+    std::size_t begin = 0;  // unread bytes are buffer[begin, end)
     std::size_t end = 0;
-    bool failed = false;        // the file could not be read to its end
-    LineWatch* watch = nullptr; // shown every line's bytes, when set
+    bool failed = false;         // the file could not be read to its end
+    LineWatch* watch = nullptr;  // shown every line's bytes, when set
 };
 
 // bufferSize: how much is read at a time (tests use small ones).

@@ -7,16 +7,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
 #include <random>
-#include <cmath>
 #include <string>
 #include <vector>
 
-#include "quotient.h"
 #include "country_files.h"
+#include "quotient.h"
 #include "riik.h"
 
 namespace {
@@ -77,7 +77,7 @@ TEST(DecimalToInt, Table) {
         {"-99999999999999999999999", -2147483647 - 1},
     };
     for (const auto& c : cases) EXPECT_EQ(decimalToInt(c.text), c.value) << c.text;
-    EXPECT_EQ(decimalToInt("12\0" "34"s), 12);
+    EXPECT_EQ(decimalToInt("12\0"s + "34"), 12);
 }
 
 // Numbers of every length, with what may come before and after them, at
@@ -217,14 +217,14 @@ TEST(ReadCountries, WhereTheListEnds) {
         {"<riigid>", {}},
         {"<riigid>\n</riigid>\n", {}},
         {"<riigid>\n" + a + b + "</riigid>\n", {"A", "B"}},
-        {"<riigid>\n" + a + b, {"A", "B"}},                           // no end line
-        {"<riigid>\n" + a + b.substr(0, b.size() - 1), {"A", "B"}},   // nor a final LF
-        {"<riigid>\n" + a + "</riigid>\n" + b, {"A"}},                // nothing after the end is read
-        {"<riigid>\n" + a + "x/\n" + b, {"A"}},                        // only index 1 counts
+        {"<riigid>\n" + a + b, {"A", "B"}},                          // no end line
+        {"<riigid>\n" + a + b.substr(0, b.size() - 1), {"A", "B"}},  // nor a final LF
+        {"<riigid>\n" + a + "</riigid>\n" + b, {"A"}},               // nothing after the end is read
+        {"<riigid>\n" + a + "x/\n" + b, {"A"}},                      // only index 1 counts
         // Not the end: it opens a group whose lines are then taken by position.
         {"<riigid>\n" + a + " </riigid>\n" + b, {"A", ""}},
-        {"<riigid>\n" + a + "\n" + b.substr(7), {"A", "B"}},           // an empty opening line
-        {"<riigid>\n" + a + "/\n" + b.substr(7), {"A", "B"}},          // a one-character one
+        {"<riigid>\n" + a + "\n" + b.substr(7), {"A", "B"}},   // an empty opening line
+        {"<riigid>\n" + a + "/\n" + b.substr(7), {"A", "B"}},  // a one-character one
         {"<riigid>\r\n<riik>\r\n<nimi>A</nimi>\r\n<rahvaarv>1,0</rahvaarv>\r\n<pindala>1</pindala>\r\n"
          "</riik>\r\n</riigid>\r\n",
          {"A"}},

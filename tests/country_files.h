@@ -77,10 +77,11 @@ inline void fill(TemporaryFile& t, const std::string& bytes) {
 // Random lines of the bytes that matter to the reader, with LF and CR LF
 // ends, sometimes an end line, sometimes cut short.
 inline std::string randomFile(std::mt19937& random) {
-    static const char* const kPieces[] = {"<",  ">",  ",",  "-", "+",   " ", "\t", "1",
-                                          "9",  "0",  "x",  "/", "\r", "<a>", "</a>", "99999999999",
-                                          "a name longer than a string holds inline",
-                                          "<riik>", "</riik>", "<nimi>", "<rahvaarv>", "<pindala>", "</riigid>"};
+    static const char* const kLongName = "a name longer than a string holds inline";
+    static const char* const kPieces[] = {"<",       ">",      ",",          "-",           "+",        " ",
+                                          "\t",      "1",      "9",          "0",           "x",        "/",
+                                          "\r",      "<a>",    "</a>",       "99999999999", kLongName,  "<riik>",
+                                          "</riik>", "<nimi>", "<rahvaarv>", "<pindala>",   "</riigid>"};
     std::string bytes;
     const int lines = static_cast<int>(random() % 30);
     for (int i = 0; i < lines; ++i) {
@@ -92,4 +93,3 @@ inline std::string randomFile(std::mt19937& random) {
     if (random() % 3 == 0 && !bytes.empty()) bytes.pop_back();
     return bytes;
 }
-

@@ -34,9 +34,7 @@ inline U128 multiply(std::uint64_t a, std::uint64_t b) {
     return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xFFFFFFFF)};
 }
 
-inline int bitLength(U128 v) {
-    return v.hi != 0 ? 64 + std::bit_width(v.hi) : std::bit_width(v.lo);
-}
+inline int bitLength(U128 v) { return v.hi != 0 ? 64 + std::bit_width(v.hi) : std::bit_width(v.lo); }
 
 inline U128 shiftLeft(U128 v, int n) {
     if (n == 0) return v;
