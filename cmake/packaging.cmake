@@ -5,11 +5,11 @@ set(CPACK_PACKAGE_VENDOR "tihedus developers")
 set(CPACK_PACKAGE_CONTACT "tihedus developers <tihedus@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "population-density report for a list of countries")
 set(CPACK_PACKAGE_DESCRIPTION
-"tihedus reads a country file, ValdoraRiigid.xml, from two directory levels
-above the directory it is started in, and writes a report on standard
-output: the average population density of all the countries (their total
-population over their total area), then every country ordered by the
-distance of its density from that average, smallest first.
+"tihedus reads a country file (tihedus FILE; without FILE, ValdoraRiigid.xml
+two directory levels above the directory it is started in) and writes a
+report on standard output: the average population density of all the
+countries (their total population over their total area), then every country
+ordered by the distance of its density from that average, smallest first.
 
 Every number is an IEEE single-precision value rounded once from its exact
 result, printed in the same six-digit notation on every platform, and

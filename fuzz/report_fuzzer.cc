@@ -5,8 +5,9 @@
 // - the records end, whole, in exactly the exchange procedure's order;
 // - the report starts with the average line, then has one line per record,
 //   in that order, each ending in the record's name;
-// - tihedus-check's reading counts as many countries as the report has, and
-//   tells its findings in file order.
+// - tihedus-check counts as many countries as the report has, tells its
+//   findings in file order, and has an error exactly when the report's
+//   records are not the countries the file's tags say.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "reader.h"
 #include "report.h"
 #include "riik.h"
+#include "tags.h"
 
 namespace {
 
@@ -57,18 +59,83 @@ std::string reportText(float tihe) {
     return text;
 }
 
+// What the file says by its tags, read on its own.
+struct SaidBySink {
+    std::vector<TagCountry> countries;
+};
+
+void keepSaid(void* context, TagCountry&& country) {
+    static_cast<SaidBySink*>(context)->countries.push_back(std::move(country));
+}
+
+// The numbers a country's tags say, worked out here on their own: the
+// population in people through the C library's correctly rounded strtof,
+// the area as a whole number of 32 bits.
+bool saidNumbers(const TagCountry& t, float& people, std::int32_t& area) {
+    const TagNumber p = readTagNumber(t.rahvaarv.text), a = readTagNumber(t.pindala.text);
+    if (!p.number || !a.number) return false;
+    const std::string text =
+        std::string(p.negative ? "-" : "") + (p.digits.empty() ? "0" : p.digits) + "e" + std::to_string(3 - p.decimals);
+    people = std::strtof(text.c_str(), nullptr);
+    const std::size_t decimals = static_cast<std::size_t>(a.decimals);
+    std::string whole = a.digits.size() > decimals ? a.digits.substr(0, a.digits.size() - decimals) : "";
+    const std::string fraction = a.digits.substr(whole.size());
+    if (fraction.find_first_not_of('0') != std::string::npos) return false;
+    long long value = 0;
+    for (const char d : whole) {
+        value = value * 10 + (d - '0');
+        if (value > 3000000000LL) return false;
+    }
+    if (a.negative) value = -value;
+    if (value > INT32_MAX || value < INT32_MIN) return false;
+    area = static_cast<std::int32_t>(value);
+    return true;
+}
+
+// Whether the report's records are exactly the countries the tags say, each
+// said clearly: then, and only then, the check has no error.
+bool readAsSaid(const std::vector<Riik>& read, std::string_view bytes) {
+    SaidBySink said;
+    TagReading reading = tagReading(TagSink{&said, keepSaid});
+    for (std::size_t begin = 0; begin < bytes.size();) {
+        std::size_t end = bytes.find('\n', begin);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::size_t lineEnd = end;
+        if (end < bytes.size() && lineEnd > begin && bytes[lineEnd - 1] == '\r') --lineEnd;
+        readTags(reading, bytes.data() + begin, lineEnd - begin);
+        endTagLine(reading);
+        begin = end + 1;
+    }
+    finishTags(reading);
+    if (said.countries.size() != read.size()) return false;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const TagCountry& t = said.countries[i];
+        const auto clear = [](const TagText& v) { return v.present && !v.unclear && !v.cut; };
+        float people = 0;
+        std::int32_t area = 0;
+        if (t.cut || !clear(t.nimi) || !clear(t.rahvaarv) || !clear(t.pindala) || t.nimi.text != read[i].nimi ||
+            !saidNumbers(t, people, area) || people != read[i].rahvaarv || area != read[i].pindala)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     LineInput checked = memoryInput(bytes);
-    std::uint64_t findings = 0, lastLine = 0;
-    const CheckResult checkedFile = checkCountries(checked, [&](std::uint64_t line, const std::string& message) {
-        check(line >= lastLine && line >= 1 && !message.empty(), "findings come in file order");
-        lastLine = line;
-        ++findings;
-    });
-    check(checkedFile.read && checkedFile.findings == findings, "the check reads to its end and counts its findings");
+    std::uint64_t findings = 0, lastLine = 0, errors = 0;
+    const CheckResult checkedFile =
+        checkCountries(checked, 3, [&](std::uint64_t line, Severity severity, const std::string& message) {
+            check(line >= lastLine && line >= 1 && !message.empty(), "findings come in file order");
+            lastLine = line;
+            ++findings;
+            errors += severity == Severity::kError;
+            return true;
+        });
+    check(checkedFile.read && checkedFile.errors + checkedFile.warnings == findings && checkedFile.errors == errors,
+          "the check reads to its end and counts its findings");
 
     riigid.clear();
     LineInput in = memoryInput(bytes);
@@ -76,6 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t pind = 0;
     check(readCountries(in, rahvas, pind), "memory input reads to its end");
     check(checkedFile.countries == riigid.size(), "the check counts the report's countries");
+    check((checkedFile.errors == 0) == readAsSaid(riigid, bytes),
+          "the check has an error exactly when the report reads other than the tags say");
 
     // The same bytes from a file read 1 to 16 bytes at a time: every line
     // end and CR falls on a buffer boundary somewhere.

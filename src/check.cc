@@ -1,521 +1,777 @@
+// Comparing the report's reading of a country file with what its tags say:
+// the two readings, paired country by country, and the findings.
 #include "check.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include "format.h"
+#include "quote.h"
 #include "riik.h"
+#include "tags.h"
 
 namespace {
 
-// What the check keeps of a line, whatever its length: its start, its end
-// and a few counts.
-constexpr std::size_t kHeadBytes = 256;
-constexpr std::size_t kTailBytes = 16;
+constexpr std::size_t kHeadBytes = 256;   // what is kept of a line, to quote it
+constexpr std::size_t kRecentLines = 64;  // how many of the last lines can be quoted
+constexpr std::size_t kMostWaiting = 8;   // countries of one reading waiting for the other's
+constexpr std::uint64_t kNoLine = std::numeric_limits<std::uint64_t>::max();
 
-struct Line {
+// The start of a line as it was read, to quote it.
+struct SeenLine {
     std::uint64_t number = 0;
     std::uint64_t length = 0;
-    char head[kHeadBytes];  // the first kHeadBytes bytes
-    // Once the line runs past its head: its last kTailBytes bytes, and the
-    // counts of the bytes past the head.
-    char tail[kTailBytes];
-    std::size_t tailSize = 0;
-    std::uint64_t crs = 0, lts = 0, gts = 0;
-    bool blank = true;
+    bool cr = false;  // a CR in its head: a line end the report does not take for one
+    LineRole role = LineRole::kHeader;
+    char head[kHeadBytes];
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// A country as the report reads it, and the lines it reads it from.
+struct ReadCountry {
+    Riik riik;
+    std::uint64_t opening = 0, name = 0, population = 0, area = 0, closing = 0;
+    bool first = false;  // the report's first country
+};
 
-bool whole(const Line& line) { return line.length <= kHeadBytes; }
-std::string_view head(const Line& line) {
-    return std::string_view(line.head, whole(line) ? static_cast<std::size_t>(line.length) : kHeadBytes);
-}
-std::string_view tail(const Line& line) {
-    if (!whole(line)) return std::string_view(line.tail, line.tailSize);
-    const std::string_view text = head(line);
-    return text.substr(text.size() - std::min(text.size(), kTailBytes));
-}
-std::uint64_t count(const Line& line, char c, std::uint64_t past) {
-    const std::string_view text = head(line);
-    return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), c)) + past;
-}
-bool blank(const Line& line) {
-    const std::string_view text = head(line);
-    return std::all_of(text.begin(), text.end(), isBlank) && line.blank;
-}
+// A country as the file says it, with its numbers as the report would hold them.
+struct SaidCountry {
+    TagCountry tags;
+    bool clear = false;     // it says one name, one population and one area, whole
+    float people = 0;       // rahvaarv in people, rounded once
+    std::int32_t area = 0;
+    bool unit[2] = {};      // the population, the area written with a unit word
+};
 
-void clear(Line& line) {
-    line.length = 0;
-    line.tailSize = 0;
-    line.crs = line.lts = line.gts = 0;
-    line.blank = true;
-}
+// Where a country's parts stand in the file: the lines of <riik>, its three
+// values and </riik>.
+struct Layout {
+    std::uint64_t line = 0, nimi = 0, rahvaarv = 0, pindala = 0, pindalaEnd = 0, end = 0;
+};
 
-void add(Line& line, const char* text, std::size_t size) {
-    const bool wasWhole = whole(line);
-    if (line.length < kHeadBytes) {
-        const std::size_t into = std::min(size, kHeadBytes - static_cast<std::size_t>(line.length));
-        std::memcpy(line.head + line.length, text, into);
-        line.length += into;
-        text += into;
-        size -= into;
-    }
-    if (size == 0) return;
-    if (wasWhole) {  // it runs past its head now: the tail starts as the head's end
-        std::memcpy(line.tail, line.head + kHeadBytes - kTailBytes, kTailBytes);
-        line.tailSize = kTailBytes;
-    }
-    line.length += size;
-    if (size >= kTailBytes) {
-        std::memcpy(line.tail, text + size - kTailBytes, kTailBytes);
-    } else {
-        std::memmove(line.tail, line.tail + size, kTailBytes - size);
-        std::memcpy(line.tail + kTailBytes - size, text, size);
-    }
-    const char* const end = text + size;
-    line.crs += static_cast<std::uint64_t>(std::count(text, end, '\r'));
-    line.lts += static_cast<std::uint64_t>(std::count(text, end, '<'));
-    line.gts += static_cast<std::uint64_t>(std::count(text, end, '>'));
-    if (line.blank) line.blank = std::all_of(text, end, isBlank);
-}
+// A run of countries misread by one cause: one error, where it starts.
+struct Run {
+    enum Kind { kNone, kShift, kMadeUp, kUnread } kind = kNone;
+    std::int64_t offset = 0;  // a shift: the report's lines less the file's
+    std::uint64_t line = 0;
+    std::string message;
+    std::uint64_t countries = 0;
+    std::uint64_t last = 0;  // the last line of its last country
+};
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
+struct Held {
+    std::uint64_t line;
+    Severity severity;
+    std::string message;
+};
 
-// What a line is by its tag. The first five are the places of a country's
-// group, in order.
-enum Kind { kOpening, kName, kPopulation, kArea, kClosing, kListOpening, kListEnd, kBlank, kOther };
+struct Check {
+    const FindingSink* sink = nullptr;
+    LineInput* in = nullptr;
+    int digits = 3;
+    CheckResult result;
+    std::vector<SeenLine> recent = std::vector<SeenLine>(kRecentLines);
+    std::uint64_t lines = 0;  // lines ended so far; the one being read is lines + 1
+    TagReading tags;
+    std::uint64_t groupOpening = 0;  // the report's group being read, before its record
+    std::uint64_t groupName = 0, groupPopulation = 0, groupArea = 0;
+    std::uint64_t reportEnd = 0;  // the end line the report ended the list at
+    std::deque<ReadCountry> read;
+    std::deque<SaidCountry> said;
+    std::uint64_t lastSaid = 0;   // the line of the last country the file said
+    Layout previous;              // the file's country paired last
+    Run run;
+    std::vector<Held> held;  // findings not yet told, in line order
+    std::uint64_t errorsFound = 0;
+    std::uint64_t toldUpTo = 0;  // the line of the last finding told
+    bool toldTag[3][3] = {};  // a value's tag of another name, told once each
+};
 
-Kind kindOf(const Line& line) {
-    std::string_view text = head(line);
-    std::size_t at = 0;
-    while (at < text.size() && isBlank(text[at])) ++at;
-    if (at == text.size()) return blank(line) ? kBlank : kOther;
-    if (text[at] != '<') return kOther;
-    const std::size_t begin = ++at;
-    while (at < text.size() && text[at] != '>' && text[at] != ' ' && text[at] != '\t') ++at;
-    if (at == text.size() && !whole(line)) return kOther;  // a tag longer than the head: none of ours
-    const std::string_view tag = text.substr(begin, at - begin);
-    struct {
-        std::string_view tag;
-        Kind kind;
-    } const tags[] = {{"riik", kOpening},   {"nimi", kName},        {"rahvaarv", kPopulation}, {"pindala", kArea},
-                      {"/riik", kClosing}, {"riigid", kListOpening}, {"/riigid", kListEnd}};
-    for (const auto& t : tags)
-        if (tag == t.tag) return t.kind;
-    return kOther;
+SeenLine& current(Check& c) { return c.recent[(c.lines + 1) % kRecentLines]; }
+
+// Line n as a message quotes it, when it is one of the last lines read.
+std::string text(const Check& c, std::uint64_t n) {
+    const SeenLine& line = c.recent[n % kRecentLines];
+    if (n == 0 || line.number != n) return "";
+    if (line.length == 0) return "(an empty line)";
+    const std::size_t kept = static_cast<std::size_t>(std::min<std::uint64_t>(line.length, kHeadBytes));
+    return quoteText(std::string_view(line.head, kept), 60, line.length > kHeadBytes);
 }
 
-const char* placeName(int place) {
-    static const char* const kNames[] = {"a country's opening line", "the name", "the population", "the area",
-                                         "a country's closing line"};
-    return kNames[place];
+// "line 7, "<riik>"," or "line 7".
+std::string lineCalled(const Check& c, std::uint64_t n) {
+    const std::string shown = text(c, n);
+    return "line " + std::to_string(n) + (shown.empty() ? "" : " " + shown);
 }
 
-// The tag each place of a group opens with in the sample file.
-constexpr std::string_view kPlaceTags[] = {"<riik>", "<nimi>", "<rahvaarv>", "<pindala>", "</riik>"};
-
-std::string lineName(int place) { return std::string(kPlaceTags[place]); }
-
-// A text as a message shows it: quoted, at most 40 bytes, control bytes
-// escaped.
-std::string quoted(std::string_view text, bool cut = false) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size() && i < 40; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (cut || text.size() > 40) out += "...";
-    return out + "\"";
-}
-
-std::string quoted(const Line& line) {
-    if (line.length == 0) return "(empty)";
-    return quoted(head(line), !whole(line));
-}
-
-std::string number(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
+std::string shown(const Check& c, float value) {
+    char out[kNumberTextSize];
+    return std::string(out, formatNumber(value, c.digits, out));
 }
 
 std::string plural(std::uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// A run of digits beyond what 32 bits hold.
-bool beyond32Bits(std::string_view digits) {
-    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-    return digits.size() > 10 || (digits.size() == 10 && digits > "2147483647");
-}
-
-std::string_view leadingDigits(std::string_view text) {
-    std::size_t n = 0;
-    while (n < text.size() && isDigit(text[n])) ++n;
-    return text.substr(0, n);
-}
-
-// Why a population text is not thousands, a comma and one digit.
-std::string populationSlip(std::string_view value) {
-    const std::size_t comma = value.find(',');
-    const std::string_view before = value.substr(0, comma);
-    if (value.empty()) return "it is empty";
-    if (std::none_of(value.begin(), value.end(), isDigit)) return "it has no digits";
-    if (before.find('.') != std::string_view::npos) return "a point ends the number; the hundreds go after a comma";
-    if (before.find_first_of(" \t") != std::string_view::npos) return "a blank ends the number";
-    if (!before.empty() && (before.front() == '-' || before.front() == '+')) return "it has a sign";
-    if (comma == std::string_view::npos) return "without a comma it is whole thousands";
-    const std::string_view after = value.substr(comma + 1);
-    if (leadingDigits(after).size() > 1) return "the digits after the comma count hundreds, so only one belongs there";
-    return "the layout is thousands, a comma and one digit";
-}
-
-struct Finding {
-    std::uint64_t line;
-    std::string message;
-};
-
-// A stretch of lines that the report reads one or more places away from
-// where they stand: told once, where it starts, with where it ends.
-struct Shift {
-    bool open = false;
-    std::uint64_t start = 0;
-    std::string message;
-};
-
-struct Check {
-    const std::function<void(std::uint64_t, const std::string&)>* finding = nullptr;
-    CheckResult result;
-    std::uint64_t lines = 0; // lines read so far
-    Line group[5];           // the group being read, by place; the line being read is the next
-    int inGroup = 0;
-    bool endLine = false;    // the list ended at an end line
-    // Where the file's lines stand against the places the report reads them
-    // in: the place a line's tag belongs to, less the place it is read in.
-    // 0 in a sound file; -1 after a line too many, +1 after one missing.
-    int offset = 0;
-    // Lines without a tag of a group (blank, other tags, the list's own)
-    // since the last one with such a tag: extra, or in place of a line.
-    struct Pending {
-        std::uint64_t line;
-        int place;
-        Kind kind;
-        std::string text;  // as quoted
-    };
-    std::vector<Pending> pending;
-    std::vector<Finding> queue;  // the findings not yet told, until the group ends
-    Shift shift;
-};
-
-void report(Check& c, std::uint64_t line, std::string message) {
-    if (c.shift.open) return;  // within a shift every line is misread: the shift says it
-    c.queue.push_back({line, std::move(message)});
-}
-
-// Tells the findings queued, in line order: those before the first pending
-// line only, since a shift may yet start there.
-void flush(Check& c) {
-    std::stable_sort(c.queue.begin(), c.queue.end(),
-                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+// Tells the held findings that no later finding can come before.
+void flush(Check& c, std::uint64_t floor) {
     std::size_t told = 0;
-    for (; told < c.queue.size() && (c.pending.empty() || c.queue[told].line < c.pending.front().line); ++told) {
-        ++c.result.findings;
-        (*c.finding)(c.queue[told].line, c.queue[told].message);
+    for (; told < c.held.size() && c.held[told].line <= floor; ++told) {
+        const Held& h = c.held[told];
+        c.toldUpTo = h.line;
+        ++(h.severity == Severity::kError ? c.result.errors : c.result.warnings);
+        if (!c.result.stopped && !(*c.sink)(h.line, h.severity, h.message)) {
+            c.result.stopped = true;
+            endInput(*c.in);
+        }
     }
-    c.queue.erase(c.queue.begin(), c.queue.begin() + static_cast<std::ptrdiff_t>(told));
+    c.held.erase(c.held.begin(), c.held.begin() + static_cast<std::ptrdiff_t>(told));
 }
 
-void closeShift(Check& c, const std::string& end) {
-    if (!c.shift.open) return;
-    c.shift.open = false;
-    c.queue.push_back({c.shift.start, c.shift.message + end});
+void hold(Check& c, std::uint64_t line, Severity severity, std::string message) {
+    if (c.result.stopped) return;
+    line = std::max(line, c.toldUpTo);  // never before what is told already
+    auto at = c.held.end();
+    while (at != c.held.begin() && (at - 1)->line > line) --at;
+    c.held.insert(at, {line, severity, std::move(message)});
 }
 
-void openShift(Check& c, std::uint64_t start, std::string message) {
-    // What was found from the start on is part of the shift.
-    c.queue.erase(std::remove_if(c.queue.begin(), c.queue.end(), [&](const Finding& f) { return f.line >= start; }),
-                  c.queue.end());
-    c.shift = {true, start, std::move(message)};
+void error(Check& c, std::uint64_t line, std::string message) {
+    ++c.errorsFound;
+    hold(c, line, Severity::kError, std::move(message));
+}
+void warning(Check& c, std::uint64_t line, std::string message) {
+    hold(c, line, Severity::kWarning, std::move(message));
 }
 
-// A line without a group's tag that stood in the place of one: told unless
-// its tag is one the report has no use for.
-void replaced(Check& c, const Check::Pending& p) {
-    if (p.kind == kOther) return;
-    static const char* const kThen[] = {"", ": the name is empty", ": the population is 0", ": the area is 0", ""};
-    const std::string what = p.kind == kBlank ? "a blank line" : p.text;
-    report(c, p.line, what + " where the report reads " + placeName(p.place) + kThen[p.place]);
+// The least line any finding still to come can have.
+std::uint64_t floorLine(const Check& c) {
+    std::uint64_t floor = c.groupOpening != 0 ? c.groupOpening : c.lines + 1;
+    if (!c.read.empty()) floor = std::min(floor, c.read.front().opening);
+    if (!c.said.empty()) floor = std::min(floor, c.said.front().tags.line);
+    if (c.lastSaid != 0) floor = std::min(floor, c.lastSaid);
+    if (c.previous.line != 0) floor = std::min(floor, c.previous.line);
+    if (c.run.kind != Run::kNone) floor = std::min(floor, c.run.line);
+    return floor;
 }
 
-void checkLineEnds(Check& c, const Line& line) {
-    const std::string_view text = head(line);
-    if (line.crs > 0 || std::memchr(text.data(), '\r', text.size()) != nullptr)
-        report(c, line.number,
-               "a CR that no LF follows: the report ends lines only at LF (CR LF is fine), so this line runs on "
-               "past it");
-}
+// Numbers as the file says them.
 
-// The line at a place of its group has the tag of place `belongs`.
-void placed(Check& c, const Line& line, int place, int belongs) {
-    int o = belongs - place;  // -4..4, taken as the nearest of -2..2
-    if (o > 2) o -= 5;
-    if (o < -2) o += 5;
-    if (o == c.offset) {
-        if (c.offset == 0)
-            for (const Check::Pending& p : c.pending) replaced(c, p);
-        c.pending.clear();
-        return;
+bool isBlankByte(char b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n'; }
+
+// The population a number says in thousands, in people, rounded once.
+bool peopleOf(const TagNumber& n, float& people) {
+    if (!n.number) return false;
+    const int scale = 3 - n.decimals;
+    if (scale >= 0 && n.digits.size() + static_cast<std::size_t>(scale) <= 15) {
+        // Below 10^15: exact in a double, so the float rounding is the only one.
+        std::int64_t value = 0;
+        for (const char d : n.digits) value = value * 10 + (d - '0');
+        for (int i = 0; i < scale; ++i) value *= 10;
+        const auto magnitude = static_cast<float>(static_cast<double>(value));
+        people = n.negative ? -magnitude : magnitude;
+        return true;
     }
-    const std::uint64_t start = c.pending.empty() ? line.number : c.pending.front().line;
-    if (c.offset != 0) closeShift(c, ", up to line " + std::to_string(start));
-    std::string message;
-    if (o < c.offset) {
-        const int extra = c.offset - o;
-        const std::string what = c.pending.empty()                  ? std::string("this line")
-                                 : c.pending.front().kind == kBlank ? std::string("this blank line")
-                                                                    : "this line, " + c.pending.front().text + ",";
-        message = what + (extra == 1 ? " is one line too many" : " and the next are " + std::to_string(extra) + " lines too many") +
-                  ": the report reads every line after " + (extra == 1 ? "it one place" : "them " + std::to_string(extra) + " places") +
-                  " too early, so names, populations and areas come from the wrong lines";
+    std::string text = n.digits.empty() ? std::string("0") : n.digits;
+    text += 'e';
+    text += std::to_string(3 - n.decimals);
+    float value = 0;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (problem == std::errc::result_out_of_range) {
+        const auto magnitude = static_cast<long long>(n.digits.size()) - n.decimals + 3;
+        value = magnitude > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
+    } else if (problem != std::errc()) {
+        return false;
+    }
+    people = n.negative ? -value : value;
+    return true;
+}
+
+// The whole number a number says, when it is one and fits 32 bits.
+bool wholeOf(const TagNumber& n, std::int32_t& whole) {
+    if (!n.number) return false;
+    const std::size_t fraction = static_cast<std::size_t>(n.decimals);
+    std::string_view digits = n.digits;
+    if (fraction > digits.size()) {
+        if (digits.find_first_not_of('0') != std::string_view::npos) return false;
+        digits = {};
     } else {
-        const int missing = o - c.offset;
-        const int expected = ((place + c.offset) % 5 + 5) % 5;
-        message = (missing == 1 ? std::string("a line is missing") : std::to_string(missing) + " lines are missing") +
-                  " before this one (" + lineName(expected) + (missing == 1 ? "" : " and on") +
-                  "): the report reads every line from here " + (missing == 1 ? "one place" : std::to_string(missing) + " places") +
-                  " too late, so names, populations and areas come from the wrong lines";
+        if (digits.substr(digits.size() - fraction).find_first_not_of('0') != std::string_view::npos) return false;
+        digits.remove_suffix(fraction);
     }
-    c.pending.clear();
-    c.offset = o;
-    if (o != 0) openShift(c, start, std::move(message));
-}
-
-void checkName(Check& c, const Line& line, const Riik& riik) {
-    const std::string_view start = trimmed(head(line));
-    const std::string_view end = trimmed(tail(line));
-    const bool sound = start.substr(0, 6) == "<nimi>" && end.size() >= 7 && end.substr(end.size() - 7) == "</nimi>" &&
-                       count(line, '<', line.lts) == 2 && count(line, '>', line.gts) == 2;
-    if (!sound)
-        report(c, line.number, "the name line is not <nimi>NAME</nimi>: the report reads the name " + quoted(riik.nimi));
-    else if (riik.nimi.empty())
-        report(c, line.number, "the name is empty");
-}
-
-void checkPopulation(Check& c, const Line& line, const Riik& riik) {
-    const auto read = [&] { return number(riik.rahvaarv); };
-    if (!whole(line)) {
-        report(c, line.number, "a population line of " + std::to_string(line.length) + " bytes: the report reads " + read());
-        return;
+    std::int64_t value = 0;
+    for (const char d : digits) {
+        value = value * 10 + (d - '0');
+        if (value > (std::int64_t{1} << 31)) return false;
     }
-    const std::string value = parseValue(head(line));
-    const std::size_t comma = value.find(',');
-    const std::string_view t = std::string_view(value).substr(0, comma);
-    const bool sound = comma != std::string::npos && !t.empty() && leadingDigits(t).size() == t.size() &&
-                       value.size() == comma + 2 && isDigit(value[comma + 1]);
-    if (!sound)
-        report(c, line.number, "the population " + quoted(value) + " is read as " + read() + ": " + populationSlip(value));
-    else if (beyond32Bits(t))
-        report(c, line.number, "the population " + quoted(value) + " holds a number beyond 32 bits: it is read as " + read());
+    if (n.negative) value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min())
+        return false;
+    whole = static_cast<std::int32_t>(value);
+    return true;
 }
 
-void checkArea(Check& c, const Line& line, const Riik& riik) {
-    const auto read = [&] { return std::to_string(riik.pindala); };
-    const char* const zero = riik.rahvaarv == 0 ? "nan" : "inf";
-    if (!whole(line)) {
-        report(c, line.number, "an area line of " + std::to_string(line.length) + " bytes: the report reads " + read());
-        return;
-    }
-    const std::string value = parseValue(head(line));
-    const bool digits = !value.empty() && leadingDigits(value).size() == value.size();
-    if (digits && beyond32Bits(value)) {
-        report(c, line.number, "the area " + quoted(value) + " is beyond 32 bits: it is read as " + read());
-    } else if (digits && riik.pindala == 0) {
-        report(c, line.number, std::string("the area is 0: the density is ") + zero);
-    } else if (!digits && riik.pindala < 0) {
-        report(c, line.number, "the area " + quoted(value) + " is negative: it is read as " + read() + ", and the density is negative");
-    } else if (!digits) {
-        std::string why = value.find_first_of(" \t") != std::string::npos ? "a blank ends the number"
-                          : value.empty()                                  ? "it is empty"
-                                                                           : "it is not plain digits";
-        if (riik.pindala == 0) why += std::string("; the density is ") + zero;
-        report(c, line.number, "the area " + quoted(value) + " is read as " + read() + ": " + why);
-    }
-}
-
-// The group's record, if the reading made one: counted, not kept.
-void countRecords(Check& c) {
-    c.result.countries += riigid.size();
-    riigid.clear();
-}
-
-// A group's five lines, or fewer where the file ends inside it.
-void checkGroup(Check& c, bool whole) {
-    Kind kinds[5];
-    for (int i = 0; i < c.inGroup; ++i)  // the usual case first: the line opens with its place's tag
-        kinds[i] = head(c.group[i]).substr(0, kPlaceTags[i].size()) == kPlaceTags[i] ? static_cast<Kind>(i)
-                                                                                 : kindOf(c.group[i]);
-    for (int i = 0; i < c.inGroup; ++i) checkLineEnds(c, c.group[i]);
-
-    // Its own five lines in another order.
-    if (whole && c.offset == 0 && c.pending.empty()) {
-        bool seen[5] = {};
-        bool permutation = true, inOrder = true;
-        for (int i = 0; i < 5; ++i) {
-            if (kinds[i] > kClosing || seen[kinds[i]]) permutation = false;
-            else seen[kinds[i]] = true;
-            if (kinds[i] != i) inOrder = false;
-        }
-        if (permutation && !inOrder) {
-            std::string message = "the lines of this country are out of order:";
-            const char* separator = " the report reads ";
-            for (int i = 0; i < 5; ++i) {
-                if (kinds[i] == i) continue;
-                message += separator + std::string(placeName(i)) + " from line " + std::to_string(c.group[i].number) +
-                           " (" + lineName(kinds[i]) + ")";
-                separator = ", ";
+// Digits as a whole part and a fraction of `decimals` digits, rounded half
+// up to `keep` fraction digits: ("1365", "9") for 13659 with 1 decimal.
+std::pair<std::string, std::string> rounded(const TagNumber& n, int decimals, int keep) {
+    std::string digits = n.digits;
+    if (static_cast<int>(digits.size()) <= decimals) digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+    std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(decimals));
+    std::string fraction = digits.substr(whole.size());
+    if (static_cast<int>(fraction.size()) > keep) {
+        const bool up = fraction[static_cast<std::size_t>(keep)] >= '5';
+        fraction.resize(static_cast<std::size_t>(keep));
+        std::string all = whole + fraction;
+        for (std::size_t i = all.size(); up && i-- > 0;) {
+            if (all[i] == '9') {
+                all[i] = '0';
+                if (i == 0) all.insert(0, "1");
+            } else {
+                ++all[i];
+                break;
             }
-            report(c, c.group[0].number, message);
-            countRecords(c);
-            return;
         }
+        if (up && all.size() > whole.size() + fraction.size()) whole.insert(0, "0");  // room for the carry
+        whole = all.substr(0, all.size() - fraction.size());
+        fraction = all.substr(whole.size());
     }
-
-    bool aligned[5] = {};
-    for (int i = 0; i < c.inGroup; ++i) {
-        if (kinds[i] <= kClosing) {
-            placed(c, c.group[i], i, kinds[i]);
-            aligned[i] = c.offset == 0 && kinds[i] == i;
-        } else if (kinds[i] == kListEnd && i == kOpening && !c.shift.open) {
-            // Not this group's line at all, but told at once: it was meant to end the list.
-            report(c, c.group[i].number,
-                   "the end line does not end the list: the report ends it only at a line whose second character "
-                   "is '/', and this one's is " + quoted(head(c.group[i]).substr(1, 1)));
-        } else if (c.pending.size() < 64) {  // more than that: only the first is named
-            c.pending.push_back({c.group[i].number, i, kinds[i], quoted(c.group[i])});
-        }
-    }
-    if (!riigid.empty()) {
-        const Riik& riik = riigid.back();
-        if (aligned[kName]) checkName(c, c.group[kName], riik);
-        if (aligned[kPopulation]) checkPopulation(c, c.group[kPopulation], riik);
-        if (aligned[kArea]) checkArea(c, c.group[kArea], riik);
-    }
-    countRecords(c);
+    while (fraction.size() < static_cast<std::size_t>(keep)) fraction += '0';
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    return {whole, fraction};
 }
 
-Line& current(Check& c) { return c.group[c.inGroup]; }
+bool beyond32Bits(const std::string& whole) { return whole.size() > 10 || (whole.size() == 10 && whole > "2147483647"); }
 
-void piece(void* context, const char* text, std::size_t size) { add(current(*static_cast<Check*>(context)), text, size); }
+// How to write a population so that the report reads it: "1365,9", or why
+// it cannot.
+std::string populationFix(const TagNumber& n) {
+    if (n.negative) return "the report reads no population below 0 as written";
+    const auto [whole, fraction] = rounded(n, n.decimals, 1);
+    if (beyond32Bits(whole)) return "the report reads at most 2147483647 thousand";
+    const std::string tk = "<rahvaarv>" + whole + "," + fraction + "</rahvaarv>";
+    const auto exact = rounded(n, n.decimals, std::max(n.decimals, 1));
+    const bool roundedOff = exact.second.substr(1).find_first_not_of('0') != std::string::npos;
+    return roundedOff ? "the report reads one digit of hundreds after the comma: round it to " + tk
+                      : "write it as " + tk;
+}
 
-void take(Check& c, Line& line, LineRole role) {
-    line.number = ++c.lines;
+std::string areaFix(const TagNumber& n) {
+    const auto [whole, fraction] = rounded(n, n.decimals, 0);
+    (void)fraction;
+    if (beyond32Bits(whole)) return "the report reads no area beyond 2147483647";
+    const std::string line = "<pindala>" + std::string(n.negative ? "-" : "") + whole + "</pindala>";
+    return n.decimals > 0 ? "the report reads whole numbers only: write it as " + line : "write it as " + line;
+}
+
+SaidCountry said(TagCountry&& tags) {
+    SaidCountry s;
+    s.tags = std::move(tags);
+    const TagCountry& t = s.tags;
+    const auto clear = [](const TagText& v) { return v.present && !v.unclear && !v.cut; };
+    if (t.cut || !clear(t.nimi) || !clear(t.rahvaarv) || !clear(t.pindala)) return s;
+    const TagNumber rahvaarv = readTagNumber(t.rahvaarv.text), pindala = readTagNumber(t.pindala.text);
+    s.clear = peopleOf(rahvaarv, s.people) && wholeOf(pindala, s.area);
+    s.unit[0] = !rahvaarv.unit.empty();
+    s.unit[1] = !pindala.unit.empty();
+    return s;
+}
+
+bool same(const ReadCountry& r, const SaidCountry& s) {
+    return s.clear && r.riik.nimi == s.tags.nimi.text && r.riik.rahvaarv == s.people && r.riik.pindala == s.area;
+}
+
+Layout layoutOf(const TagCountry& t) {
+    return {t.line, t.nimi.line, t.rahvaarv.line, t.pindala.line, t.pindala.endLine, t.endLine};
+}
+
+std::uint64_t lastLine(const ReadCountry& r) { return std::max({r.opening, r.name, r.population, r.area, r.closing}); }
+
+const char* const kTags[] = {"<nimi>", "<rahvaarv>", "<pindala>"};
+const char* const kValues[] = {"the name", "the population", "the area"};
+
+const TagText& value(const TagCountry& t, int i) { return i == 0 ? t.nimi : i == 1 ? t.rahvaarv : t.pindala; }
+std::uint64_t readLine(const ReadCountry& r, int i) { return i == 0 ? r.name : i == 1 ? r.population : r.area; }
+
+std::string readValue(const Check& c, const ReadCountry& r, int i) {
+    if (i == 0) return quoteText(r.riik.nimi);
+    if (i == 1) return shown(c, r.riik.rahvaarv);
+    return std::to_string(r.riik.pindala);
+}
+
+// Runs.
+
+void closeRun(Check& c) {
+    if (c.run.kind == Run::kNone) return;
+    std::string message = std::move(c.run.message);
+    if (c.run.countries > 1) {
+        const char* what = c.run.kind == Run::kMadeUp ? " made up" : c.run.kind == Run::kUnread ? " not read" : " misread";
+        message += " (" + plural(c.run.countries, "country", "countries") + what + ", up to line " +
+                   std::to_string(c.run.last) + ")";
+    }
+    c.run.kind = Run::kNone;
+    error(c, c.run.line, std::move(message));
+}
+
+// Continues the run of this kind, or starts one with this error.
+void inRun(Check& c, Run::Kind kind, std::int64_t offset, std::uint64_t line, std::uint64_t last,
+           std::string message) {
+    if (c.run.kind == kind && c.run.offset == offset) {
+        ++c.run.countries;
+        c.run.last = std::max(c.run.last, last);
+        return;
+    }
+    closeRun(c);
+    c.run = {kind, offset, line, std::move(message), 1, last};
+}
+
+// What the file says wrongly by itself: a value that is not there, not a
+// number, said twice, or a country cut off. Empty when there is none.
+std::pair<std::uint64_t, std::string> problem(const Check& c, const SaidCountry& s, const ReadCountry* r) {
+    const TagCountry& t = s.tags;
+    // A value not ended on its line holds the lines after it, and with them
+    // the values that should follow.
+    for (int i = 0; i < 2; ++i) {
+        const TagText& v = value(t, i);
+        if (v.present && v.markup && v.endLine > v.line && (!value(t, i + 1).present || !value(t, 2).present))
+            return {v.line, std::string(kTags[i]) + " is not ended on its line: the file's " + kTags[i] +
+                                " runs on to line " + std::to_string(v.endLine) +
+                                " and holds the values after it; end it on its line with </" +
+                                std::string(kTags[i]).substr(1)};
+    }
+    for (int i = 0; i < 3; ++i) {
+        const TagText& v = value(t, i);
+        const std::string tag = kTags[i];
+        if (!v.present) {
+            std::string message = "this country has no " + tag;
+            if (r != nullptr && readLine(*r, i) != 0)
+                message += ": the report reads " + std::string(kValues[i]) + " from " + lineCalled(c, readLine(*r, i)) +
+                           ", as " + readValue(c, *r, i);
+            const char* const after[] = {"<riik>", "<nimi>", "<rahvaarv>"};
+            return {t.line, message + "; add it on a line of its own after " + after[i]};
+        }
+        if (v.unclear)
+            return {v.unclearLine, "a second " + tag + " in this country says another " +
+                                       (i == 0 ? std::string("name") : std::string("number")) + " than the first, " +
+                                       quoteText(v.text) + " on line " + std::to_string(v.line) + ": keep one of them"};
+        if (i == 0) continue;
+        const TagNumber n = readTagNumber(v.text);
+        if (v.cut || !n.number) {
+            std::string message = std::string(kValues[i]) + " " + quoteText(v.text, 60, v.cut) + " is not a number";
+            if (r != nullptr && readLine(*r, i) == v.line) message += ": the report reads it as " + readValue(c, *r, i);
+            return {v.line, message + (i == 1 ? "; write it in thousands, as <rahvaarv>1365,9</rahvaarv>"
+                                              : "; write it as a whole number, as <pindala>45227</pindala>")};
+        }
+        std::int32_t area = 0;
+        if (i == 2 && !wholeOf(n, area)) {
+            std::string message = "the area " + quoteText(v.text) + " is not a whole number of 32 bits";
+            if (r != nullptr && readLine(*r, i) == v.line) message += ": the report reads it as " + readValue(c, *r, i);
+            return {v.line, message + "; " + areaFix(n)};
+        }
+    }
+    if (t.cut) {
+        std::string message = "the file ends inside this country, before its </riik>";
+        if (r == nullptr) message += ": the report does not read it";
+        return {t.line, message};
+    }
+    return {0, ""};
+}
+
+// A value the report reads from the line the file writes it on, but other
+// than the file says.
+std::pair<std::uint64_t, std::string> valueSlip(const Check& c, const ReadCountry& r, const SaidCountry& s) {
+    const TagCountry& t = s.tags;
+    if (r.riik.nimi != t.nimi.text) {
+        std::string why;
+        const std::string& nimi = t.nimi.text;
+        const std::string line = quoteText("<nimi>" + nimi + "</nimi>", 200);
+        if (nimi.find_first_of("<>\n") != std::string::npos)
+            why = "the report cannot read a name that holds '<', '>' or a line end";
+        else if (t.nimi.endLine != t.nimi.line)
+            why = "the name runs on to line " + std::to_string(t.nimi.endLine) + ": write it on one line, " + line;
+        else if (t.nimi.markup)
+            why = "the report takes the text between the line's first '>' and the next '<' as it stands: write the "
+                  "name as plain text, " + line;
+        else
+            why = "the report takes the text between the line's first '>' and the next '<': write the line as " + line;
+        return {r.name, "the name " + quoteText(nimi) + " is read as " + quoteText(r.riik.nimi) + ": " + why};
+    }
+    if (r.riik.rahvaarv != s.people) {
+        const TagNumber n = readTagNumber(t.rahvaarv.text);
+        return {r.population, "the population " + quoteText(t.rahvaarv.text) + " (" + shown(c, s.people) +
+                                  " people) is read as " + shown(c, r.riik.rahvaarv) + ": " + populationFix(n)};
+    }
+    const TagNumber n = readTagNumber(t.pindala.text);
+    return {r.area, "the area " + quoteText(t.pindala.text) + " (" + std::to_string(s.area) + ") is read as " +
+                        std::to_string(r.riik.pindala) + ": " + areaFix(n)};
+}
+
+const char* roleName(LineRole role) {
     switch (role) {
-        case LineRole::kHeader:
-            checkLineEnds(c, line);
-            if (kindOf(line) != kListOpening)
-                report(c, line.number, "the first line is " + quoted(line) +
-                                           ", not the list's opening line <riigid>: the report skips the first line, "
-                                           "whatever it holds");
-            flush(c);
-            return;
-        case LineRole::kEnd: {
-            checkLineEnds(c, line);
-            c.endLine = true;
-            const std::string at = std::to_string(line.number);
-            closeShift(c, ", up to the end of the list at line " + at);
-            c.pending.clear();
-            if (kindOf(line) != kListEnd)
-                report(c, line.number, "the report ends the list at " + quoted(line) +
-                                           ": a line whose second character is '/' ends it where a country would open");
-            flush(c);
-            return;
-        }
-        default:
-            if (++c.inGroup == 5) {
-                checkGroup(c, true);
-                c.inGroup = 0;
-                if (!c.shift.open) flush(c);
-            }
+        case LineRole::kHeader: return "the list's opening line, which it skips";
+        case LineRole::kOpening: return "a country's opening line";
+        case LineRole::kName: return "a name";
+        case LineRole::kPopulation: return "a population";
+        case LineRole::kArea: return "an area";
+        case LineRole::kClosing: return "a country's closing line";
+        case LineRole::kEnd: return "the end of the list";
+        case LineRole::kAfterEnd: break;
     }
+    return "nothing: it is after the end of the list";
+}
+
+LineRole roleOf(const Check& c, std::uint64_t n) {
+    const SeenLine& line = c.recent[n % kRecentLines];
+    return line.number == n ? line.role : LineRole::kAfterEnd;
+}
+
+std::string places(std::int64_t count) { return count == 1 ? "one place" : std::to_string(count) + " places"; }
+
+// Why the report's lines and the file's part: the first line where they do,
+// and what to change there.
+std::pair<std::uint64_t, std::string> structure(const Check& c, const ReadCountry& r, const SaidCountry& s) {
+    const TagCountry& t = s.tags;
+    const TagFile& file = c.tags.file;
+    if (r.opening < t.line) {
+        const std::int64_t extra = static_cast<std::int64_t>(t.line - r.opening);
+        if (r.first && file.listLine > 1 && file.listLine >= r.opening && file.listLine < t.line) {
+            const std::uint64_t before = file.listLine - 1;
+            return {1, "the report skips only line 1 as the list's opening line, but the list opens on line " +
+                           std::to_string(file.listLine) + " " + text(c, file.listLine) + ": every line after it is read " +
+                           places(static_cast<std::int64_t>(before)) + " early; delete " +
+                           (before == 1 ? "line 1 " + text(c, 1) : "lines 1 to " + std::to_string(before))};
+        }
+        if (file.listEndLine != 0 && file.listEndLine >= r.opening && file.listEndLine < t.line)
+            return {file.listEndLine, "the list's end on " + lineCalled(c, file.listEndLine) +
+                                          " is no end line for the report, which ends the list only at a line whose "
+                                          "second character is '/' where a country would open, so it reads on; "
+                                          "write </riigid> at the start of its line"};
+        const std::string lines = extra == 1 ? lineCalled(c, r.opening) + " is one line too many"
+                                             : "lines " + std::to_string(r.opening) + " to " + std::to_string(t.line - 1) +
+                                                   " are " + std::to_string(extra) + " lines too many";
+        return {r.opening, lines + " before the country that opens on line " + std::to_string(t.line) +
+                               ": the report reads that country from line " + std::to_string(r.opening) + " on, " +
+                               places(extra) + " early (its name from " + lineCalled(c, r.name) + "); delete " +
+                               (extra == 1 ? "line " + std::to_string(r.opening) : std::string("them"))};
+    }
+    if (r.opening > t.line) {
+        const std::int64_t late = static_cast<std::int64_t>(r.opening - t.line);
+        std::string message = "the report reads " + lineCalled(c, t.line) + ", where this country opens, as " +
+                              roleName(roleOf(c, t.line));
+        if (t.line == 1) {
+            return {1, "this country opens on line 1, which the report skips whatever it holds: put <riigid> on a line "
+                       "of its own before it"};
+        }
+        const Layout& p = c.previous;
+        const std::uint64_t parts[] = {p.line, p.nimi, p.rahvaarv, p.pindala, p.end};
+        const char* const tags[] = {"<riik>", "<nimi>", "<rahvaarv>", "<pindala>", "</riik>"};
+        if (p.line != 0 && p.end < t.line) {
+            for (int i = 0; i + 1 < 5; ++i) {
+                const std::uint64_t a = i == 3 ? p.pindalaEnd : parts[i];
+                if (a != 0 && a == parts[i + 1])
+                    return {a, std::string("line ") + std::to_string(a) + " holds " + tags[i] + " and " + tags[i + 1] +
+                                   ": the report reads every line after it " + places(late) +
+                                   " late, so this country's lines from line " + std::to_string(t.line) +
+                                   " are read as the wrong parts; put " + tags[i + 1] + " on a line of its own after " +
+                                   tags[i]};
+            }
+        }
+        return {t.line, message + ": " + (late == 1 ? "a line is" : std::to_string(late) + " lines are") +
+                            " missing before it, so every line from here is read " + places(late) +
+                            " late; give each of the country before it <riik>, <nimi>, <rahvaarv>, <pindala> and "
+                            "</riik> a line of its own"};
+    }
+    // The country opens where the report's group does: a part within it.
+    const std::uint64_t fileLines[] = {t.nimi.line, t.rahvaarv.line, t.pindala.line};
+    const std::uint64_t fileEnds[] = {t.nimi.endLine, t.rahvaarv.endLine, t.pindala.endLine};
+    const char* const before[] = {"<riik>", "<nimi>", "<rahvaarv>"};
+    for (int i = 0; i < 3; ++i) {
+        const std::uint64_t rl = readLine(r, i), fl = fileLines[i];
+        if (rl == fl) continue;
+        const std::string tag = kTags[i];
+        if (fl < rl) {
+            return {fl, "line " + std::to_string(fl) + " holds " + tag + " after " + before[i] +
+                            ": the report reads " + kValues[i] + " from the next line, " + lineCalled(c, rl) +
+                            ", as " + readValue(c, r, i) + "; put " + tag + " on a line of its own after " + before[i]};
+        }
+        // The report reads line rl as this value; the file has it further on.
+        if (i > 0 && fileEnds[i - 1] >= rl)
+            return {fileLines[i - 1], std::string(kTags[i - 1]) + " runs over lines " + std::to_string(fileLines[i - 1]) +
+                                          " to " + std::to_string(fileEnds[i - 1]) + ": the report reads " + kValues[i] +
+                                          " from " + lineCalled(c, rl) + "; write it on one line"};
+        for (int j = i + 1; j < 3; ++j)
+            if (fileLines[j] == rl)
+                return {rl, "this country's " + std::string(kTags[j]) + " on line " + std::to_string(rl) +
+                                " comes before its " + tag + " on line " + std::to_string(fl) + ": the report reads " +
+                                kValues[i] + " from line " + std::to_string(rl) + ", as " + readValue(c, r, i) +
+                                "; put " + tag + " on the line after " + before[i]};
+        return {rl, lineCalled(c, rl) + " is one line too many in this country: the report reads it as " + kValues[i] +
+                        ", " + readValue(c, r, i) + ", and the country's lines after it one place early; delete it"};
+    }
+    // The values' lines are the report's; the country differs all the same (a
+    // country that encloses its values oddly).
+    return valueSlip(c, r, s);
+}
+
+// Warnings for a country the report reads as the file says.
+void warnings(Check& c, const ReadCountry& r, const SaidCountry& s) {
+    const TagCountry& t = s.tags;
+    for (int i = 0; i < 3; ++i) {
+        const TagText& v = value(t, i);
+        const int kind = static_cast<int>(v.tag);
+        if (v.tag != TagName::kOwn && !c.toldTag[i][kind]) {
+            c.toldTag[i][kind] = true;
+            warning(c, v.line, std::string(kValues[i]) + " is read here under another tag than " + kTags[i] +
+                                   ": the report reads the line by its place, not its tag, so it reads it the "
+                                   "same; the sample writes " + kTags[i] + " (told once)");
+        }
+    }
+    const std::string& nimi = t.nimi.text;
+    if (nimi.empty()) {
+        warning(c, t.nimi.line, "the name is empty");
+    } else {
+        if (isBlankByte(nimi.front()) || isBlankByte(nimi.back()))
+            warning(c, t.nimi.line, "the name " + quoteText(nimi) + " has blanks around it: the report prints them");
+        if (t.nimi.reference)
+            warning(c, t.nimi.line, "the name " + quoteText(nimi) +
+                                        " holds an entity or character reference: the report prints it as written");
+    }
+    for (int i = 1; i < 3; ++i) {
+        const TagText& v = value(t, i);
+        if (s.unit[i - 1])
+            warning(c, v.line, std::string(kValues[i]) + " " + quoteText(v.text) + " has a unit word, which the report reads past: " +
+                                   (i == 1 ? shown(c, r.riik.rahvaarv) + " people" : std::to_string(r.riik.pindala)));
+    }
+    if (s.area == 0)
+        warning(c, t.pindala.line, std::string("the area is 0: the density is ") + shown(c, r.riik.tihedus) +
+                                       ", and the country comes last in the report, or keeps its place if nan");
+    else if (s.area < 0)
+        warning(c, t.pindala.line, "the area " + std::to_string(s.area) + " is below 0: so is the density, " +
+                                       shown(c, r.riik.tihedus));
+}
+
+void keepLayout(Check& c, const SaidCountry& s) { c.previous = layoutOf(s.tags); }
+
+void matched(Check& c) {
+    closeRun(c);
+    warnings(c, c.read.front(), c.said.front());
+    keepLayout(c, c.said.front());
+    c.read.pop_front();
+    c.said.pop_front();
+}
+
+void misread(Check& c) {
+    const ReadCountry& r = c.read.front();
+    const SaidCountry& s = c.said.front();
+    const std::uint64_t last = std::max(lastLine(r), s.tags.endLine);
+    if (const auto [line, message] = problem(c, s, &r); line != 0) {
+        closeRun(c);
+        error(c, line, message);
+    } else if (r.opening == s.tags.line && r.name == s.tags.nimi.line && r.population == s.tags.rahvaarv.line &&
+               r.area == s.tags.pindala.line) {
+        closeRun(c);
+        const auto [slipLine, slip] = valueSlip(c, r, s);
+        error(c, slipLine, slip);
+    } else {
+        const std::int64_t offset = static_cast<std::int64_t>(r.opening) - static_cast<std::int64_t>(s.tags.line);
+        if (c.run.kind == Run::kShift && c.run.offset == offset && offset != 0) {
+            inRun(c, Run::kShift, offset, 0, last, "");
+        } else {
+            auto [line, message] = structure(c, r, s);
+            if (offset == 0) {
+                closeRun(c);
+                error(c, line, message);
+            } else {
+                inRun(c, Run::kShift, offset, line, last, message);
+            }
+        }
+    }
+    keepLayout(c, s);
+    c.read.pop_front();
+    c.said.pop_front();
+}
+
+// A country the report reads that the file does not have.
+void madeUp(Check& c) {
+    const ReadCountry& r = c.read.front();
+    std::string message = "the report reads lines " + std::to_string(r.opening) + " to " +
+                          std::to_string(lastLine(r)) + " as a country that the file does not have, named " +
+                          quoteText(r.riik.nimi) + " (from " + lineCalled(c, r.name) + ")";
+    const std::uint64_t listEnd = c.tags.file.listEndLine;
+    if (listEnd != 0 && listEnd <= lastLine(r) && c.reportEnd != listEnd)
+        message += ": the list's end on " + lineCalled(c, listEnd) +
+                   " is no end line for the report, which ends the list only at a line whose second character is '/' "
+                   "where a country would open; write </riigid> at the start of its line";
+    else
+        message += ": delete these lines, or move what they hold out of the list";
+    inRun(c, Run::kMadeUp, 0, r.opening, lastLine(r), message);
+    c.read.pop_front();
+}
+
+// A country of the file that the report does not read.
+void unread(Check& c) {
+    const SaidCountry& s = c.said.front();
+    const TagCountry& t = s.tags;
+    std::string message = "the report does not read the country " + quoteText(t.nimi.text) + " that opens here";
+    if (t.line == 1) {
+        message += ": the report skips line 1 whatever it holds";
+        if (c.recent[1 % kRecentLines].number == 1 && c.recent[1 % kRecentLines].cr)
+            message += " (and the file's lines end in CR alone, which the report does not take for a line end)";
+        message += "; put <riigid> on line 1, then each country's parts on lines of their own";
+    } else if (c.reportEnd != 0 && t.line >= c.reportEnd) {
+        message += ": it stands after the end of the list, at " + lineCalled(c, c.reportEnd) +
+                   ", and the report reads nothing after that";
+        if (c.reportEnd != c.tags.file.listEndLine)
+            message += "; the report ends the list at a line whose second character is '/' where a country would open";
+        else if (t.afterList)
+            message += "; move it before </riigid>";
+    } else if (t.cut) {
+        message += ": the file ends inside it";
+    }
+    inRun(c, Run::kUnread, 0, t.line, t.endLine, message);
+    keepLayout(c, s);
+    c.said.pop_front();
+}
+
+// Pairs what both readings have so far; at the end, all of it.
+void pair(Check& c, bool atEnd) {
+    const bool reportDone = atEnd || c.reportEnd != 0;
+    for (;;) {
+        if (!c.read.empty() && !c.said.empty()) {
+            if (same(c.read[0], c.said[0])) {
+                matched(c);
+                continue;
+            }
+            const bool moreRead = c.read.size() >= 2 || reportDone, moreSaid = c.said.size() >= 2 || atEnd;
+            if (!(moreRead && moreSaid) && c.read.size() + c.said.size() <= kMostWaiting) break;
+            // One country more in one reading than in the other, or one misread.
+            const bool extraRead = c.read.size() >= 2 && same(c.read[1], c.said[0]);
+            const bool extraSaid = c.said.size() >= 2 && same(c.read[0], c.said[1]);
+            if (extraRead && !extraSaid)
+                madeUp(c);
+            else if (extraSaid && !extraRead)
+                unread(c);
+            else
+                misread(c);
+            continue;
+        }
+        if (!c.read.empty() && (atEnd || c.read.size() > kMostWaiting)) {
+            madeUp(c);
+            continue;
+        }
+        if (!c.said.empty() && (reportDone || c.said.size() > kMostWaiting)) {
+            unread(c);
+            continue;
+        }
+        break;
+    }
+}
+
+void settle(Check& c) {
+    pair(c, false);
+    flush(c, floorLine(c));
+}
+
+// The two readings' callbacks.
+
+void saidCountry(void* context, TagCountry&& country) {
+    Check& c = *static_cast<Check*>(context);
+    if (c.result.stopped) return;
+    c.lastSaid = country.line;
+    c.said.push_back(said(std::move(country)));
+    if (c.said.size() > kMostWaiting) settle(c);
+}
+
+void piece(void* context, const char* text, std::size_t size) {
+    Check& c = *static_cast<Check*>(context);
+    if (c.result.stopped) return;
+    SeenLine& line = current(c);
+    if (line.length < kHeadBytes) {
+        const std::size_t into = std::min(size, kHeadBytes - static_cast<std::size_t>(line.length));
+        std::memcpy(line.head + line.length, text, into);
+        if (std::memchr(text, '\r', into) != nullptr) line.cr = true;
+    }
+    line.length += size;
+    readTags(c.tags, text, size);
 }
 
 void lineRead(void* context, LineRole role) {
     Check& c = *static_cast<Check*>(context);
-    take(c, current(c), role);
-    clear(current(c));
+    if (c.result.stopped) return;
+    SeenLine& line = current(c);
+    const std::uint64_t n = ++c.lines;
+    line.number = n;
+    line.role = role;
+    endTagLine(c.tags);
+    switch (role) {
+        case LineRole::kHeader: {
+            const TagFile& file = c.tags.file;
+            if (file.listLine == 1 && file.byteOrderMark)
+                warning(c, 1, "the file starts with a byte-order mark, which the report skips with line 1");
+            if (file.listLine == 1 && file.declarationLine == 1)
+                warning(c, 1, "line 1 holds an XML declaration, which the report skips with the line");
+            break;
+        }
+        case LineRole::kOpening: c.groupOpening = n; break;
+        case LineRole::kName: c.groupName = n; break;
+        case LineRole::kPopulation: c.groupPopulation = n; break;
+        case LineRole::kArea: c.groupArea = n; break;
+        case LineRole::kClosing:
+            if (!c.read.empty() && c.read.back().area + 1 == n) c.read.back().closing = n;
+            break;
+        case LineRole::kEnd: c.reportEnd = n; break;
+        case LineRole::kAfterEnd: break;
+    }
+    settle(c);
+    SeenLine& next = current(c);
+    next.length = 0;
+    next.cr = false;
+}
+
+void recordRead(void* context, Riik&& uus) {
+    Check& c = *static_cast<Check*>(context);
+    ++c.result.countries;
+    if (c.result.stopped) return;
+    c.read.push_back(
+        {std::move(uus), c.groupOpening, c.groupName, c.groupPopulation, c.groupArea, 0, c.result.countries == 1});
+    c.groupOpening = 0;
 }
 
 }  // namespace
 
-CheckResult checkCountries(LineInput& in,
-                           const std::function<void(std::uint64_t line, const std::string& message)>& finding) {
+CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& finding) {
     Check c;
-    c.finding = &finding;
-    LineWatch watch{&c, piece, lineRead};
+    c.sink = &finding;
+    c.in = &in;
+    c.digits = exponentDigits;
+    c.tags = tagReading(TagSink{&c, saidCountry});
+    current(c).length = 0;
+    LineWatch watch{&c, piece, lineRead, recordRead};
     in.watch = &watch;
-    riigid.clear();
     float rahvas = 0;
     std::int64_t pind = 0;
     c.result.read = readCountries(in, rahvas, pind);
-
-    const std::string last = std::to_string(std::max<std::uint64_t>(c.lines, 1));
-    if (c.inGroup > 0) {
-        const std::uint64_t start = c.group[0].number;
-        const bool onlyAnEndLine = c.inGroup == 1 && kindOf(c.group[0]) == kListEnd;
-        const bool kept = c.inGroup == 4;  // the area was read
-        checkGroup(c, false);
-        c.pending.clear();  // what the cut group holds: told as the cut
-        closeShift(c, ", up to the end of the file");
-        if (!onlyAnEndLine)
-            report(c, start, kept ? "the file ends inside this country's group, before its closing line: the report "
-                                    "keeps the country, its area read"
-                                  : "the file ends inside this country's group, before its area line: the report "
-                                    "drops the country");
-    } else if (c.lines == 0) {
-        report(c, 1, "the file is empty: the report reads no country, and the average is nan");
-    } else if (!c.endLine) {
-        closeShift(c, ", up to the end of the file");
-        report(c, c.lines, "no end line </riigid>: the list ends at the end of the file");
-    }
-    if (c.offset == 0)
-        for (const Check::Pending& p : c.pending) replaced(c, p);
-    c.pending.clear();
-    closeShift(c, ", up to the end of the file");
-    flush(c);
-
-    // The lines after the end line: the report reads none of them.
-    if (c.endLine && c.result.read) {
-        std::uint64_t first = 0, count = 0;
-        while (skipLine(in)) {
-            ++c.lines;
-            if (!blank(current(c)) && first == 0) first = c.lines;
-            if (first != 0) ++count;
-            clear(current(c));
-        }
-        if (in.failed) c.result.read = false;
-        if (first != 0)
-            report(c, first, plural(count, "line", "lines") + " after the end line: the report reads nothing after it");
-        flush(c);
-    }
     in.watch = nullptr;
+    if (c.result.stopped) return c.result;
+    finishTags(c.tags);
+    pair(c, true);
+    closeRun(c);
+    const std::uint64_t listEnd = c.tags.file.listEndLine;
+    if (c.lines == 0) {
+        warning(c, 1, "the file is empty: the report reads no country, and its average is nan");
+    } else if (c.reportEnd == 0 && c.result.read && c.errorsFound == 0) {
+        if (listEnd != 0)
+            warning(c, listEnd, "the list's end on " + lineCalled(c, listEnd) + " is no end line for the report, " +
+                                    "which reads it as " + roleName(roleOf(c, listEnd)) +
+                                    " and ends the list at the end of the file");
+        else
+            warning(c, c.lines, "no end line </riigid>: the report ends the list at the end of the file");
+    }
+    flush(c, kNoLine);
     return c.result;
 }

@@ -1,3 +1,5 @@
+// tihedus-check's core: a country file read twice, as the report reads it
+// and as its tags say, and the two readings compared country by country.
 #pragma once
 
 #include <cstdint>
@@ -6,19 +8,27 @@
 
 #include "reader.h"
 
+enum class Severity { kWarning, kError };
+
 // What checking a country file gave.
 struct CheckResult {
     std::uint64_t countries = 0;  // the report's country lines for the same file
-    std::uint64_t findings = 0;
+    std::uint64_t errors = 0;
+    std::uint64_t warnings = 0;
     bool read = true;             // false: the file could not be read to its end
+    bool stopped = false;         // the sink asked to stop
 };
 
-// Reads a country file exactly as the report does (readCountries) and holds
-// each line to the layout of the sample file: the list's opening line
-// <riigid>, per country <riik>, <nimi>NAME</nimi>, <rahvaarv>T,H</rahvaarv>,
-// <pindala>N</pindala> and </riik>, then the end line </riigid>. Calls
-// finding(line, message) for each place where the file departs from it, in
-// file order, the message saying how the report reads it. Memory does not
-// grow with a line's length (a name does, as in the report).
-CheckResult checkCountries(LineInput& in,
-                           const std::function<void(std::uint64_t line, const std::string& message)>& finding);
+// Told each finding, in file order; false stops the check (the rest of the
+// input is then left unread).
+using FindingSink = std::function<bool(std::uint64_t line, Severity severity, const std::string& message)>;
+
+// Reads a country file with the report's own reading (readCountries) and,
+// from the same bytes, as its tags say. An error for each place where the
+// report reads a country other than the file says (a shift of lines that
+// misreads a run of countries is one error, where it starts); a warning for
+// what the report reads as the file says but which is likely not meant.
+// Numbers are shown in the report's format with this many exponent digits.
+// Memory does not grow with a line's length, nor with the number of
+// countries.
+CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& finding);

@@ -1,30 +1,32 @@
+// Tests of tihedus-check's comparison: the findings each kind of file gets.
 #include "check.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "country_files.h"
 #include "reader.h"
-#include "riik.h"
 
 namespace {
 
-using Findings = std::vector<std::pair<std::uint64_t, std::string>>;
+struct Found {
+    std::uint64_t line;
+    Severity severity;
+    std::string message;
+};
 
 struct Checked {
     CheckResult result;
-    Findings findings;
+    std::vector<Found> findings;
 };
 
 Checked check(LineInput& in) {
     Checked c;
-    c.result = checkCountries(in, [&](std::uint64_t line, const std::string& message) {
-        c.findings.emplace_back(line, message);
+    c.result = checkCountries(in, 3, [&](std::uint64_t line, Severity severity, const std::string& message) {
+        c.findings.push_back({line, severity, message});
+        return true;
     });
     return c;
 }
@@ -34,86 +36,192 @@ Checked check(const std::string& bytes) {
     return check(in);
 }
 
-std::size_t reportCountries(const std::string& bytes) {
-    riigid.clear();
-    LineInput in = memoryInput(bytes);
-    float rahvas = 0;
-    std::int64_t pind = 0;
-    readCountries(in, rahvas, pind);
-    return riigid.size();
-}
-
-std::string group(const std::string& name, const std::string& population, const std::string& area) {
+std::string country(const std::string& name, const std::string& population, const std::string& area) {
     return "<riik>\n<nimi>" + name + "</nimi>\n<rahvaarv>" + population + "</rahvaarv>\n<pindala>" + area +
            "</pindala>\n</riik>\n";
 }
 
-// The findings' lines, and a word of each message.
-TEST(CheckCountries, FindsWhereTheFileDeparts) {
-    const std::string a = group("Eesti", "1365,9", "45227"), b = group("Läti", "1883,0", "64589");
-    const std::string longName(100000, 'n');
-    struct {
-        std::string bytes;
-        std::vector<std::pair<std::uint64_t, std::string>> findings;  // line, a text the message holds
-    } const cases[] = {
-        {"<riigid>\n" + a + b + "</riigid>\n", {}},
-        {"<riigid>\n" + group(longName, "1,0", "1") + "</riigid>\n", {}},
-        {"<riigid>\n" + group("A", "1,0", "1") + group("B", std::string(300, '1') + ",0", "1") + "</riigid>\n",
-         {{9, "a population line of 323 bytes"}}},
-        // A line missing, then one too many: the shift ends where the lines are back in place.
-        {"<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n</riik>\n\n" + b + "</riigid>\n",
-         {{5, "up to line 6"}}},
-        {"<riigid>\n<riik>\n<nimi>A</nimi>\n</riik>\n" + b + "</riigid>\n", {{4, "2 lines are missing"}, {7, "the file ends inside"}}},
-        {"<riigid>\n<riik>\n<nimi>A</nimi>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n" +
-             b + "</riigid>\n",
-         {{4, "this line is one line too many"}, {7, "ends the list"}, {8, "6 lines after the end line"}}},
-        {"<riigid>\n" + a + "<riik>\n<nimi>B</nimi>\n<rahvaarv>0,0</rahvaarv>\n<pindala>0</pindala>\n</riik>\n</riigid>\n",
-         {{10, "density is nan"}}},
-        {"<riigid>\n" + a + "</riigid>\n\n\n<riik>\n", {{10, "1 line after the end line"}}},
+const std::string kEesti = country("Eesti", "1365,9", "45227");
+const std::string kLati = country("L\xC3\xA4ti", "1883,0", "64589");
+const std::string kLeedu = country("Leedu", "2794,1", "65300");
+
+std::string list(const std::string& countries) { return "<riigid>\n" + countries + "</riigid>\n"; }
+
+constexpr Severity E = Severity::kError;
+constexpr Severity W = Severity::kWarning;
+
+struct Want {
+    std::uint64_t line;
+    Severity severity;
+    std::string says;  // a text the message holds
+};
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Want> findings;
+};
+
+void expectFindings(const Case& c) {
+    SCOPED_TRACE(c.name);
+    const Checked got = check(c.bytes);
+    std::string all;
+    for (const Found& f : got.findings)
+        all += std::to_string(f.line) + (f.severity == E ? ": error: " : ": warning: ") + f.message + "\n";
+    ASSERT_EQ(got.findings.size(), c.findings.size()) << all;
+    for (std::size_t i = 0; i < c.findings.size(); ++i) {
+        EXPECT_EQ(got.findings[i].line, c.findings[i].line) << all;
+        EXPECT_EQ(got.findings[i].severity, c.findings[i].severity) << all;
+        EXPECT_NE(got.findings[i].message.find(c.findings[i].says), std::string::npos) << all;
+    }
+    std::uint64_t errors = 0;
+    for (const Want& w : c.findings) errors += w.severity == E;
+    EXPECT_EQ(got.result.errors, errors);
+    EXPECT_EQ(got.result.warnings, c.findings.size() - errors);
+}
+
+// Files the report reads as they say: no error, and a warning only where
+// the file likely means something else.
+TEST(CheckCountries, ReadAsTheFileSays) {
+    const Case cases[] = {
+        {"the sample's layout", list(kEesti + kLati), {}},
+        {"CR LF", "<riigid>\r\n<riik>\r\n<nimi>Eesti</nimi>\r\n<rahvaarv>1365,9</rahvaarv>\r\n<pindala>45227</pindala>"
+                  "\r\n</riik>\r\n</riigid>\r\n",
+         {}},
+        {"attributes and blanks", "<riigid kind=\"x\">\n  <riik id=\"1\">\n <nimi keel=\"et\">Eesti</nimi>\n"
+                                  "<rahvaarv> +1365,9 </rahvaarv>\n<pindala>45227 </pindala>\n</riik>\n</riigid>\n",
+         {}},
+        {"a whole number of thousands", list(country("A", "1365", "1")), {}},
+        {"anything on opening and closing lines", "<riigid>\n<riik><!-- first -->\n<nimi>A</nimi>\n<rahvaarv>1,0"
+                                                  "</rahvaarv>\n<pindala>1</pindala>\n\n</riigid>\n",
+         {}},
+        {"lines after the end line", list(kEesti) + "\n<!-- done -->\nanything\n", {}},
+        {"a byte-order mark", "\xEF\xBB\xBF" + list(kEesti), {{1, W, "byte-order mark"}}},
+        {"a declaration on the list's line", "<?xml version=\"1.0\"?><riigid>\n" + kEesti + "</riigid>\n",
+         {{1, W, "XML declaration"}}},
+        {"an area of 0", list(country("A", "1,0", "0") + country("B", "0,0", "0")),
+         {{5, W, "density is inf"}, {10, W, "density is nan"}}},
+        {"a negative area", list(country("A", "1,0", "-5")), {{5, W, "below 0"}}},
+        {"an empty name", list(country("", "1,0", "1")), {{3, W, "the name is empty"}}},
+        {"blanks around a name", list(country(" A ", "1,0", "1")), {{3, W, "blanks around it"}}},
+        {"a reference in a name", list(country("A &amp; B", "1,0", "1")), {{3, W, "reference"}}},
+        {"unit words", list(country("A", "1365,9 tuhat", "45227 km\xC2\xB2")),
+         {{4, W, "unit word"}, {5, W, "unit word"}}},
+        {"no end line", "<riigid>\n" + kEesti, {{6, W, "no end line"}}},
+        {"an indented end line and nothing after it", "<riigid>\n" + kEesti + "  </riigid>\n",
+         {{7, W, "is no end line for the report"}}},
+        {"capital and English tags, told once each",
+         "<riigid>\n<riik>\n<Nimi>A</Nimi>\n<population>1,0</population>\n<pindala>1</pindala>\n</riik>\n"
+         "<riik>\n<Nimi>B</Nimi>\n<population>2,0</population>\n<pindala>1</pindala>\n</riik>\n</riigid>\n",
+         {{3, W, "another tag"}, {4, W, "another tag"}}},
+        {"an empty file", "", {{1, W, "empty"}}},
     };
-    for (const auto& c : cases) {
-        const Checked got = check(c.bytes);
-        ASSERT_EQ(got.findings.size(), c.findings.size()) << c.bytes.substr(0, 400);
-        EXPECT_EQ(got.result.findings, c.findings.size());
-        for (std::size_t i = 0; i < c.findings.size(); ++i) {
-            EXPECT_EQ(got.findings[i].first, c.findings[i].first) << got.findings[i].second;
-            EXPECT_NE(got.findings[i].second.find(c.findings[i].second), std::string::npos) << got.findings[i].second;
-        }
-    }
+    for (const Case& c : cases) expectFindings(c);
 }
 
-// A country told out of order still counts, also as the last one.
-TEST(CheckCountries, CountsACountryWhoseLinesAreOutOfOrder) {
-    const std::string swapped = "<riik>\n<nimi>A</nimi>\n<pindala>1</pindala>\n<rahvaarv>1,0</rahvaarv>\n</riik>\n";
-    for (const std::string& bytes : {"<riigid>\n" + swapped + "</riigid>\n", "<riigid>\n" + swapped + group("B", "1,0", "1")}) {
-        const Checked got = check(bytes);
-        EXPECT_EQ(got.result.countries, reportCountries(bytes)) << bytes;
-        ASSERT_FALSE(got.findings.empty());
-        EXPECT_NE(got.findings[0].second.find("out of order"), std::string::npos);
-    }
+// Files the report reads other than they say: an error at or before the
+// first line of the first country misread.
+TEST(CheckCountries, MisreadingsAreErrors) {
+    const Case cases[] = {
+        {"a declaration as line 1", "<?xml version=\"1.0\"?>\n" + list(kEesti + kLati), {{1, E, "delete line 1"}, {8, E, "after the end of the list"}}},
+        {"a comment of three lines after the list's opening", "<riigid>\n<!--\nnote\n-->\n" + kEesti + "</riigid>\n",
+         {{2, E, "lines 2 to 4 are 3 lines too many"}, {7, E, "does not have"}}},
+        {"a blank line between two countries", "<riigid>\n" + kEesti + "\n" + kLati + kLeedu + "</riigid>\n",
+         {{7, E, "one line too many"}, {13, E, "a line whose second character is '/'"}}},
+        {"a point in a population", list(country("Eesti", "1365.9", "45227")),
+         {{4, E, "write it as <rahvaarv>1365,9</rahvaarv>"}}},
+        {"two decimals", list(country("A", "1883,05", "1")), {{4, E, "round it to <rahvaarv>1883,1</rahvaarv>"}}},
+        {"a trailing zero", list(country("A", "1365,90", "1")), {{4, E, "write it as <rahvaarv>1365,9</rahvaarv>"}}},
+        {"a grouped area", list(country("A", "1,0", "64 589")), {{5, E, "write it as <pindala>64589</pindala>"}}},
+        {"an area with a fraction", list(country("A", "1,0", "45227.5")), {{5, E, "whole numbers only"}}},
+        {"an area beyond 32 bits", list(country("A", "1,0", "3000000000")), {{5, E, "32 bits"}}},
+        {"a population that is not a number", list(country("A", "palju", "1")), {{4, E, "not a number"}}},
+        {"an empty element for the area", "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n"
+                                          "<pindala/>\n</riik>\n</riigid>\n",
+         {{5, E, "not a number"}}},
+        {"a comment in place of the area", "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n"
+                                           "<!-- puudub -->\n</riik>\n</riigid>\n",
+         {{2, E, "no <pindala>"}}},
+        {"a missing area line", "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n</riik>\n" +
+                                    kLati + kLeedu + "</riigid>\n",
+         {{2, E, "no <pindala>"}, {6, E, "misread"}}},
+        {"the population and area swapped", "<riigid>\n<riik>\n<nimi>A</nimi>\n<pindala>45227</pindala>\n"
+                                            "<rahvaarv>1365,9</rahvaarv>\n</riik>\n" + kLati + "</riigid>\n",
+         {{4, E, "comes before its <rahvaarv>"}}},
+        {"other markup read as a country", "<riigid>\n" + kEesti +
+                                               "<allikas>\n<nimi>Statistikaamet</nimi>\n<aasta>2024</aasta>\n"
+                                               "<url>x</url>\n</allikas>\n" + kLati + "</riigid>\n",
+         {{7, E, "does not have"}}},
+        {"renamed value tags", "<riigid>\n<riik>\n<name>Eesti</name>\n<population>1365.9</population>\n"
+                               "<area>45 227</area>\n</riik>\n</riigid>\n",
+         {{4, E, "the population"}}},
+        {"the whole list on line 1", "<riigid><riik><nimi>A</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala>"
+                                     "</riik><riik><nimi>B</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala></riik>"
+                                     "</riigid>\n",
+         {{1, E, "skips line 1"}}},
+        {"CR alone as the line end", "<riigid>\r<riik>\r<nimi>A</nimi>\r<rahvaarv>1,0</rahvaarv>\r<pindala>1"
+                                     "</pindala>\r</riik>\r</riigid>\r",
+         {{1, E, "CR alone"}}},
+        {"a slip on a line joined with the next tag",
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>6 678 845</pindala></riik>\n" + kLati +
+             kLeedu + "</riigid>\n",
+         {{5, E, "write it as <pindala>6678845</pindala>"}, {5, E, "holds <pindala> and </riik>"}}},
+        {"two elements on the opening line", "<riigid>\n<riik><nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1"
+                                             "</pindala>\n</riik>\n</riigid>\n",
+         {{2, E, "put <nimi> on a line of its own after <riik>"}}},
+        {"a country after the list's end", list(kEesti) + kLati, {{8, E, "after the end of the list"}}},
+        {"a file cut inside a country", "<riigid>\n" + kEesti + "<riik>\n<nimi>B</nimi>\n",
+         {{7, E, "the file ends inside it"}}},
+        {"two different names", "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n"
+                                "<nimi>B</nimi>\n</riik>\n</riigid>\n",
+         {{6, E, "a second <nimi>"}}},
+        {"CDATA in a name", list(country("<![CDATA[A & B]]>", "1,0", "1")), {{3, E, "plain text"}}},
+        {"an indented end line with a country after it", "<riigid>\n" + kEesti + " </riigid>\n" + kLati,
+         {{7, E, "no end line for the report"}}},
+    };
+    for (const Case& c : cases) expectFindings(c);
 }
 
-// Any bytes: as many countries as the report reads, findings in file order,
-// and the same findings when the file comes a few bytes at a time.
-TEST(CheckCountries, AgreesWithTheReportOnRandomFiles) {
+// Findings in file order, the same from a file read a few bytes at a time,
+// and the report's own count of countries.
+TEST(CheckCountries, AgreesWithItselfAndTheReportOnRandomFiles) {
     std::mt19937 random(16);
     for (int round = 0; round < 3000; ++round) {
         const std::string bytes = randomFile(random);
         const Checked got = check(bytes);
         ASSERT_TRUE(got.result.read);
-        ASSERT_EQ(got.result.countries, reportCountries(bytes)) << bytes;
-        ASSERT_EQ(got.result.findings, got.findings.size());
+        ASSERT_EQ(got.result.errors + got.result.warnings, got.findings.size());
         for (std::size_t i = 1; i < got.findings.size(); ++i)
-            ASSERT_LE(got.findings[i - 1].first, got.findings[i].first) << got.findings[i - 1].second << "\n" << got.findings[i].second;
+            ASSERT_LE(got.findings[i - 1].line, got.findings[i].line) << bytes;
 
         TemporaryFile file;
         fill(file, bytes);
         if (file.file == nullptr) return;
         LineInput in = fileInput(file.file, 1 + round % 7);
         const Checked chunked = check(in);
-        ASSERT_EQ(chunked.findings, got.findings) << bytes;
+        ASSERT_EQ(chunked.findings.size(), got.findings.size()) << bytes;
+        for (std::size_t i = 0; i < got.findings.size(); ++i) {
+            ASSERT_EQ(chunked.findings[i].line, got.findings[i].line);
+            ASSERT_EQ(chunked.findings[i].message, got.findings[i].message);
+        }
         ASSERT_EQ(chunked.result.countries, got.result.countries);
     }
+}
+
+// A sink that refuses stops the check at once: nothing more is gathered.
+TEST(CheckCountries, StopsWhenTheSinkRefuses) {
+    std::string bytes = "<riigid>\n";
+    for (int i = 0; i < 1000; ++i) bytes += country("A", "1.5", "1");
+    bytes += "</riigid>\n";
+    LineInput in = memoryInput(bytes);
+    int told = 0;
+    const CheckResult result = checkCountries(in, 3, [&](std::uint64_t, Severity, const std::string&) {
+        ++told;
+        return false;
+    });
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_LT(result.countries, 1000u);
 }
 
 }  // namespace

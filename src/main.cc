@@ -1,7 +1,8 @@
-// tihedus: the population-density report for ValdoraRiigid.xml, two
-// directories above the working directory.
+// tihedus [FILE]: the population-density report for a country file, by
+// default ValdoraRiigid.xml two directories above the working directory.
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "format.h"
@@ -67,47 +70,275 @@ void reserveFor(const char* path) {
     adviseHugePages(riigid.data(), riigid.capacity() * sizeof(Riik));
 }
 
+// The country file read when the command line names none: ValdoraRiigid.xml,
+// two directories above the working directory.
 #ifdef _WIN32
+constexpr const char* kInputPath = "..\\..\\ValdoraRiigid.xml";
+#else
+constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
+#endif
+
+constexpr const char* kUsage = "usage: tihedus [--help] [--version] [FILE]";
+
+#ifdef _WIN32
+// The command line as Windows holds it, in UTF-16: a name opens whatever the
+// code pages, which the narrow one would have turned into '?'.
+using Char = wchar_t;
 int output = -1;  // standard output's descriptor, checked in main
 #else
+using Char = char;
 constexpr int output = 1;
 #endif
 
+// An argument as text for a message: its bytes, or on Windows its UTF-8.
+#ifdef _WIN32
+std::string shown(const wchar_t* arg) {
+    std::string text;
+    for (; *arg != L'\0'; ++arg) {
+        std::uint32_t c = static_cast<std::uint16_t>(*arg);
+        if (c >= 0xD800 && c < 0xDC00 && arg[1] >= 0xDC00 && arg[1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint16_t>(arg[1]) - 0xDC00);
+            ++arg;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;  // half a pair: no letter
+        }
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xF0 | (c >> 18));
+            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
+std::FILE* openFile(const wchar_t* path) { return _wfopen(path, L"rb"); }
+#else
+std::string shown(const char* arg) { return arg; }
+
+std::FILE* openFile(const char* path) { return std::fopen(path, "rb"); }
+#endif
+
+// Whether the argument is exactly this (ASCII) text.
+bool is(const Char* arg, const char* text) {
+    for (; *text != '\0'; ++arg, ++text) {
+        if (*arg != static_cast<Char>(*text)) return false;
+    }
+    return *arg == Char{0};
+}
+
+// One line on standard error, saying why the run fails: "tihedus: " and the
+// parts, separated by ": ".
+void say(std::string_view first, std::string_view second = {}, std::string_view third = {}) {
+    std::string line = "tihedus: ";
+    line += first;
+    for (const std::string_view part : {second, third}) {
+        if (part.empty()) continue;
+        line += ": ";
+        line += part;
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// The system's reason for an error number (a failure that left none is an
+// I/O error).
+const char* reason(int error) { return std::strerror(error != 0 ? error : EIO); }
+
+// Writes text line by line, each line ended as the report's lines are; false
+// when the write fails, after saying why.
+bool writeLines(std::string_view text) {
+    std::string lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        lines += text.substr(at, end - at);
+        lines += kLineEnd;
+        at = end + 1;
+    }
+    errno = 0;
+    if (writeAll(output, lines.data(), lines.size())) return true;
+    say("write error", reason(errno));
+    return false;
+}
+
+// The one message the report has for an input it cannot read, on standard
+// output.
 int fail() {
     char text[32] = "Faili ei saa avada";
     std::strcat(text, kLineEnd);
-    writeAll(output, text, std::strlen(text));
+    errno = 0;
+    if (!writeAll(output, text, std::strlen(text))) say("write error", reason(errno));
     return 1;
 }
 
-int run() {
+// The input the report reads.
+struct Input {
+    enum Kind { kDefault, kNamed, kStandardInput } kind = kDefault;
+    const Char* path = nullptr;     // kNamed: FILE as the command line gives it
+    std::string name = kInputPath;  // the input as messages name it
+};
+
+// Opens the input, in binary mode: line ends are the reader's own rule on
+// every platform.
+std::FILE* openInput(const Input& input) {
+    switch (input.kind) {
+        case Input::kDefault: {
+            std::FILE* in = std::fopen(kInputPath, "rb");
+            if (in != nullptr) reserveFor(kInputPath);
+            return in;
+        }
+        case Input::kNamed: {
+            std::FILE* in = openFile(input.path);
+#ifndef _WIN32
+            // A hint by the file's narrow name, which a wide one on Windows
+            // need not have: there the list grows as it goes.
+            if (in != nullptr) reserveFor(input.path);
+#endif
+            return in;
+        }
+        case Input::kStandardInput:
+#ifdef _WIN32
+            if (_fileno(stdin) >= 0) _setmode(_fileno(stdin), _O_BINARY);
+#endif
+            return stdin;
+    }
+    return nullptr;
+}
+
+int run(const Input& input) {
     const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
 
-    // Binary mode: line ends are the reader's own rule on every platform.
-    std::FILE* in = std::fopen(kInputPath, "rb");
-    if (in == nullptr) return fail();
-    reserveFor(kInputPath);
+    errno = 0;
+    std::FILE* in = openInput(input);
+    if (in == nullptr) {
+        const int error = errno;
+        fail();
+        // Without FILE this is the one failure the program has always had,
+        // and it stays that one line on standard output.
+        if (input.kind != Input::kDefault) say(input.name, reason(error));
+        return 1;
+    }
     float rahvas = 0;
     std::int64_t pind = 0;
-    LineInput input = fileInput(in);
-    const bool read = readCountries(input, rahvas, pind);
-    std::fclose(in);
-    // A path that opens but cannot be read (a directory, a read error) is no
-    // country file either.
-    if (!read) return fail();
+    LineInput lines = fileInput(in);
+    errno = 0;
+    const bool read = readCountries(lines, rahvas, pind);
+    const int readError = errno;
+    if (in != stdin) std::fclose(in);
+    // A path that opens but cannot be read is no country file either. A
+    // directory counts as one that cannot be opened, as on Windows, where it
+    // does not open.
+    if (!read) {
+        fail();
+        if (readError != EISDIR) {
+            say(input.name, "read error", reason(readError));
+        } else if (input.kind != Input::kDefault) {
+            say(input.name, reason(readError));
+        }
+        return 1;
+    }
 
     const float tihe = exactQuotient(rahvas, pind);
     // The ordering is done before the first line is written: whatever memory
     // it needs, a run that runs out of it leaves no half report behind.
-    if (riigid.size() > std::numeric_limits<std::uint32_t>::max()) return 1;  // more than the ordering can hold
+    if (riigid.size() > std::numeric_limits<std::uint32_t>::max()) {
+        say("too many countries: the report orders at most 4294967295");
+        return 1;
+    }
     setDifferences(tihe);
     bubbleSort();
-    return writeReport(output, tihe, digits) ? 0 : 1;
+    errno = 0;
+    if (writeReport(output, tihe, digits)) return 0;
+    say("write error", reason(errno));
+    return 1;
+}
+
+// --help: usage, what is read and written, the exit codes, the manual.
+std::string help() {
+    return std::string(kUsage) +
+           "\n"
+           "\n"
+           "Writes the population-density report of a country file on standard output:\n"
+           "the average density of all its countries (their total population over their\n"
+           "total area), then every country, closest to that average first: how far its\n"
+           "density is from the average, its density and its name, separated by tabs.\n"
+           "\n"
+           "FILE is the country file, - is standard input. Without FILE the file is\n" +
+           kInputPath +
+           ", two directory levels above the working directory.\n"
+           "\n"
+           "  --help     show this help and exit\n"
+           "  --version  show the version and exit\n"
+           "  --         end of options: a FILE that starts with - follows\n"
+           "\n"
+           "Exit status: 0 when the report was written; 1 when the file cannot be opened\n"
+           "or read (the output is then \"Faili ei saa avada\"), the report cannot be\n"
+           "written or memory runs out, with the reason on standard error; 2 for a wrong\n"
+           "command line. The manual: man tihedus, or README.md.\n";
+}
+
+// The command line, read left to right: --help, --version and a wrong
+// argument end it where they stand.
+int start(int argc, Char** argv) {
+    enum { kReport, kHelp, kVersion } what = kReport;
+    Input input;
+    bool options = true;
+    for (int i = 1; i < argc && what == kReport; ++i) {
+        const Char* arg = argv[i];
+        if (options && arg[0] == '-' && arg[1] != Char{0}) {
+            if (is(arg, "--")) {
+                options = false;
+            } else if (is(arg, "--help")) {
+                what = kHelp;
+            } else if (is(arg, "--version")) {
+                what = kVersion;
+            } else {
+                say("unknown option '" + shown(arg) + "' (" + kUsage + ")");
+                return 2;
+            }
+        } else if (input.kind != Input::kDefault) {
+            say("a second FILE, '" + shown(arg) + "': one at a time (" + kUsage + ")");
+            return 2;
+        } else if (is(arg, "-")) {
+            input.kind = Input::kStandardInput;
+            input.name = "standard input";
+        } else {
+            input.kind = Input::kNamed;
+            input.path = arg;
+            input.name = shown(arg);
+        }
+    }
+#ifdef _WIN32
+    if (output < 0) {
+        say("write error", reason(EBADF));
+        return 1;
+    }
+#endif
+    switch (what) {
+        case kHelp: return writeLines(help()) ? 0 : 1;
+        case kVersion: return writeLines("tihedus " TIHEDUS_VERSION "\n") ? 0 : 1;
+        case kReport: break;
+    }
+    return run(input);
 }
 
 }  // namespace
 
-int main() {
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+#else
+int main(int argc, char** argv) {
+#endif
     // A reader that goes away, or a file that reaches its size limit, is a
     // report that cannot be written: exit 1, like any other write failure,
     // rather than die of the signal (the write then fails with EPIPE or
@@ -123,16 +354,17 @@ int main() {
     // A program started without any standard output has no descriptor to set
     // (and _setmode on none would end the process): nothing can be written.
     output = _fileno(stdout);
-    if (output < 0) return 1;
-    _setmode(output, _O_BINARY);
+    if (output >= 0) _setmode(output, _O_BINARY);
 #endif
     // Out of memory (a name larger than the memory there is): exit 1. Only
     // reading and ordering allocate, and both come before the first line.
     try {
-        return run();
+        return start(argc, argv);
     } catch (const std::bad_alloc&) {
+        std::fputs("tihedus: out of memory\n", stderr);
         return 1;
     } catch (const std::length_error&) {
+        std::fputs("tihedus: out of memory\n", stderr);
         return 1;
     }
 }

@@ -376,29 +376,48 @@ float populationValue(std::string_view text) {
     return populationOf(decimalToInt(text.substr(0, comma)), decimalToInt(text.substr(comma + 1)));
 }
 
+void endInput(LineInput& in) {
+    in.file = nullptr;
+    in.begin = in.end;
+}
+
+namespace {
+
+// What the line just read was read as, told to the watcher if any: every
+// line is told from here. Returns wasRead.
+bool told(LineInput& in, bool wasRead, LineRole role) {
+    if (wasRead && in.watch != nullptr) [[unlikely]]
+        in.watch->line(in.watch->context, role);
+    return wasRead;
+}
+
+}  // namespace
+
 bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind) {
     const auto keep = [&](Riik& uus) {
         uus.tihedus = exactQuotient(uus.rahvaarv, uus.pindala);
         rahvas += uus.rahvaarv;
         addArea(pind, uus.pindala);
-        riigid.push_back(std::move(uus));
+        if (in.watch != nullptr) [[unlikely]]
+            in.watch->record(in.watch->context, std::move(uus));
+        else
+            riigid.push_back(std::move(uus));
     };
-    const auto read = [&](bool wasRead, LineRole role) {
-        if (wasRead && in.watch != nullptr) in.watch->line(in.watch->context, role);
-        return wasRead;
-    };
-    read(skipLine(in), LineRole::kHeader);
+    told(in, skipLine(in), LineRole::kHeader);
     for (;;) {
         Riik uus{};
         bool endsList = false;
         const bool opened = readOpeningLine(in, endsList);
-        if (!read(opened, endsList ? LineRole::kEnd : LineRole::kOpening) || endsList) break;
-        if (!read(readNameLine(in, uus.nimi), LineRole::kName) ||
-            !read(readPopulationLine(in, uus.rahvaarv), LineRole::kPopulation) ||
-            !read(readAreaLine(in, uus.pindala), LineRole::kArea))
+        if (!told(in, opened, endsList ? LineRole::kEnd : LineRole::kOpening) || endsList) break;
+        if (!told(in, readNameLine(in, uus.nimi), LineRole::kName) ||
+            !told(in, readPopulationLine(in, uus.rahvaarv), LineRole::kPopulation) ||
+            !told(in, readAreaLine(in, uus.pindala), LineRole::kArea))
             break;  // a group cut short before its area: no record
         keep(uus);
-        if (!read(skipLine(in), LineRole::kClosing)) break;
+        if (!told(in, skipLine(in), LineRole::kClosing)) break;
     }
+    if (in.watch != nullptr)
+        while (told(in, skipLine(in), LineRole::kAfterEnd)) {
+        }
     return !in.failed;
 }

@@ -10,24 +10,22 @@
 #include <string_view>
 #include <vector>
 
-// The country file: ValdoraRiigid.xml, two directories above the working
-// directory.
-#ifdef _WIN32
-constexpr const char* kInputPath = "..\\..\\ValdoraRiigid.xml";
-#else
-constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
-#endif
+struct Riik;
 
-// What a line is read as, by its place in the file.
-enum class LineRole { kHeader, kOpening, kEnd, kName, kPopulation, kArea, kClosing };
+// What a line is read as, by its place in the file. kAfterEnd: a line after
+// the end line, which the report does not read; only a watcher sees it.
+enum class LineRole { kHeader, kOpening, kEnd, kName, kPopulation, kArea, kClosing, kAfterEnd };
 
-// Someone who sees every line the reading loop reads, as it reads it: the
+// Someone who sees every line of the input as the reading loop reads it: the
 // line's bytes as they stream past (without the line end, in as many pieces
-// as the buffer cuts them into), then what the line was read as.
+// as the buffer cuts them into), then what the line was read as; and each
+// record the loop makes, handed over instead of appended to riigid. With a
+// watcher the loop goes on to the end of the input, past the end line.
 struct LineWatch {
     void* context = nullptr;
     void (*piece)(void* context, const char* text, std::size_t size) = nullptr;
     void (*line)(void* context, LineRole role) = nullptr;
+    void (*record)(void* context, Riik&& uus) = nullptr;
 };
 
 // The input, read a buffer at a time from a file, or from bytes in memory.
@@ -65,8 +63,6 @@ bool readAreaLine(LineInput& in, std::int32_t& pindala);
 // follows. Works on its own copy of the line; the reading loop takes the same
 // value from the bytes in its buffer instead.
 std::string parseValue(std::string line);
-// Transitional, for src/check.cc until it passes a std::string: remove then.
-inline std::string parseValue(std::string_view line) { return parseValue(std::string(line)); }
 
 // atoi: leading white space, an optional sign, then decimal digits up to the
 // first other character; 0 without digits. Saturates instead of overflowing.
@@ -76,8 +72,12 @@ std::int32_t decimalToInt(std::string_view text);
 // Without a comma the whole text is t.
 float populationValue(std::string_view text);
 
+// Leaves the rest of the input unread: every later read finds its end.
+void endInput(LineInput& in);
+
 // Reads the header, then five-line country groups until the end line (one
 // whose second character is '/') or the end of the input. Appends a record
-// to riigid per group, with its name, population, area and density, and
-// adds its population and area to the totals. False on a read error.
+// to riigid per group (hands it to the watcher, when there is one), with its
+// name, population, area and density, and adds its population and area to
+// the totals. False on a read error.
 bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind);

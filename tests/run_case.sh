@@ -5,8 +5,16 @@
 #   input.xml           becomes WORK/ValdoraRiigid.xml (absent: no such file)
 #   input-command       a bash script that writes the input at the path it is
 #                       given instead (sparse files for the very long lines)
+#   input-path          where the input goes instead, relative to WORK/a/b
 #   input-is-fifo       it is a FIFO, through which a writer sends input.xml
 #   input-is-directory  WORK/ValdoraRiigid.xml is a directory instead
+#   args                the program's arguments, one a line (absent: none);
+#                       {work} stands for WORK as the program names it (on
+#                       Windows with a drive letter and backslashes)
+#   stdin               "file": the input is standard input, redirected from
+#                       a file, instead of WORK/ValdoraRiigid.xml; "pipe": the
+#                       same through a pipe; "closed": standard input is
+#                       closed (absent: /dev/null)
 #   exponent-digits     the value of PRINTF_EXPONENT_DIGITS (absent: unset)
 #   memory-limit        the program's address space, in KiB (ulimit -v), where
 #                       a cap can be set
@@ -18,32 +26,43 @@
 #                       O_NONBLOCK, read only a second after the start
 #   expected            the exact bytes of standard output
 #   expected-command    a bash script that writes them at the path it is given
+#   expected-stderr     the exact bytes of standard error
+#   expected-stderr-windows  what a Windows program writes there instead,
+#                       where the system's reason differs
+#   stderr-contains     text standard error must hold (with neither of the
+#                       two, standard error must be empty)
 #   exit                the exit code (absent: 0)
 #   needs               facilities the case needs, one word each: fifo,
-#                       dev-full, closed-stdout, sparse-files, memory-limit,
-#                       file-size-limit, nonblocking-pipe
+#                       dev-full, closed-stdout, closed-stdin, sparse-files,
+#                       memory-limit, file-size-limit, nonblocking-pipe,
+#                       proc-self-mem (a file whose reading fails),
+#                       unicode-names (file names beyond ASCII, given in
+#                       UTF-8), windows-paths (a Windows program: backslashes,
+#                       drive letters)
 # Where one is missing the case is skipped: exit code 77.
-# A Windows program (.exe) ends every line in CR LF where the expected text
-# has LF. With TIHEDUS_CHECK set to tihedus-check, a case whose report is
-# written in full also checks that tihedus-check counts as many countries as
-# the report has lines (the input read again: not through a FIFO).
-set -u
-case_dir=$(cd "$1" && pwd) || exit 1
-program=$(realpath "$2") || exit 1
-shift 2
-emulator=("$@")
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/a/b"
+# The scripts run in CASE_DIR. A Windows program (.exe) ends every line in
+# CR LF where the expected texts have LF, and names its default input
+# ..\..\ValdoraRiigid.xml where they say ../../ValdoraRiigid.xml; what an
+# emulator says on standard error itself (Wine's "fixme:" lines) is left out.
+# With TIHEDUS_CHECK set to tihedus-check, a case without arguments whose
+# report is written in full also checks that tihedus-check
+# counts as many countries as the report has lines (the input read again: not
+# through a FIFO).
+source "$(dirname "${BASH_SOURCE[0]}")/case_common.sh" "$@"
 
 native_windows=false
 case $(uname -s) in MINGW* | MSYS* | CYGWIN*) native_windows=true ;; esac
+windows_program=false
+[[ $program == *.exe ]] && windows_program=true
+# Wine names a file by the bytes of its name in the locale's encoding: UTF-8.
+if [ ${#emulator[@]} -gt 0 ] && locale -a 2>/dev/null | grep -qixE 'c\.utf-?8'; then
+  export LC_ALL=C.UTF-8
+fi
 
 # Whether this machine and leg have the facility.
 has() {
   case $1 in
-    fifo | dev-full | closed-stdout) ! $native_windows ;;
+    fifo | dev-full | closed-stdout | closed-stdin) ! $native_windows ;;
     # POSIX facilities a Windows program (under an emulator or not) does not
     # meet as a POSIX program does.
     file-size-limit) ! $native_windows && [ ${#emulator[@]} -eq 0 ] && (ulimit -f 100) 2>/dev/null ;;
@@ -56,6 +75,9 @@ has() {
     # program uses, so a cap would measure them.
     memory-limit) [ ${#emulator[@]} -eq 0 ] && [ -z "${TIHEDUS_E2E_NO_MEMORY_LIMIT:-}" ] &&
       (ulimit -v 1000000) 2>/dev/null ;;
+    proc-self-mem) ! $windows_program && [ -r /proc/self/mem ] ;;
+    unicode-names) [ ${#emulator[@]} -eq 0 ] || [ "${LC_ALL:-}" = C.UTF-8 ] ;;
+    windows-paths) $windows_program ;;
     *) echo "unknown facility: $1" >&2; return 1 ;;
   esac
 }
@@ -68,7 +90,15 @@ if [ -f "$case_dir/needs" ]; then
   done
 fi
 
+stdin=none
+[ -f "$case_dir/stdin" ] && stdin=$(cat "$case_dir/stdin")
 input=$work/ValdoraRiigid.xml
+if [ -f "$case_dir/input-path" ]; then
+  input=$work/a/b/$(cat "$case_dir/input-path")
+elif [ "$stdin" = file ] || [ "$stdin" = pipe ]; then
+  input=$work/standard-input.xml
+fi
+mkdir -p "$(dirname "$input")"
 if [ -e "$case_dir/input-is-fifo" ]; then
   mkfifo "$input"
   cat "$case_dir/input.xml" >"$input" &
@@ -92,22 +122,43 @@ output=normal
 limit=unlimited
 if [ -f "$case_dir/memory-limit" ] && has memory-limit; then limit=$(cat "$case_dir/memory-limit"); fi
 
+# WORK as the program names it.
+work_name=$work
+if $windows_program && $native_windows; then
+  work_name=$(cygpath -w "$work")
+elif $windows_program; then
+  work_name="Z:${work//\//\\}"  # Wine's drive for the root
+fi
+args=()
+if [ -f "$case_dir/args" ]; then
+  mapfile -t args <"$case_dir/args"
+  for i in "${!args[@]}"; do args[i]=${args[i]//\{work\}/$work_name}; done
+fi
+
 cd "$work/a/b" || exit 1
-run() {
+launch() {
   if [ "$limit" = unlimited ]; then
-    "${emulator[@]}" "$program"
+    "${emulator[@]}" "$program" "${args[@]}"
   else
-    (ulimit -v "$limit" && exec "${emulator[@]}" "$program")
+    (ulimit -v "$limit" && exec "${emulator[@]}" "$program" "${args[@]}")
   fi
 }
+run() {
+  case $stdin in
+    file) launch <"$input" ;;
+    pipe) cat "$input" | launch ;;
+    closed) launch <&- ;;
+    *) launch </dev/null ;;
+  esac
+}
 case $output in
-  full) run >/dev/full; got_exit=$? ;;
-  closed) run >&-; got_exit=$? ;;
+  full) run >/dev/full 2>"$work/err"; got_exit=$? ;;
+  closed) run >&- 2>"$work/err"; got_exit=$? ;;
   pipe)
-    run | head -c 1 >/dev/null
+    run 2>"$work/err" | head -c 1 >/dev/null
     got_exit=${PIPESTATUS[0]}
     ;;
-  size-limit) (ulimit -f 100 && run >"$work/out"); got_exit=$? ;;
+  size-limit) (ulimit -f 100 && run >"$work/out" 2>"$work/err"); got_exit=$? ;;
   nonblocking-pipe)
     perl -MFcntl -e '
       my $out = shift;
@@ -120,12 +171,21 @@ case $output in
       open(my $f, ">", $out) or die; binmode $r; binmode $f;
       print $f $_ while <$r>;
       waitpid($pid, 0);
-      exit($? >> 8);' "$work/out" "${emulator[@]}" "$program"
+      exit($? >> 8);' "$work/out" "${emulator[@]}" "$program" "${args[@]}" </dev/null 2>"$work/err"
     got_exit=$?
     ;;
-  *) run >"$work/out"; got_exit=$? ;;
+  *) run >"$work/out" 2>"$work/err"; got_exit=$? ;;
 esac
 wait  # the FIFO's writer, if any
+
+# An expected text as this program writes it.
+as_written() {
+  if $windows_program; then
+    perl -pe 's{\.\./\.\./ValdoraRiigid\.xml}{..\\..\\ValdoraRiigid.xml}g; s/\n/\r\n/' "$1" >"$2"
+  else
+    cp "$1" "$2"
+  fi
+}
 
 status=0
 if [ "$got_exit" != "$want_exit" ]; then
@@ -138,10 +198,8 @@ if [ "$output" = normal ] || [ "$output" = size-limit ] || [ "$output" = nonbloc
     (cd "$case_dir" && bash "$case_dir/expected-command" "$work/expected") || exit 1
     expected=$work/expected
   fi
-  if [[ $program == *.exe ]]; then
-    perl -pe 's/\n/\r\n/' "$expected" >"$work/expected.crlf"
-    expected=$work/expected.crlf
-  fi
+  as_written "$expected" "$work/expected.written"
+  expected=$work/expected.written
   if [ "$output" = size-limit ]; then
     head -c $((100 * 1024)) "$expected" >"$work/expected.cut"
     expected=$work/expected.cut
@@ -152,10 +210,37 @@ if [ "$output" = normal ] || [ "$output" = size-limit ] || [ "$output" = nonbloc
     status=1
   fi
 fi
-if [ "$output" = normal ] && [ "$want_exit" = 0 ] && [ -n "${TIHEDUS_CHECK:-}" ] && [ ! -e "$case_dir/input-is-fifo" ]; then
+if [ ${#emulator[@]} -gt 0 ]; then
+  grep -avE '^[0-9a-f]+:(fixme|err|warn|trace):' "$work/err" >"$work/err.own"
+  mv "$work/err.own" "$work/err"
+fi
+expected_stderr=$case_dir/expected-stderr
+if $windows_program && [ -f "$case_dir/expected-stderr-windows" ]; then
+  expected_stderr=$case_dir/expected-stderr-windows
+fi
+if [ -f "$expected_stderr" ]; then
+  as_written "$expected_stderr" "$work/expected-stderr"
+  if ! cmp -s "$work/err" "$work/expected-stderr"; then
+    echo "standard error differs from the expected bytes:"
+    diff <(od -c "$work/expected-stderr") <(od -c "$work/err") | head -40
+    status=1
+  fi
+elif [ -f "$case_dir/stderr-contains" ]; then
+  if ! grep -qF -- "$(cat "$case_dir/stderr-contains")" "$work/err"; then
+    echo "standard error lacks: $(cat "$case_dir/stderr-contains")"
+    head -c 2000 "$work/err"
+    status=1
+  fi
+elif [ -s "$work/err" ]; then
+  echo "standard error is not empty:"
+  head -c 2000 "$work/err"
+  status=1
+fi
+if [ "$output" = normal ] && [ "$want_exit" = 0 ] && [ -n "${TIHEDUS_CHECK:-}" ] && [ ${#args[@]} -eq 0 ] &&
+   [ "$input" = "$work/ValdoraRiigid.xml" ] && [ ! -e "$case_dir/input-is-fifo" ]; then
   lines=$(tr -cd '\n' <"$work/out" | wc -c)
-  summary=$("${emulator[@]}" "$TIHEDUS_CHECK" 2>/dev/null | tail -1 | tr -d '\r')
-  counted=$(echo "$summary" | sed -n 's/.*: \([0-9]*\) countries, [0-9]* findings$/\1/p')
+  summary=$("${emulator[@]}" "$TIHEDUS_CHECK" ../../ValdoraRiigid.xml 2>/dev/null | tail -1 | tr -d '\r')
+  counted=$(echo "$summary" | sed -n 's/.*: \([0-9]*\) countr\(y\|ies\), .*$/\1/p')
   if [ "$counted" != $((lines - 1)) ]; then
     echo "tihedus-check counts ${counted:-no} countries ($summary), the report has $((lines - 1))"
     status=1

@@ -1,0 +1,38 @@
+# Removes a `cmake --install`: every file its manifest in the build tree
+# lists, then the project's own folders, once they are empty (folders such as
+# bin or share/man/man1 are shared with other programs and stay). Run as
+# `cmake --build BUILD --target uninstall`; MANIFEST and OWN_DIRS (the
+# folders, relative to the prefix) come from the target.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Nothing to remove: ${MANIFEST} is missing (it is written by cmake --install)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+set(dirs)
+foreach(file IN LISTS files)
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+  endif()
+  get_filename_component(dir "${file}" DIRECTORY)
+  foreach(own IN LISTS OWN_DIRS)
+    string(LENGTH "/${own}" length)
+    string(LENGTH "${dir}" dir_length)
+    if(dir_length GREATER_EQUAL length)
+      math(EXPR start "${dir_length} - ${length}")
+      string(SUBSTRING "${dir}" ${start} -1 tail)
+      if(tail STREQUAL "/${own}")
+        list(APPEND dirs "${dir}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+# Deepest first: examples before the folder that holds it.
+list(REMOVE_DUPLICATES dirs)
+list(SORT dirs ORDER DESCENDING)
+foreach(dir IN LISTS dirs)
+  file(GLOB left LIST_DIRECTORIES true "${dir}/*" "${dir}/.*")
+  if(IS_DIRECTORY "${dir}" AND left STREQUAL "")
+    message(STATUS "Removing ${dir}")
+    file(REMOVE_RECURSE "${dir}")
+  endif()
+endforeach()

@@ -1,0 +1,689 @@
+// The tag reading: a tolerant scan of a country file's markup as it streams past, and numbers read as
+// a person reads them.
+#include "tags.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+using Scan = TagScan;
+constexpr std::size_t kNone = TagReading::kNone;
+
+// Tag names: begun by an ASCII letter, '_', ':' or any byte of a multi-byte character (bit 1),
+// continued by those, digits, '-' and '.' (bit 2).
+constexpr std::array<unsigned char, 256> kNameBytes = [] {
+    std::array<unsigned char, 256> bytes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+        const bool more = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        bytes[static_cast<std::size_t>(c)] = static_cast<unsigned char>((start ? 1 : 0) | (more ? 2 : 0));
+    }
+    return bytes;
+}();
+bool beginsName(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 1) != 0; }
+bool inName(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 2) != 0; }
+bool inReference(char c) { return inName(c) || c == '#'; }
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr std::uint64_t kHashBasis = 14695981039346656037u;  // FNV-1a
+std::uint64_t hashBytes(std::uint64_t hash, const char* p, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<unsigned char>(p[i])) * 1099511628211u;
+    return hash;
+}
+
+// Long names are hashed, so that their end tags still find them, without keeping them.
+void appendName(TagElement& name, const char* p, std::size_t size) {
+    if (name.length < kMostTagName) {
+        const std::size_t kept = std::min(size, kMostTagName - static_cast<std::size_t>(name.length));
+        std::memcpy(name.name.data() + name.length, p, kept);
+        name.length += kept;
+        p += kept;
+        size -= kept;
+        if (size == 0) return;
+    }
+    if (name.length == kMostTagName) name.hash = hashBytes(kHashBasis, name.name.data(), kMostTagName);
+    name.hash = hashBytes(name.hash, p, size);
+    name.length += size;
+}
+
+bool sameName(const TagElement& a, const TagElement& b) {
+    if (a.length != b.length) return false;
+    if (a.length > kMostTagName) return a.hash == b.hash;
+    return std::memcmp(a.name.data(), b.name.data(), static_cast<std::size_t>(a.length)) == 0;
+}
+
+bool isName(const TagElement& name, std::string_view word) {
+    return name.length == word.size() && std::memcmp(name.name.data(), word.data(), word.size()) == 0;
+}
+
+enum class Kind { kOther, kList, kCountry, kValue };
+struct Named {
+    Kind kind = Kind::kOther;
+    int field = -1;  // 0 nimi, 1 rahvaarv, 2 pindala
+    TagName tag = TagName::kOwn;
+};
+
+Named classify(const TagElement& name) {
+    if (isName(name, "riik")) return {Kind::kCountry};
+    if (isName(name, "riigid")) return {Kind::kList};
+    if (name.length > 10) return {};
+    char lower[10];
+    bool allLower = true;
+    for (std::size_t i = 0; i < name.length; ++i) {
+        lower[i] = lowerAscii(name.name[i]);
+        allLower = allLower && lower[i] == name.name[i];
+    }
+    const std::string_view word(lower, static_cast<std::size_t>(name.length));
+    const TagName own = allLower ? TagName::kOwn : TagName::kCapital;
+    if (word == "nimi") return {Kind::kValue, 0, own};
+    if (word == "rahvaarv") return {Kind::kValue, 1, own};
+    if (word == "pindala") return {Kind::kValue, 2, own};
+    if (word == "name") return {Kind::kValue, 0, TagName::kEnglish};
+    if (word == "population") return {Kind::kValue, 1, TagName::kEnglish};
+    if (word == "area") return {Kind::kValue, 2, TagName::kEnglish};
+    return {};
+}
+
+TagText& valueOf(TagCountry& country, int field) {
+    return field == 0 ? country.nimi : field == 1 ? country.rahvaarv : country.pindala;
+}
+
+// Text of the value being read. References are looked for in text outside CDATA only.
+void takeText(TagReading& r, const char* p, std::size_t size, bool references = true) {
+    TagText& value = r.value;
+    std::size_t kept = size;
+    if (r.field > 0) {
+        const std::size_t room = kMostNumberText - std::min(value.text.size(), kMostNumberText);
+        if (kept > room) {
+            kept = room;
+            value.cut = true;
+        }
+    }
+    value.text.append(p, kept);
+    if (!references) {
+        r.referenceState = 0;
+        return;
+    }
+    const char* const end = p + size;
+    while (p != end && !value.reference) {
+        if (r.referenceState == 0) {
+            const void* amp = std::memchr(p, '&', static_cast<std::size_t>(end - p));
+            if (amp == nullptr) return;
+            p = static_cast<const char*>(amp) + 1;
+            r.referenceState = 1;
+            continue;
+        }
+        const char c = *p++;
+        if (c == ';' && r.referenceState == 2) value.reference = true;
+        else if (c == '&') r.referenceState = 1;
+        else r.referenceState = inReference(c) ? 2 : 0;
+    }
+}
+
+// Markup that turned out to be none is text.
+void takeHeld(TagReading& r, const char* held, std::size_t size) {
+    if (r.field >= 0) takeText(r, held, size);
+}
+
+void markupInValue(TagReading& r) {
+    if (r.field >= 0) r.value.markup = true;
+}
+
+void handOver(TagReading& r) {
+    ++r.file.countries;
+    TagCountry country = std::move(r.country);
+    r.country = TagCountry{};
+    if (r.sink.country != nullptr) r.sink.country(r.sink.context, std::move(country));
+}
+
+// The value element ends at endLine. The first for its value is kept; a later one only tells
+// whether it says the same.
+void endValue(TagReading& r, std::uint64_t endLine, bool fileEnded) {
+    TagText& kept = valueOf(r.country, r.field);
+    if (!kept.present) {
+        kept = std::move(r.value);
+        kept.present = true;
+        kept.endLine = endLine;
+        kept.cut = kept.cut || fileEnded;
+    } else if (!kept.unclear && (kept.text != r.value.text || kept.cut != r.value.cut)) {
+        kept.unclear = true;
+        kept.unclearLine = r.value.line;
+    }
+    r.value = TagText{};
+    r.field = -1;
+    r.valueAt = kNone;
+}
+
+// Closes open[at] and every element inside it, at a tag on `line`. implied: the country among them
+// ends without its own end tag.
+void closeFrom(TagReading& r, std::size_t at, std::uint64_t line, bool implied) {
+    r.deeper = 0;
+    if (r.valueAt != kNone && r.valueAt >= at) endValue(r, line, false);
+    if (r.countryAt != kNone && r.countryAt >= at) {
+        r.country.endLine = line;
+        r.country.unclosed = implied || r.countryAt != at;
+        r.countryAt = kNone;
+        handOver(r);
+    }
+    if (r.ignoredAt != kNone && r.ignoredAt >= at) r.ignoredAt = kNone;
+    r.depth = at;
+}
+
+void push(TagReading& r) {
+    if (r.deeper == 0 && r.depth < kMostOpenElements) r.open[r.depth++] = r.name;
+    else ++r.deeper;
+}
+
+bool room(const TagReading& r) { return r.deeper == 0 && r.depth < kMostOpenElements; }
+
+void startTag(TagReading& r, bool selfClosing) {
+    const Named named = classify(r.name);
+    if (named.kind == Kind::kCountry) {
+        if (r.countryAt != kNone) closeFrom(r, r.countryAt, r.tagLine, true);
+        if (r.ignoredAt == kNone && room(r)) {
+            TagCountry& country = r.country;
+            country.line = r.tagLine;
+            country.afterList = r.file.listEndLine != 0;
+            country.outsideList = !country.afterList && r.depth == 0;  // all open elements are riigid
+            if (selfClosing) {
+                country.endLine = r.tagLine;
+                handOver(r);
+            } else {
+                r.countryAt = r.depth;
+                push(r);
+            }
+            return;
+        }
+    }
+    markupInValue(r);
+    if (named.kind == Kind::kList) {
+        if (r.file.listLine == 0) r.file.listLine = r.tagLine;
+    }
+    if (named.kind == Kind::kValue && r.countryAt != kNone && r.field < 0 && r.depth == r.countryAt + 1 &&
+        room(r)) {
+        r.field = named.field;
+        r.value.line = r.tagLine;
+        r.value.tag = named.tag;
+        r.referenceState = 0;
+        if (selfClosing) {
+            endValue(r, r.tagLine, false);
+        } else {
+            r.valueAt = r.depth;
+            push(r);
+        }
+        return;
+    }
+    if (selfClosing) return;
+    if (named.kind != Kind::kList && r.countryAt == kNone && r.ignoredAt == kNone && room(r))
+        r.ignoredAt = r.depth;
+    push(r);
+}
+
+void endTag(TagReading& r) {
+    if (r.file.listEndLine == 0 && isName(r.name, "riigid")) r.file.listEndLine = r.tagLine;
+    if (r.deeper > 0) {
+        --r.deeper;
+        return;
+    }
+    for (std::size_t at = r.depth; at-- > 0;) {
+        if (sameName(r.open[at], r.name)) {
+            closeFrom(r, at, r.tagLine, false);
+            return;
+        }
+    }
+}
+
+void noteDeclaration(TagReading& r) {
+    if (r.file.declarationLine == 0) r.file.declarationLine = r.tagLine;
+}
+
+// "<!" and what follows it: the markup it begins, by its first byte ("" for none).
+std::string_view bangMarkup(char first) {
+    switch (lowerAscii(first)) {
+        case '-': return "<!--";
+        case '[': return "<![CDATA[";
+        case 'd': return "<!DOCTYPE";
+        default: return {};
+    }
+}
+
+}  // namespace
+
+TagReading tagReading(TagSink sink) {
+    TagReading reading;
+    reading.sink = sink;
+    return reading;
+}
+
+void readTags(TagReading& r, const char* text, std::size_t size) {
+    if (size == 0) return;
+    r.lineHasBytes = true;
+    const char* p = text;
+    const char* const end = text + size;
+    while (p != end) {
+        switch (r.scan) {
+            case Scan::kByteOrderMark: {
+                static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+                if (static_cast<unsigned char>(*p) != kMark[r.matched]) {
+                    r.scan = Scan::kText;  // the bytes matched stand outside every element: nothing to give back
+                    break;
+                }
+                ++p;
+                if (++r.matched == 3) {
+                    r.file.byteOrderMark = true;
+                    r.scan = Scan::kText;
+                }
+                break;
+            }
+            case Scan::kText: {
+                const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+                if (r.field >= 0) takeText(r, p, static_cast<std::size_t>((lt != nullptr ? lt : end) - p));
+                if (lt == nullptr) return;
+                p = lt + 1;
+                r.tagLine = r.line;
+                r.referenceState = 0;
+                r.scan = Scan::kOpen;
+                break;
+            }
+            case Scan::kOpen:
+                if (beginsName(*p)) {
+                    r.name.length = 0;
+                    r.scan = Scan::kStartName;
+                } else if (*p == '/') {
+                    ++p;
+                    r.scan = Scan::kEndOpen;
+                } else if (*p == '!') {
+                    ++p;
+                    r.held[0] = '<';
+                    r.held[1] = '!';
+                    r.heldSize = 2;
+                    r.scan = Scan::kBang;
+                } else if (*p == '?') {
+                    ++p;
+                    markupInValue(r);
+                    r.matched = 0;
+                    r.declaration = true;
+                    r.question = false;
+                    r.scan = Scan::kInstruction;
+                } else {
+                    takeHeld(r, "<", 1);
+                    r.scan = Scan::kText;
+                }
+                break;
+            case Scan::kStartName:
+            case Scan::kEndName: {
+                const char* q = p;
+                while (q != end && inName(*q)) ++q;
+                appendName(r.name, p, static_cast<std::size_t>(q - p));
+                p = q;
+                if (p != end) r.scan = r.scan == Scan::kStartName ? Scan::kAttributes : Scan::kEndRest;
+                break;
+            }
+            case Scan::kAttributes: {
+                const char c = *p++;
+                if (c == '>') {
+                    r.scan = Scan::kText;
+                    startTag(r, false);
+                } else if (c == '/') {
+                    r.scan = Scan::kSlash;
+                } else if (c == '=') {
+                    r.scan = Scan::kEquals;
+                } else if (c == '<') {  // a tag left open: ended by the next one
+                    --p;
+                    r.scan = Scan::kText;
+                    startTag(r, false);
+                }
+                break;
+            }
+            case Scan::kEquals:
+                if (*p == '"' || *p == '\'') {
+                    r.quote = *p++;
+                    r.scan = Scan::kQuoted;
+                } else if (*p == ' ' || *p == '\t' || *p == '\r') {
+                    ++p;
+                } else {
+                    r.scan = Scan::kAttributes;
+                }
+                break;
+            case Scan::kQuoted: {
+                const void* quote = std::memchr(p, r.quote, static_cast<std::size_t>(end - p));
+                if (quote == nullptr) return;
+                p = static_cast<const char*>(quote) + 1;
+                r.scan = Scan::kAttributes;
+                break;
+            }
+            case Scan::kSlash:
+                if (*p == '>') {
+                    ++p;
+                    r.scan = Scan::kText;
+                    startTag(r, true);
+                } else {
+                    r.scan = Scan::kAttributes;
+                }
+                break;
+            case Scan::kEndOpen:
+                if (beginsName(*p)) {
+                    r.name.length = 0;
+                    r.scan = Scan::kEndName;
+                } else {
+                    takeHeld(r, "</", 2);
+                    r.scan = Scan::kText;
+                }
+                break;
+            case Scan::kEndRest:
+                if (*p == '>' || *p == '<') {
+                    if (*p == '>') ++p;
+                    r.scan = Scan::kText;
+                    endTag(r);
+                } else {
+                    ++p;
+                }
+                break;
+            case Scan::kBang: {
+                const std::string_view markup = bangMarkup(r.heldSize == 2 ? *p : r.held[2]);
+                const char c = markup == "<!DOCTYPE" ? static_cast<char>(*p & ~0x20) : *p;  // any case
+                if (markup.empty() || c != markup[r.heldSize]) {
+                    takeHeld(r, r.held.data(), r.heldSize);
+                    r.scan = Scan::kText;
+                    break;
+                }
+                r.held[r.heldSize++] = *p++;
+                if (r.heldSize < markup.size()) break;
+                markupInValue(r);
+                r.matched = 0;
+                r.quote = 0;
+                r.afterComment = Scan::kText;
+                r.scan = markup[2] == '-' ? Scan::kComment : markup[2] == '[' ? Scan::kCData : Scan::kDoctype;
+                break;
+            }
+            case Scan::kComment:
+                if (r.matched == 0) {
+                    const void* dash = std::memchr(p, '-', static_cast<std::size_t>(end - p));
+                    if (dash == nullptr) return;
+                    p = static_cast<const char*>(dash) + 1;
+                    r.matched = 1;
+                } else if (*p == '-') {
+                    ++p;
+                    r.matched = 2;
+                } else {
+                    if (*p++ == '>' && r.matched == 2) r.scan = r.afterComment;
+                    r.matched = 0;
+                }
+                break;
+            case Scan::kCData:
+                if (r.matched == 0) {
+                    const char* bracket = static_cast<const char*>(std::memchr(p, ']', static_cast<std::size_t>(end - p)));
+                    if (r.field >= 0)
+                        takeText(r, p, static_cast<std::size_t>((bracket != nullptr ? bracket : end) - p), false);
+                    if (bracket == nullptr) return;
+                    p = bracket + 1;
+                    r.matched = 1;
+                } else if (*p == ']') {
+                    ++p;
+                    if (r.matched == 2 && r.field >= 0) takeText(r, "]", 1, false);
+                    r.matched = 2;
+                } else if (*p == '>' && r.matched == 2) {
+                    ++p;
+                    r.matched = 0;
+                    r.scan = Scan::kText;
+                } else {
+                    if (r.field >= 0) takeText(r, "]]", r.matched, false);
+                    r.matched = 0;
+                }
+                break;
+            case Scan::kInstruction: {
+                const char c = *p++;
+                if (r.declaration) {
+                    if (r.matched < 3) {
+                        r.declaration = lowerAscii(c) == "xml"[r.matched];
+                        ++r.matched;
+                    } else {
+                        r.declaration = false;
+                        if (c == ' ' || c == '\t' || c == '\r' || c == '?') noteDeclaration(r);
+                    }
+                }
+                if (c == '>' && r.question) r.scan = Scan::kText;
+                r.question = c == '?';
+                break;
+            }
+            case Scan::kDoctype: {
+                const char c = *p++;
+                if (r.quote != 0) {
+                    if (c == r.quote) r.quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    r.quote = c;
+                } else if (c == '[') {
+                    r.scan = Scan::kDoctypeSubset;
+                } else if (c == '>') {
+                    r.scan = Scan::kText;
+                }
+                break;
+            }
+            case Scan::kDoctypeSubset: {
+                const char c = *p++;
+                if (c == ']') {
+                    r.scan = Scan::kDoctype;
+                } else if (c == '<') {
+                    r.heldSize = 1;
+                    r.scan = Scan::kDoctypeOpen;
+                }
+                break;
+            }
+            case Scan::kDoctypeOpen:
+                if (*p == "<!--"[r.heldSize]) {
+                    ++p;
+                    if (++r.heldSize == 4) {
+                        r.matched = 0;
+                        r.afterComment = Scan::kDoctypeSubset;
+                        r.scan = Scan::kComment;
+                    }
+                } else {
+                    r.quote = 0;
+                    r.scan = Scan::kDoctypeMarkup;
+                }
+                break;
+            case Scan::kDoctypeMarkup: {
+                const char c = *p++;
+                if (r.quote != 0) {
+                    if (c == r.quote) r.quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    r.quote = c;
+                } else if (c == '>') {
+                    r.scan = Scan::kDoctypeSubset;
+                }
+                break;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Markup begun but not finished at a line end or the end of the input: what is text of it is given
+// back, and what a line end breaks is ended.
+void breakMarkup(TagReading& r) {
+    switch (r.scan) {
+        case Scan::kByteOrderMark:
+        case Scan::kText:
+            r.scan = Scan::kText;
+            break;
+        case Scan::kOpen:
+            takeHeld(r, "<", 1);
+            r.scan = Scan::kText;
+            break;
+        case Scan::kEndOpen:
+            takeHeld(r, "</", 2);
+            r.scan = Scan::kText;
+            break;
+        case Scan::kBang:
+            takeHeld(r, r.held.data(), r.heldSize);
+            r.scan = Scan::kText;
+            break;
+        case Scan::kStartName:
+        case Scan::kSlash:
+            r.scan = Scan::kAttributes;
+            break;
+        case Scan::kEndName:
+            r.scan = Scan::kEndRest;
+            break;
+        case Scan::kComment:
+            r.matched = 0;
+            break;
+        case Scan::kCData:
+            if (r.field >= 0) takeText(r, "]]", r.matched, false);
+            r.matched = 0;
+            break;
+        case Scan::kInstruction:
+            if (r.declaration && r.matched == 3) noteDeclaration(r);
+            r.declaration = false;
+            r.question = false;
+            break;
+        case Scan::kDoctypeOpen:
+            r.scan = Scan::kDoctypeMarkup;
+            break;
+        case Scan::kAttributes:
+        case Scan::kEquals:
+        case Scan::kQuoted:
+        case Scan::kEndRest:
+        case Scan::kDoctype:
+        case Scan::kDoctypeSubset:
+        case Scan::kDoctypeMarkup:
+            break;
+    }
+}
+
+}  // namespace
+
+void endTagLine(TagReading& r) {
+    breakMarkup(r);
+    // A line end is text where text is read (in CDATA too); a blank inside markup.
+    if (r.field >= 0 && (r.scan == Scan::kText || r.scan == Scan::kCData)) takeText(r, "\n", 1);
+    ++r.line;
+    r.lineHasBytes = false;
+}
+
+TagFile finishTags(TagReading& r) {
+    breakMarkup(r);
+    r.scan = Scan::kText;
+    r.file.lines = r.line - 1 + (r.lineHasBytes ? 1 : 0);
+    if (r.field >= 0) endValue(r, r.file.lines, true);
+    if (r.countryAt != kNone) {
+        r.country.cut = true;
+        r.country.endLine = r.file.lines;
+        r.countryAt = kNone;
+        handOver(r);
+    }
+    r.depth = 0;
+    r.deeper = 0;
+    r.ignoredAt = kNone;
+    return r.file;
+}
+
+namespace {
+
+// The blank (as trimmed around a number) at the start of s: its length, 0 if none. grouping: only
+// those that group digits (no tab or line end).
+std::size_t blankAt(std::string_view s, bool grouping) {
+    if (s.empty()) return 0;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (s[0] == ' ') return 1;
+    if (!grouping && (s[0] == '\t' || s[0] == '\r' || s[0] == '\n')) return 1;
+    if (s.size() >= 2 && byte(0) == 0xC2 && byte(1) == 0xA0) return 2;                       // U+00A0
+    if (s.size() >= 3 && byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0x89 || byte(2) == 0xAF))
+        return 3;                                                                             // U+2009, U+202F
+    return 0;
+}
+
+std::size_t blankAtEnd(std::string_view s) {
+    for (std::size_t size = 1; size <= 3 && size <= s.size(); ++size)
+        if (blankAt(s.substr(s.size() - size), false) == size) return size;
+    return 0;
+}
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+TagNumber readTagNumber(std::string_view text) {
+    TagNumber n;
+    for (std::size_t b = blankAt(text, false); b != 0; b = blankAt(text, false)) text.remove_prefix(b);
+    for (std::size_t b = blankAtEnd(text); b != 0; b = blankAtEnd(text)) text.remove_suffix(b);
+
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        n.sign = true;
+        n.negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size() || !digit(text[i])) return {};
+
+    // First pass: how far the digits and their separators go, and which separators they hold.
+    const std::size_t first = i;
+    std::size_t stop = i, dots = 0, commas = 0, separators = 0;
+    std::size_t lastMark = 0, lastSeparator = 0;  // positions
+    for (;;) {
+        while (i < text.size() && digit(text[i])) ++i;
+        stop = i;
+        std::size_t width = blankAt(text.substr(i), true);
+        const bool mark = width == 0 && i < text.size() && (text[i] == '.' || text[i] == ',');
+        if (mark) width = 1;
+        if (width == 0 || i + width == text.size() || !digit(text[i + width])) break;
+        if (mark) {
+            (text[i] == '.' ? dots : commas) += 1;
+            lastMark = i;
+        }
+        lastSeparator = i;
+        ++separators;
+        i += width;
+    }
+
+    // The decimal separator, if any: the last of '.' and ',' when it is the only one of its kind, or
+    // the only one of them; it must be the last separator, with ungrouped digits after it.
+    bool decimal = false;
+    if (dots + commas > 0) {
+        const std::size_t ofItsKind = text[lastMark] == '.' ? dots : commas;
+        if (dots > 0 && commas > 0) {
+            if (ofItsKind != 1) return {};
+            decimal = true;
+        } else {
+            decimal = ofItsKind == 1;
+        }
+        if (decimal && lastMark != lastSeparator) return {};
+    }
+
+    // Second pass: the groups, and the digits.
+    n.grouped = separators > (decimal ? 1u : 0u);
+    for (std::size_t j = first, group = 0;; ++group) {
+        const std::size_t begin = j;
+        while (j < stop && digit(text[j])) ++j;
+        n.digits.append(text.substr(begin, j - begin));
+        if (decimal && begin > lastMark) {
+            n.decimals = static_cast<int>(j - begin);
+            break;
+        }
+        if (n.grouped && (group == 0 ? j - begin > 3 : j - begin != 3)) return {};
+        if (j == stop) break;
+        j += std::max<std::size_t>(blankAt(text.substr(j), true), 1);  // a blank, or . or ,
+    }
+    n.digits.erase(0, std::min(n.digits.find_first_not_of('0'), n.digits.size()));
+
+    // Then optionally blanks and one unit word, and nothing after it.
+    std::string_view rest = text.substr(stop);
+    for (std::size_t b = blankAt(rest, false); b != 0; b = blankAt(rest, false)) rest.remove_prefix(b);
+    if (!rest.empty()) {
+        static constexpr std::string_view kUnits[] = {"km\xC2\xB2", "km2", "tuhat", "tuh"};
+        const auto same = [&](std::string_view unit) {
+            if (unit.size() != rest.size()) return false;
+            for (std::size_t j = 0; j < unit.size(); ++j)
+                if (lowerAscii(rest[j]) != unit[j]) return false;
+            return true;
+        };
+        const auto unit = std::find_if(std::begin(kUnits), std::end(kUnits), same);
+        if (unit == std::end(kUnits)) return {};
+        n.unit = *unit;
+    }
+    n.number = true;
+    return n;
+}

@@ -1,0 +1,548 @@
+// Tests of the tag reading: files and the countries they say, numbers as a person reads them.
+#include "tags.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct Read {
+    std::vector<TagCountry> countries;
+    TagFile file;
+};
+
+void keep(void* context, TagCountry&& country) {
+    static_cast<std::vector<TagCountry>*>(context)->push_back(std::move(country));
+}
+
+// Feeds bytes as the checker does: line by line, without the line ends (LF, and a CR before it),
+// each line in pieces of `piece` bytes (0: whole), or of random sizes when `random` is set.
+Read readFile(std::string_view bytes, std::size_t piece = 0, std::mt19937* random = nullptr) {
+    Read read;
+    TagReading reading = tagReading({&read.countries, keep});
+    while (!bytes.empty()) {
+        const std::size_t lf = bytes.find('\n');
+        std::string_view line = bytes.substr(0, lf);
+        if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        while (!line.empty()) {
+            std::size_t size = piece == 0 ? line.size() : piece;
+            if (random != nullptr) size = std::uniform_int_distribution<std::size_t>(0, 9)(*random);
+            size = std::min(size, line.size());
+            readTags(reading, line.data(), size);
+            line.remove_prefix(size);
+        }
+        if (lf == std::string_view::npos) break;
+        endTagLine(reading);
+        bytes.remove_prefix(lf + 1);
+    }
+    read.file = finishTags(reading);
+    return read;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '"' || c == '\\') out += "\\"s + c;
+        else out += c;
+    }
+    return out + "\"";
+}
+
+std::string lines(std::uint64_t line, std::uint64_t endLine) {
+    return std::to_string(line) + (endLine == line ? "" : "-" + std::to_string(endLine));
+}
+
+// Every field that matters, the usual values left out: 'nimi 3 "Eesti"', '2-6 [unclosed] ...'.
+std::string describe(const TagText& value, const char* name) {
+    if (!value.present) return "";
+    std::string out = " "s + name + " " + lines(value.line, value.endLine) + " " + quoted(value.text);
+    if (value.tag == TagName::kCapital) out += " [capital]";
+    if (value.tag == TagName::kEnglish) out += " [english]";
+    if (value.reference) out += " [reference]";
+    if (value.markup) out += " [markup]";
+    if (value.cut) out += " [cut]";
+    if (value.unclear) out += " [unclear " + std::to_string(value.unclearLine) + "]";
+    return out;
+}
+
+std::string describe(const TagCountry& country) {
+    std::string out = lines(country.line, country.endLine);
+    if (country.cut) out += " [cut]";
+    if (country.unclosed) out += " [unclosed]";
+    if (country.afterList) out += " [after list]";
+    if (country.outsideList) out += " [outside list]";
+    return out + describe(country.nimi, "nimi") + describe(country.rahvaarv, "rahvaarv") +
+           describe(country.pindala, "pindala");
+}
+
+std::string describe(const TagFile& file) {
+    std::string out = "lines " + std::to_string(file.lines);
+    if (file.byteOrderMark) out += " bom";
+    if (file.declarationLine != 0) out += " declaration " + std::to_string(file.declarationLine);
+    if (file.listLine != 0) out += " list " + std::to_string(file.listLine);
+    if (file.listEndLine != 0) out += " list end " + std::to_string(file.listEndLine);
+    return out;
+}
+
+std::vector<std::string> describe(const Read& read) {
+    std::vector<std::string> out;
+    for (const TagCountry& country : read.countries) out.push_back(describe(country));
+    out.push_back(describe(read.file));
+    return out;
+}
+
+const std::string kLong(100, 'x');
+
+struct FileCase {
+    const char* what;
+    std::string file;
+    std::vector<std::string> says;  // the countries, then the file as a whole
+};
+
+const std::vector<FileCase>& fileCases() {
+    static const std::vector<FileCase> cases = {
+        {"the sample's layout",
+         "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n<pindala>45227</pindala>\n</riik>\n"
+         "<riik>\n<nimi>Läti</nimi>\n<rahvaarv>1883,0</rahvaarv>\n<pindala>64589</pindala>\n</riik>\n</riigid>\n",
+         {"2-6 nimi 3 \"Eesti\" rahvaarv 4 \"1365,9\" pindala 5 \"45227\"",
+          "7-11 nimi 8 \"Läti\" rahvaarv 9 \"1883,0\" pindala 10 \"64589\"", "lines 12 list 1 list end 12"}},
+        {"the whole list on one line, without a last line end",
+         "<riigid><riik><nimi>Eesti</nimi><rahvaarv>1365,9</rahvaarv><pindala>45227</pindala></riik></riigid>",
+         {"1 nimi 1 \"Eesti\" rahvaarv 1 \"1365,9\" pindala 1 \"45227\"", "lines 1 list 1 list end 1"}},
+        {"any order, several on a line, one over several lines, indented, blank lines",
+         "<riigid>\n\n  <riik>\t<pindala>45227</pindala> <nimi>Eesti</nimi>\n\n    <rahvaarv>\n1365,9\n"
+         "</rahvaarv></riik>\n</riigid>",
+         {"3-7 nimi 3 \"Eesti\" rahvaarv 5-7 \"\\n1365,9\\n\" pindala 3 \"45227\"", "lines 8 list 1 list end 8"}},
+        {"CR LF line ends are line ends, a lone CR is text",
+         "<riigid>\r\n<riik>\r\n<nimi>Ee\rsti</nimi>\r\n<rahvaarv>\r\n1,5</rahvaarv>\r\n</riik>\r\n</riigid>\r\n",
+         {"2-6 nimi 3 \"Ee\\rsti\" rahvaarv 4-5 \"\\n1,5\"", "lines 7 list 1 list end 7"}},
+        {"a byte-order mark and a declaration",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<riigid>\n<riik><nimi>A</nimi></riik>\n</riigid>\n",
+         {"3 nimi 3 \"A\"", "lines 4 bom declaration 1 list 2 list end 4"}},
+        {"two bytes of a byte-order mark are none",
+         "\xEF\xBB<riigid><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
+        {"a byte-order mark only at the very start",
+         "\n\xEF\xBB\xBF<riigid><riik/></riigid>", {"2", "lines 2 list 2 list end 2"}},
+        {"declarations: any case, a line end after the target, a later one not noted",
+         "<riigid>\n<?XML\nversion='1.0'?><?xml?>\n<riik/></riigid>", {"4", "lines 4 declaration 2 list 1 list end 4"}},
+        {"instructions that are no declaration, one over lines holding tags",
+         "<?xml-stylesheet href=\"a.xsl\"?><?xmlx?><?x <riik/> ?\n> <riik/> ?>\n<riigid><riik/></riigid>",
+         {"3", "lines 3 list 3 list end 3"}},
+        {"a lone '?' or a '?' right after <? does not end an instruction",
+         "<riigid><?>?<riik/>? >?><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
+        {"comments: at a value's place, over lines holding a country, ending in --->",
+         "<riigid>\n<riik><nimi>A</nimi><!-- puudub --></riik>\n<!--\n<riik><nimi>X</nimi></riik>\n-- -->\n"
+         "<!----><!-- a --->\n<riik/></riigid>",
+         {"2 nimi 2 \"A\"", "7", "lines 7 list 1 list end 7"}},
+        {"<!--> opens a comment, -- then a line end does not close it",
+         "<riigid><!--> <riik/> --\n> <riik/> --><riik/></riigid>", {"2", "lines 2 list 1 list end 2"}},
+        {"a comment, an instruction, CDATA and an element inside a value",
+         "<riik><nimi>Ees<!-- x -->ti</nimi><rahvaarv>1<?pi?>5</rahvaarv><pindala><![CDATA[4]]>5<b>2</b></pindala>"
+         "</riik>",
+         {"1 [outside list] nimi 1 \"Eesti\" [markup] rahvaarv 1 \"15\" [markup] pindala 1 \"452\" [markup]",
+          "lines 1"}},
+        {"CDATA: markup and references inside are text, ] and ]] too, over lines",
+         "<riik><nimi><![CDATA[A &amp; <B>]]></nimi><rahvaarv><![CDATA[x]]]></rahvaarv>"
+         "<pindala><![CDATA[a]b]]c\n]]d]]></pindala></riik>",
+         {"1-2 [outside list] nimi 1 \"A &amp; <B>\" [markup] rahvaarv 1 \"x]\" [markup] "
+          "pindala 1-2 \"a]b]]c\\n]]d\" [markup]",
+          "lines 2"}},
+        {"CDATA outside a value is skipped with what it holds",
+         "<riigid><![CDATA[<riik><nimi>X</nimi></riik>]]><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
+        {"a DOCTYPE with an internal subset holding > and ] in quotes and a comment",
+         "<!DOCTYPE riigid SYSTEM \"a>b\" [\n<!ENTITY a \"x>]y\">\n<!-- ] > <riik/> -->\n<?pi > ?>\n"
+         "<!ELEMENT riik (nimi)>\n]>\n<riigid><riik/></riigid>",
+         {"7", "lines 7 list 7 list end 7"}},
+        {"a DOCTYPE in lower case, without a subset",
+         "<!doctype riigid><riigid><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
+        {"attributes, quoted values holding > < and tags, blanks and line ends in tags",
+         "<riigid kood='x>y'>\n<riik id=\"1\" a = 'b'>\n<nimi keel=\"et\">Eesti</nimi>\n"
+         "<rahvaarv x=\"</rahvaarv><riik>\">1</rahvaarv >\n<pindala\n  ühik=\"km²\"\n>2</pindala\n>\n</riik\t>\n"
+         "</riigid >",
+         {"2-9 nimi 3 \"Eesti\" rahvaarv 4 \"1\" pindala 5-7 \"2\"", "lines 10 list 1 list end 10"}},
+        {"a quoted attribute value over lines",
+         "<riigid><riik><nimi a=\"\n</nimi></riik>\n\">A</nimi></riik></riigid>",
+         {"1-3 nimi 1-3 \"A\"", "lines 3 list 1 list end 3"}},
+        {"a quote without = before it is no attribute value",
+         "<riigid><riik><nimi a\"b>A</nimi><pindala x=y>1</pindala></riik></riigid>",
+         {"1 nimi 1 \"A\" pindala 1 \"1\"", "lines 1 list 1 list end 1"}},
+        {"empty and self-closing values, an empty country",
+         "<riigid><riik><nimi></nimi><rahvaarv/><pindala a=\"/>\" /></riik><riik/><riik></riik></riigid>",
+         {"1 nimi 1 \"\" rahvaarv 1 \"\" pindala 1 \"\"", "1", "1", "lines 1 list 1 list end 1"}},
+        {"a '<' that begins no markup is text",
+         "<riik><nimi>a < b<</nimi><rahvaarv>1<2 <!x </ y</rahvaarv><pindala><![CDA</pindala></riik>",
+         {"1 [outside list] nimi 1 \"a < b<\" rahvaarv 1 \"1<2 <!x </ y\" pindala 1 \"<![CDA\"", "lines 1"}},
+        {"markup begun at a line's end is text",
+         "<riik><nimi>a<\n<!-\n-</\nb</nimi></riik>", {"1-4 [outside list] nimi 1-4 \"a<\\n<!-\\n-</\\nb\"", "lines 4"}},
+        {"capitalised and English tags",
+         "<riigid><riik><Nimi>A</Nimi><RAHVAARV>1</RAHVAARV><pinDala>2</pinDala></riik>\n"
+         "<riik><name>B</name><Population>3</Population><AREA>4</AREA></riik></riigid>",
+         {"1 nimi 1 \"A\" [capital] rahvaarv 1 \"1\" [capital] pindala 1 \"2\" [capital]",
+          "2 nimi 2 \"B\" [english] rahvaarv 2 \"3\" [english] pindala 2 \"4\" [english]",
+          "lines 2 list 1 list end 2"}},
+        {"other names are other elements: Riik, RIIGID, nimi2",
+         "<riigid><Riik><nimi>A</nimi></Riik><RIIGID><riik/></RIIGID><riik><nimi2>B</nimi2></riik></riigid>",
+         {"1", "lines 1 list 1 list end 1"}},
+        {"an end tag in another case closes nothing: the value runs to </riik>",
+         "<riigid><riik><Nimi>Eesti</nimi>\n</riik></riigid>",
+         {"1-2 nimi 1-2 \"Eesti\\n\" [capital]", "lines 2 list 1 list end 2"}},
+        {"other elements outside a country are ignored with a country inside them",
+         "<riigid>\n<allikas><nimi>Statistikaamet</nimi>\n<riik><nimi>X</nimi></riik>\n</allikas>\n"
+         "<riik><nimi>A</nimi></riik></riigid>",
+         {"5 nimi 5 \"A\"", "lines 5 list 1 list end 5"}},
+        {"other elements in a country are ignored with what they hold, values deeper too",
+         "<riigid><riik>text<lipp><nimi>X</nimi><pindala>9</pindala></lipp>more<nimi>A</nimi><x><y><nimi>Y</nimi>"
+         "</y></x></riik></riigid>",
+         {"1 nimi 1 \"A\"", "lines 1 list 1 list end 1"}},
+        {"a second value: the same text changes nothing, another makes it unclear",
+         "<riigid><riik>\n<nimi>A</nimi><name>A</name><nimi><![CDATA[A]]></nimi>\n<pindala>1</pindala>\n"
+         "<pindala>2</pindala>\n<Pindala>3</Pindala><rahvaarv>5</rahvaarv><rahvaarv/>\n</riik></riigid>",
+         {"1-6 nimi 2 \"A\" rahvaarv 5 \"5\" [unclear 5] pindala 3 \"1\" [unclear 4]", "lines 6 list 1 list end 6"}},
+        {"references: entities and characters, a lone & is none",
+         "<riigid><riik><nimi>Trinidad &amp; Tobago</nimi><rahvaarv>&#49;</rahvaarv><pindala>A & B; &x y;</pindala>"
+         "</riik><riik><nimi>&&#x41;;</nimi><pindala>&;</pindala></riik></riigid>",
+         {"1 nimi 1 \"Trinidad &amp; Tobago\" [reference] rahvaarv 1 \"&#49;\" [reference] pindala 1 \"A & B; &x y;\"",
+          "1 nimi 1 \"&&#x41;;\" [reference] pindala 1 \"&;\"", "lines 1 list 1 list end 1"}},
+        {"a reference broken by markup or a line end is none",
+         "<riik><nimi>&amp<!-- -->;</nimi><pindala>&amp\n;</pindala></riik>",
+         {"1-2 [outside list] nimi 1 \"&amp;\" [markup] pindala 1-2 \"&amp\\n;\"", "lines 2"}},
+        {"a new <riik> ends the open country, also from inside a value or another element",
+         "<riigid>\n<riik><nimi>A</nimi>\n<riik><nimi>B<riik><x><riik/>\n<riik><nimi>D</nimi></riik></riigid>",
+         {"2-3 [unclosed] nimi 2 \"A\"", "3 [unclosed] nimi 3 \"B\"", "3 [unclosed]", "3", "4 nimi 4 \"D\"",
+          "lines 4 list 1 list end 4"}},
+        {"the list's end tag ends an open country and its value",
+         "<riigid><riik><nimi>A\n</riigid>", {"1-2 [unclosed] nimi 1-2 \"A\\n\"", "lines 2 list 1 list end 2"}},
+        {"cut by the end of the file, inside a value",
+         "<riigid>\n<riik>\n<nimi>Ees", {"2-3 [cut] nimi 3 \"Ees\" [cut]", "lines 3 list 1"}},
+        {"cut by the end of the file after a value, with a tag begun",
+         "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n\n<rahvaarv", {"2-5 [cut] nimi 3 \"Eesti\"", "lines 5 list 1"}},
+        {"cut after a last line end: the last line is the last that has bytes or ends",
+         "<riik><nimi>A</nimi></ni\n\n", {"1-2 [cut] [outside list] nimi 1 \"A\"", "lines 2"}},
+        {"a second value cut by the end of the file is compared as far as it goes",
+         "<riik><nimi>A</nimi><nimi>A", {"1 [cut] [outside list] nimi 1 \"A\"", "lines 1"}},
+        {"before the list, after it, in a second list, with no list",
+         "<riik/>\n<riigid><riik/></riigid>\n<riik/>\n<riigid><riik/></riigid>",
+         {"1 [outside list]", "2", "3 [after list]", "4 [after list]", "lines 4 list 2 list end 2"}},
+        {"a stray </riigid> is the list's end; stray end tags are ignored",
+         "</nimi></riik></riigid>\n<riigid><riik><nimi>A</x></nimi></riik></riigid>",
+         {"2 [after list] nimi 2 \"A\"", "lines 2 list 2 list end 1"}},
+        {"a <riigid> inside a country is an element of it; the list is noted",
+         "<riik><riigid><nimi>X</nimi></riigid><nimi>A</nimi></riik>",
+         {"1 [outside list] nimi 1 \"A\"", "lines 1 list 1 list end 1"}},
+        {"numbers keep at most kMostNumberText bytes, names all",
+         "<riik><nimi>" + std::string(300, 'n') + "</nimi><rahvaarv>" + std::string(300, '1') +
+             "</rahvaarv><pindala>" + std::string(256, '2') + "</pindala></riik>",
+         {"1 [outside list] nimi 1 \"" + std::string(300, 'n') + "\" rahvaarv 1 \"" + std::string(256, '1') +
+              "\" [cut] pindala 1 \"" + std::string(256, '2') + "\"",
+          "lines 1"}},
+        {"long numbers: the same kept text and cut is the same value, another text not",
+         "<riik><rahvaarv>" + std::string(300, '1') + "</rahvaarv><rahvaarv>" + std::string(299, '1') +
+             "</rahvaarv><pindala>" + std::string(300, '2') + "</pindala><pindala>" + std::string(256, '2') +
+             "</pindala></riik>",
+         {"1 [outside list] rahvaarv 1 \"" + std::string(256, '1') + "\" [cut] pindala 1 \"" +
+              std::string(256, '2') + "\" [cut] [unclear 1]",
+          "lines 1"}},
+        {"long tag names are other elements, matched by their whole name",
+         "<riigid><" + kLong + "1><riik/></" + kLong + "2></" + kLong + "1 ><riik/></riigid>",
+         {"1", "lines 1 list 1 list end 1"}},
+        {"nesting deeper than is kept is counted",
+         "<riigid>" + [] {
+             std::string s;
+             for (int i = 0; i < 100; ++i) s += "<a>";
+             s += "<riik/>";
+             for (int i = 0; i < 100; ++i) s += "</a>";
+             return s;
+         }() + "<riik/></riigid>",
+         {"1", "lines 1 list 1 list end 1"}},
+        {"a country at the deepest kept level cannot hold a value",
+         [] {
+             std::string s;
+             for (std::size_t i = 1; i < kMostOpenElements; ++i) s += "<riigid>";
+             return s + "<riik><nimi>A</nimi></riik><riik/>";
+         }(),
+         {"1", "1", "lines 1 list 1"}},
+        {"an unquoted < ends a tag left open; so does a line end then <",
+         "<riigid><riik><nimi Eesti</nimi><rahvaarv>1</rahvaarv\n<pindala>2</pindala></riik></riigid>",
+         {"1-2 nimi 1 \"\" rahvaarv 1 \"1\" pindala 2 \"2\"", "lines 2 list 1 list end 2"}},
+        {"an empty file", "", {"lines 0"}},
+        {"an empty line", "\n", {"lines 1"}},
+    };
+    return cases;
+}
+
+TEST(TagReading, FilesAndTheCountriesTheySay) {
+    for (const FileCase& c : fileCases()) EXPECT_EQ(describe(readFile(c.file)), c.says) << c.what;
+}
+
+TEST(TagReading, PiecesOfAnySizeSayTheSame) {
+    std::mt19937 random(20);
+    for (const FileCase& c : fileCases()) {
+        for (std::size_t piece = 1; piece <= 7; ++piece)
+            EXPECT_EQ(describe(readFile(c.file, piece)), c.says) << c.what << ", pieces of " << piece;
+        EXPECT_EQ(describe(readFile(c.file, 0, &random)), c.says) << c.what << ", random pieces";
+    }
+}
+
+TEST(TagReading, HandsEachCountryOverWhenItEnds) {
+    struct Seen {
+        TagReading* reading = nullptr;
+        std::vector<std::uint64_t> atLine;
+    } seen;
+    TagReading reading = tagReading({&seen, [](void* context, TagCountry&&) {
+                                         auto* s = static_cast<Seen*>(context);
+                                         s->atLine.push_back(s->reading->line);
+                                     }});
+    seen.reading = &reading;
+    for (const std::string_view line : {"<riigid><riik>", "<nimi>A</nimi></riik>", "<riik>", "", "<riik>"}) {
+        readTags(reading, line.data(), line.size());
+        endTagLine(reading);
+    }
+    EXPECT_EQ(seen.atLine, (std::vector<std::uint64_t>{2, 5}));
+    EXPECT_EQ(finishTags(reading).countries, 3u);
+    EXPECT_EQ(seen.atLine.size(), 3u);
+}
+
+TEST(TagReading, NestingWithoutEndIsBounded) {
+    const std::string deep = [] {
+        std::string s = "<riigid>";
+        for (int i = 0; i < 100000; ++i) s += "<a><riigid>";
+        return s + "<riik/>";
+    }();
+    const Read read = readFile(deep);
+    EXPECT_TRUE(read.countries.empty());
+    EXPECT_EQ(read.file.lines, 1u);
+}
+
+// Files built from markup fragments at random: they never crash or hang, they say the same in any
+// pieces, and what they say hangs together.
+TEST(TagReading, RandomFragments) {
+    static const char* const kFragments[] = {
+        "<riigid>", "</riigid>", "<riik>", "</riik>", "<riik/>", "<nimi>", "</nimi>", "<rahvaarv>", "</rahvaarv>",
+        "<pindala>", "</pindala>", "<Nimi>", "<name>", "<area/>", "<x>", "</x>", "<!--", "-->", "<![CDATA[", "]]>",
+        "<?xml ", "?>", "<!DOCTYPE r [", "]>", "\"", "'", "<", ">", "/", "=", "&amp;", "&", ";", "\n", "\r\n", "\r",
+        " ", "Eesti", "1365,9", "\xEF\xBB\xBF", "\xC2\xA0", "]", "-", "?", "!", "<a b=\"", "\0"};
+    std::mt19937 random(2024);
+    for (int round = 0; round < 4000; ++round) {
+        std::string file;
+        const int count = std::uniform_int_distribution<int>(0, 80)(random);
+        for (int i = 0; i < count; ++i) {
+            if (random() % 10 == 0) {
+                file += static_cast<char>(random());
+            } else {
+                const char* fragment = kFragments[random() % std::size(kFragments)];
+                file.append(fragment, *fragment == '\0' ? 1 : std::char_traits<char>::length(fragment));
+            }
+        }
+        const Read whole = readFile(file);
+        ASSERT_EQ(describe(readFile(file, 1)), describe(whole)) << quoted(file);
+        ASSERT_EQ(describe(readFile(file, 0, &random)), describe(whole)) << quoted(file);
+        ASSERT_EQ(whole.file.countries, whole.countries.size());
+        for (const TagCountry& country : whole.countries) {
+            ASSERT_LE(country.line, country.endLine) << quoted(file);
+            ASSERT_LE(country.endLine, whole.file.lines) << quoted(file);
+            for (const TagText* value : {&country.nimi, &country.rahvaarv, &country.pindala}) {
+                if (!value->present) continue;
+                ASSERT_LE(country.line, value->line) << quoted(file);
+                ASSERT_LE(value->line, value->endLine) << quoted(file);
+                ASSERT_LE(value->endLine, country.endLine) << quoted(file);
+            }
+            ASSERT_LE(country.rahvaarv.text.size(), kMostNumberText);
+            ASSERT_LE(country.pindala.text.size(), kMostNumberText);
+        }
+    }
+}
+
+// Countries written in many layouts that say the same: the reading gives back exactly them.
+TEST(TagReading, LayoutsThatSayTheSame) {
+    static const char* const kSyllables[] = {"ka", "Le", "mi", "sä", "tõ", "ÖÖ", " ", "-", "'", "&amp;", "ri"};
+    static const char* const kBetween[] = {"", "", " ", "\n", "\r\n", "\t  ", "\n\n  ", "<!-- märkus <riik> -->",
+                                           "<?pi <nimi>?>", "<muu a=\"<riik>\"><nimi>X</nimi></muu>", "<muu/>",
+                                           "text"};
+    std::mt19937 random(7);
+    const auto pick = [&](auto& list) { return std::string(list[random() % std::size(list)]); };
+    const auto between = [&] { return random() % 3 == 0 ? pick(kBetween) : std::string(random() % 2 ? "\n" : ""); };
+    for (int round = 0; round < 300; ++round) {
+        struct Country {
+            std::string nimi, rahvaarv, pindala;
+        };
+        std::vector<Country> countries(random() % 12);
+        for (Country& c : countries) {
+            for (int i = 1 + static_cast<int>(random() % 4); i > 0; --i) c.nimi += pick(kSyllables);
+            c.rahvaarv = std::to_string(random() % 100000) + "," + std::to_string(random() % 10);
+            c.pindala = std::to_string(random() % 10000000);
+        }
+        std::string file;
+        if (random() % 4 == 0) file += "\xEF\xBB\xBF";
+        if (random() % 2 == 0) file += "<?xml version=\"1.0\"?>" + between();
+        if (random() % 4 == 0) file += "<!DOCTYPE riigid [<!ENTITY a '>'>]>" + between();
+        file += random() % 3 == 0 ? "<riigid kood=\"EE\">" : "<riigid>";
+        for (const Country& c : countries) {
+            file += between() + (random() % 3 == 0 ? "<riik id='1'\n>" : "<riik>");
+            std::vector<std::string> values = {"<nimi>" + c.nimi + "</nimi>",
+                                               "<rahvaarv>" + c.rahvaarv + "</rahvaarv>",
+                                               random() % 4 == 0 ? "<pindala ühik=\"km²\">" + c.pindala + "</pindala >"
+                                                                 : "<pindala>" + c.pindala + "</pindala>"};
+            if (random() % 2 == 0) std::shuffle(values.begin(), values.end(), random);
+            for (const std::string& value : values) file += between() + value;
+            file += between() + (random() % 4 == 0 ? "</riik\n>" : "</riik>");
+        }
+        file += between() + "</riigid>" + (random() % 2 ? "\n" : "");
+        if (random() % 2 == 0) {  // CR LF throughout
+            std::string crlf;
+            for (const char ch : file) crlf += ch == '\n' ? "\r\n" : std::string(1, ch);
+            file = crlf;
+        }
+
+        const Read read = readFile(file, 0, random() % 2 ? &random : nullptr);
+        ASSERT_EQ(read.countries.size(), countries.size()) << file;
+        for (std::size_t i = 0; i < countries.size(); ++i) {
+            const TagCountry& got = read.countries[i];
+            EXPECT_EQ(got.nimi.text, countries[i].nimi) << file;
+            EXPECT_EQ(got.rahvaarv.text, countries[i].rahvaarv) << file;
+            EXPECT_EQ(got.pindala.text, countries[i].pindala) << file;
+            EXPECT_FALSE(got.cut || got.unclosed || got.afterList || got.outsideList) << file;
+            for (const TagText* value : {&got.nimi, &got.rahvaarv, &got.pindala}) {
+                EXPECT_TRUE(value->present && value->tag == TagName::kOwn) << file;
+                EXPECT_FALSE(value->cut || value->markup || value->unclear) << file;
+            }
+            EXPECT_EQ(got.nimi.reference, countries[i].nimi.find("&amp;") != std::string::npos);
+        }
+    }
+}
+
+struct NumberCase {
+    const char* text;
+    bool number;
+    const char* digits = "";
+    int decimals = 0;
+    bool negative = false, sign = false, grouped = false;
+    const char* unit = "";
+};
+
+TEST(ReadTagNumber, Table) {
+    const NumberCase cases[] = {
+        {"1365,9", true, "13659", 1},
+        {" 1365.9 ", true, "13659", 1},
+        {"\t\r\n1365,9\xC2\xA0\xE2\x80\x89\xE2\x80\xAF", true, "13659", 1},
+        {"+5", true, "5", 0, false, true},
+        {"-0,0", true, "", 1, true, true},
+        {"0", true, ""},
+        {"007", true, "7"},
+        {"0,05", true, "5", 2},
+        {"1365,90", true, "136590", 2},
+        {"45 227", true, "45227", 0, false, false, true},
+        {"45\xC2\xA0" "227", true, "45227", 0, false, false, true},
+        {"45\xE2\x80\x89" "227", true, "45227", 0, false, false, true},
+        {"6\xE2\x80\xAF" "678\xE2\x80\xAF" "845", true, "6678845", 0, false, false, true},
+        {"1.365,9", true, "13659", 1, false, false, true},
+        {"1,365.9", true, "13659", 1, false, false, true},
+        {"1.365.900", true, "1365900", 0, false, false, true},
+        {"1,365,900", true, "1365900", 0, false, false, true},
+        {"1.365.900,25", true, "136590025", 2, false, false, true},
+        {"1,365", true, "1365", 3},
+        {"1.365", true, "1365", 3},
+        {"1 365,9", true, "13659", 1, false, false, true},
+        {"-1 365.9", true, "13659", 1, true, true, true},
+        {"45227 km²", true, "45227", 0, false, false, false, "km\xC2\xB2"},
+        {"45227km2", true, "45227", 0, false, false, false, "km2"},
+        {"45 227 KM²", true, "45227", 0, false, false, true, "km\xC2\xB2"},
+        {"1365,9 tuhat", true, "13659", 1, false, false, false, "tuhat"},
+        {"1365,9\ttuh", true, "13659", 1, false, false, false, "tuh"},
+        {"5 Tuhat ", true, "5", 0, false, false, false, "tuhat"},
+        {"1 2345", false},
+        {"1234 567", false},
+        {"1 23", false},
+        {"1,2,3.4.5", false},
+        {"1.2,3.4", false},
+        {"1,234.5,6", false},
+        {"1,5 000", false},
+        {"1,2345", true, "12345", 4},
+        {"1.234.5", false},
+        {"1  234", false},
+        {"1\t234", false},
+        {"abc", false},
+        {"", false},
+        {"  ", false},
+        {"12a", false},
+        {"1..2", false},
+        {".5", false},
+        {"5.", false},
+        {",5", false},
+        {"+", false},
+        {"+-5", false},
+        {"--5", false},
+        {"- 5", false},
+        {"5-", false},
+        {"5 km² 2", false},
+        {"5 km", false},
+        {"5 tuhatkm2", false},
+        {"5 km³", false},
+        {"５", false},
+        {"1e5", false},
+    };
+    for (const NumberCase& c : cases) {
+        const TagNumber n = readTagNumber(c.text);
+        EXPECT_EQ(n.number, c.number) << c.text;
+        if (!c.number) continue;
+        EXPECT_EQ(n.digits, c.digits) << c.text;
+        EXPECT_EQ(n.decimals, c.decimals) << c.text;
+        EXPECT_EQ(n.negative, c.negative) << c.text;
+        EXPECT_EQ(n.sign, c.sign) << c.text;
+        EXPECT_EQ(n.grouped, c.grouped) << c.text;
+        EXPECT_EQ(n.unit, c.unit) << c.text;
+    }
+}
+
+// Numbers written every way a person writes them read back as what was written.
+TEST(ReadTagNumber, WrittenAnyWay) {
+    static const char* const kBlanks[] = {" ", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF"};
+    static const char* const kAround[] = {"", " ", "\t", "\xC2\xA0", " \r\n "};
+    static const char* const kUnits[] = {"km²", "km2", "tuhat", "tuh", "KM²", "Tuh"};
+    std::mt19937_64 random(1);
+    for (int round = 0; round < 20000; ++round) {
+        std::string whole = std::to_string(random() >> (random() % 64));
+        const std::string fraction = random() % 2 ? std::to_string(random() % 100000).substr(0, 1 + random() % 4) : "";
+        const char decimalMark = random() % 2 ? ',' : '.';
+        // Grouping: none, blanks, or the other mark, which needs two of it to group when no decimals follow.
+        std::string grouping;
+        const int how = static_cast<int>(random() % 3);
+        if (how == 1) grouping = kBlanks[random() % 4];
+        if (how == 2 && (!fraction.empty() || whole.size() > 6)) grouping = decimalMark == ',' ? "." : ",";
+        std::string text;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            if (i > 0 && !grouping.empty() && (whole.size() - i) % 3 == 0) text += grouping;
+            text += whole[i];
+        }
+        if (!fraction.empty()) text += decimalMark + fraction;
+        const int sign = static_cast<int>(random() % 3);
+        if (sign > 0) text = (sign == 1 ? "+" : "-") + text;
+        std::string unit;
+        if (random() % 3 == 0) {
+            unit = kUnits[random() % std::size(kUnits)];
+            text += (random() % 2 ? " " : "") + unit;
+        }
+        text = kAround[random() % 5] + text + kAround[random() % 5];
+
+        const TagNumber n = readTagNumber(text);
+        ASSERT_TRUE(n.number) << text;
+        std::string digits = whole + fraction;
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+        EXPECT_EQ(n.digits, digits) << text;
+        EXPECT_EQ(n.decimals, static_cast<int>(fraction.size())) << text;
+        EXPECT_EQ(n.grouped, !grouping.empty() && whole.size() > 3) << text;
+        EXPECT_EQ(n.sign, sign > 0) << text;
+        EXPECT_EQ(n.negative, sign == 2) << text;
+        for (char& c : unit) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        EXPECT_EQ(n.unit, unit) << text;
+    }
+}
+
+}  // namespace
