@@ -1,6 +1,5 @@
-#pragma once
-
 // The report's number format.
+#pragma once
 
 #include <cstddef>
 

@@ -1,6 +1,5 @@
-#pragma once
-
 // exactQuotient: a float divided by an integer, rounded once.
+#pragma once
 
 #include <cfloat>
 #include <cstdint>

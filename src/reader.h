@@ -1,7 +1,6 @@
-#pragma once
-
 // Reading the country file: its lines (whole or streamed), parseValue, the
 // number texts, and the reading loop that fills riigid.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,5 @@
-#pragma once
-
 // Writing the report: its line end, its lines, and a write that takes all.
+#pragma once
 
 #include <cstddef>
 

@@ -1,6 +1,5 @@
-#pragma once
-
 // The country record Riik and the list riigid.
+#pragma once
 
 #include <cstdint>
 #include <string>

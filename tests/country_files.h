@@ -1,7 +1,6 @@
-#pragma once
-
 // Country files for the tests: groups as the sample file writes them, any
 // bytes as a file, random ones, and what the report reads of them.
+#pragma once
 
 #include <gtest/gtest.h>
 

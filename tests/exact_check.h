@@ -1,8 +1,7 @@
-#pragma once
-
 // An independent check that a float is x / d rounded once to nearest, ties
 // to even: the quotient is compared with the midpoints to both neighbours of
 // the result, in exact integer arithmetic.
+#pragma once
 
 #include <algorithm>
 #include <bit>

@@ -1,8 +1,7 @@
-#pragma once
-
 // The C library's correctly rounded "%.6g" of a float widened to double, as
 // the report writes numbers: the exponent with at least `digits` digits, and
 // nan without a sign. The reference for formatNumber.
+#pragma once
 
 #include <cmath>
 #include <cstddef>
