@@ -25,11 +25,12 @@
 #include "fix.h"
 #include "tags.h"
 #include "exchange_order.h"
-#include "numbers.h"
+#include "quotient.h"
 #include "ranking.h"
 #include "reader.h"
 #include "report.h"
 #include "riik.h"
+#include "tags.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ std::uint32_t bitsOf(float f) { return std::bit_cast<std::uint32_t>(f); }
 bool sameRecords(const std::vector<Riik>& a, const std::vector<Riik>& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].nimi != b[i].nimi || bitsOf(a[i].rahvaarv) != bitsOf(b[i].rahvaarv) ||
-            a[i].pindala != b[i].pindala || bitsOf(a[i].tihedus) != bitsOf(b[i].tihedus))
+        if (a[i].nimi != b[i].nimi || bitsOf(a[i].rahvaarv) != bitsOf(b[i].rahvaarv) || a[i].pindala != b[i].pindala ||
+            bitsOf(a[i].tihedus) != bitsOf(b[i].tihedus))
             return false;
     return true;
 }
@@ -77,8 +78,8 @@ void keepSaid(void* context, TagCountry&& country) {
 bool saidNumbers(const TagCountry& t, float& people, std::int32_t& area) {
     const TagNumber p = readTagNumber(t.rahvaarv.text), a = readTagNumber(t.pindala.text);
     if (!p.number || !a.number) return false;
-    const std::string text = std::string(p.negative ? "-" : "") + (p.digits.empty() ? "0" : p.digits) + "e" +
-                             std::to_string(3 - p.decimals);
+    const std::string text =
+        std::string(p.negative ? "-" : "") + (p.digits.empty() ? "0" : p.digits) + "e" + std::to_string(3 - p.decimals);
     people = std::strtof(text.c_str(), nullptr);
     const std::size_t decimals = static_cast<std::size_t>(a.decimals);
     std::string whole = a.digits.size() > decimals ? a.digits.substr(0, a.digits.size() - decimals) : "";
@@ -162,14 +163,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     LineInput checked = memoryInput(bytes);
     std::uint64_t findings = 0, lastLine = 0, errors = 0;
-    const CheckResult checkedFile = checkCountries(checked, 3, [&](std::uint64_t line, Severity severity,
-                                                                   const std::string& message) {
-        check(line >= lastLine && line >= 1 && !message.empty(), "findings come in file order");
-        lastLine = line;
-        ++findings;
-        errors += severity == Severity::kError;
-        return true;
-    });
+    const CheckResult checkedFile =
+        checkCountries(checked, 3, [&](std::uint64_t line, Severity severity, const std::string& message) {
+            check(line >= lastLine && line >= 1 && !message.empty(), "findings come in file order");
+            lastLine = line;
+            ++findings;
+            errors += severity == Severity::kError;
+            return true;
+        });
     check(checkedFile.read && checkedFile.errors + checkedFile.warnings == findings && checkedFile.errors == errors,
           "the check reads to its end and counts its findings");
 

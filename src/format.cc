@@ -1,3 +1,6 @@
+// The report's number format: six digits from exact integer arithmetic in
+// the usual range, the standard library's to_chars outside it.
+
 #include "format.h"
 
 #include <bit>
@@ -9,19 +12,9 @@
 
 namespace {
 
-constexpr std::uint64_t kPow10[] = {1,
-                                    10,
-                                    100,
-                                    1000,
-                                    10000,
-                                    100000,
-                                    1000000,
-                                    10000000,
-                                    100000000,
-                                    1000000000,
-                                    10000000000,
-                                    100000000000,
-                                    1000000000000};
+constexpr std::uint64_t kPow10[] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000,
+};
 
 // The six significant digits of |value| rounded to nearest, ties to even,
 // and the decimal exponent of the first, computed exactly in 64-bit integers
@@ -156,8 +149,8 @@ std::size_t writeGeneral(char* out, bool negative, std::uint32_t digits, int exp
 // range: to_chars rounds the exact binary value correctly (ties to even) and
 // never consults the locale.
 std::size_t writeGeneralSlowly(char* out, float value, int width) {
-    const std::to_chars_result done = std::to_chars(
-        out, out + kNumberTextSize, static_cast<double>(value), std::chars_format::general, 6);
+    const std::to_chars_result done =
+        std::to_chars(out, out + kNumberTextSize, static_cast<double>(value), std::chars_format::general, 6);
     const auto length = static_cast<std::size_t>(done.ptr - out);
     char* e = static_cast<char*>(std::memchr(out, 'e', length));
     if (e == nullptr) return length;
@@ -170,8 +163,7 @@ std::size_t writeGeneralSlowly(char* out, float value, int width) {
 }  // namespace
 
 int exponentDigits(const char* setting) {
-    if (setting != nullptr && (setting[0] == '0' || setting[0] == '1' || setting[0] == '2'))
-        return 2;
+    if (setting != nullptr && (setting[0] == '0' || setting[0] == '1' || setting[0] == '2')) return 2;
     return 3;
 }
 

@@ -1,3 +1,4 @@
+// The report's number format.
 #pragma once
 
 #include <cstddef>

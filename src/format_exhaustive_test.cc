@@ -5,40 +5,16 @@
 
 #include <atomic>
 #include <bit>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "format.h"
+#include "format_reference.h"
 #include "parallel.h"
 
 namespace {
-
-// "%.6g" with the exponent written with at least `digits` digits, and nan
-// without a sign.
-std::size_t reference(float value, int digits, char* out) {
-    if (std::isnan(value)) {
-        std::memcpy(out, "nan", 3);
-        return 3;
-    }
-    const int length = std::snprintf(out, 32, "%.6g", static_cast<double>(value));
-    char* e = static_cast<char*>(std::memchr(out, 'e', static_cast<std::size_t>(length)));
-    if (e == nullptr) return static_cast<std::size_t>(length);
-    char* first = e + 2;
-    while (*first == '0' && first[1] != '\0') {  // the C library's own width, dropped
-        std::memmove(first, first + 1, std::strlen(first));
-    }
-    std::size_t have = std::strlen(first);
-    while (have < static_cast<std::size_t>(digits)) {
-        std::memmove(first + 1, first, have + 1);
-        *first = '0';
-        ++have;
-    }
-    return static_cast<std::size_t>(first + have - out);
-}
 
 TEST(FormatNumberExhaustive, EveryFloatAgreesWithTheCLibrary) {
     std::atomic<std::uint64_t> mismatches{0};
@@ -50,7 +26,7 @@ TEST(FormatNumberExhaustive, EveryFloatAgreesWithTheCLibrary) {
             const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
             for (const int digits : {3, 2}) {
                 const std::size_t n = formatNumber(value, digits, ours);
-                const std::size_t m = reference(value, digits, theirs);
+                const std::size_t m = cLibraryFormat(value, digits, theirs);
                 if (n != m || std::memcmp(ours, theirs, n) != 0) {
                     if (mismatches++ == 0) {
                         std::lock_guard<std::mutex> lock(report);

@@ -1,16 +1,17 @@
+// The report's number format: a table of cases, random bit patterns against
+// the C library, and the exponent setting.
+
 #include "format.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cinttypes>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
+
+#include "format_reference.h"
 
 namespace {
 
@@ -19,17 +20,9 @@ std::string format(float value, int digits) {
     return std::string(text, formatNumber(value, digits, text));
 }
 
-// The C library's "%.6g" with the exponent rewritten to `digits` digits.
 std::string reference(float value, int digits) {
-    if (std::isnan(value)) return "nan";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6g", static_cast<double>(value));
-    std::string s = text;
-    const std::size_t e = s.find('e');
-    if (e == std::string::npos) return s;
-    const int exponent = std::atoi(s.c_str() + e + 1);
-    std::snprintf(text, sizeof text, "%c%0*d", exponent < 0 ? '-' : '+', digits, std::abs(exponent));
-    return s.substr(0, e + 1) + text;
+    char text[32];
+    return std::string(text, cLibraryFormat(value, digits, text));
 }
 
 struct Case {
@@ -52,8 +45,8 @@ TEST(FormatNumber, Table) {
         {123456.0f, "123456", "123456"},
         {1e6f, "1e+006", "1e+06"},
         {999999.0f, "999999", "999999"},
-        {999999.5f, "1e+006", "1e+06"},        // the rounding carries into a new exponent
-        {0.0001f, "0.0001", "0.0001"},          // -4 is the last fixed exponent
+        {999999.5f, "1e+006", "1e+06"},  // the rounding carries into a new exponent
+        {0.0001f, "0.0001", "0.0001"},   // -4 is the last fixed exponent
         {0.00001f, "1e-005", "1e-05"},
         {1234565.0f, "1.23456e+006", "1.23456e+06"},  // an exact tie goes to even
         {1234575.0f, "1.23458e+006", "1.23458e+06"},
@@ -80,8 +73,7 @@ TEST(FormatNumber, AgreesWithCLibraryOnRandomBitPatterns) {
     for (int i = 0; i < 1000000; ++i) {
         const float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
         const int digits = 2 + (i & 1);
-        ASSERT_EQ(format(value, digits), reference(value, digits))
-            << "bits " << std::bit_cast<std::uint32_t>(value);
+        ASSERT_EQ(format(value, digits), reference(value, digits)) << "bits " << std::bit_cast<std::uint32_t>(value);
     }
 }
 
@@ -90,11 +82,10 @@ TEST(ExponentDigits, FromTheSetting) {
         const char* setting;
         int digits;
     } const cases[] = {
-        {nullptr, 3}, {"", 3}, {"0", 2}, {"1", 2}, {"2", 2}, {"3", 3},
-        {"9", 3}, {"29", 2}, {"x", 3}, {" 2", 3}, {"-1", 3},
+        {nullptr, 3}, {"", 3},   {"0", 2}, {"1", 2},  {"2", 2},  {"3", 3},
+        {"9", 3},     {"29", 2}, {"x", 3}, {" 2", 3}, {"-1", 3},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(exponentDigits(c.setting), c.digits) << (c.setting ? c.setting : "(unset)");
+    for (const auto& c : cases) EXPECT_EQ(exponentDigits(c.setting), c.digits) << (c.setting ? c.setting : "(unset)");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 #include "arguments.h"
 #include "format.h"
-#include "numbers.h"
+#include "quotient.h"
 #include "ranking.h"
 #include "reader.h"
 #include "report.h"

@@ -1,9 +1,12 @@
+// The country file's reader: lines taken whole from the buffer or streamed
+// through it, the value and number scans on each, and the reading loop.
+
 #include "reader.h"
 
 #include <cstring>
 #include <limits>
 
-#include "numbers.h"
+#include "quotient.h"
 #include "riik.h"
 
 namespace {
@@ -51,7 +54,7 @@ std::size_t valueStart(std::string_view line) {
     return gt != nullptr ? static_cast<std::size_t>(static_cast<const char*>(gt) - line.data()) + 1 : 0;
 }
 
-// parseValue on a whole line, without the copy.
+// parseValue on a whole line in the buffer, without a copy.
 std::string_view tagValue(std::string_view line) {
     const std::size_t begin = valueStart(line);
     const void* lt = std::memchr(line.data() + begin, '<', line.size() - begin);
@@ -75,8 +78,7 @@ bool streamLine(LineInput& in, Take&& takeValue) {
         const char* start = in.buffer.data() + in.begin;
         const std::size_t available = in.end - in.begin;  // at least 1
         const void* lf = std::memchr(start, '\n', available);
-        std::size_t length =
-            lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
+        std::size_t length = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
         if (heldCR && !(lf != nullptr && length == 0)) take("\r", 1);
         heldCR = false;
         if (lf != nullptr) {
@@ -98,9 +100,7 @@ bool streamLine(LineInput& in, Take&& takeValue) {
     }
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // atoi over text that arrives in pieces.
 struct Decimal {
@@ -262,8 +262,7 @@ void scan(ValueScan& scan, const char* text, std::size_t size, Value& value) {
                 scan.stage = ValueScan::kDone;
                 return;
             }
-            case ValueScan::kDone:
-                return;
+            case ValueScan::kDone: return;
         }
     }
 }
@@ -358,7 +357,13 @@ bool readPopulationLine(LineInput& in, float& rahvaarv) {
 
 bool readAreaLine(LineInput& in, std::int32_t& pindala) { return readNumberLine<Decimal>(in, pindala, areaOfLine); }
 
-std::string parseValue(std::string_view line) { return std::string(tagValue(line)); }
+std::string parseValue(std::string line) {
+    const std::size_t gt = line.find('>');
+    if (gt != std::string::npos) line.erase(0, gt + 1);
+    const std::size_t lt = line.find('<');
+    if (lt != std::string::npos) line.resize(lt);
+    return line;
+}
 
 std::int32_t decimalToInt(std::string_view text) {
     const char* at = text.data();

@@ -1,3 +1,5 @@
+// Reading the country file: its lines (whole or streamed), parseValue, the
+// number texts, and the reading loop that fills riigid.
 #pragma once
 
 #include <cstddef>
@@ -32,10 +34,10 @@ struct LineWatch {
 struct LineInput {
     std::FILE* file = nullptr;  // null: only the bytes already in `buffer`
     std::vector<char> buffer;
-    std::size_t begin = 0;      // unread bytes are buffer[begin, end)
+    std::size_t begin = 0;  // unread bytes are buffer[begin, end)
     std::size_t end = 0;
-    bool failed = false;        // the file could not be read to its end
-    LineWatch* watch = nullptr; // shown every line's bytes, when set
+    bool failed = false;         // the file could not be read to its end
+    LineWatch* watch = nullptr;  // shown every line's bytes, when set
 };
 
 // bufferSize: how much is read at a time (tests use small ones).
@@ -57,8 +59,9 @@ bool readAreaLine(LineInput& in, std::int32_t& pindala);
 
 // The text between the line's first '>' and the next '<': the line up to its
 // first '<' when it has no '>', and everything after that '>' when no '<'
-// follows.
-std::string parseValue(std::string_view line);
+// follows. Works on its own copy of the line; the reading loop takes the same
+// value from the bytes in its buffer instead.
+std::string parseValue(std::string line);
 
 // atoi: leading white space, an optional sign, then decimal digits up to the
 // first other character; 0 without digits. Saturates instead of overflowing.

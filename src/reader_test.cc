@@ -1,19 +1,22 @@
+// The reader: parseValue, the number texts, line ends, where the list ends,
+// the totals, and the streamed reading against the literal one.
+
 #include "reader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
 #include <random>
-#include <cmath>
 #include <string>
 #include <vector>
 
-#include "numbers.h"
 #include "country_files.h"
+#include "quotient.h"
 #include "riik.h"
 
 namespace {
@@ -42,8 +45,10 @@ TEST(ParseValue, Table) {
     for (const auto& c : cases) EXPECT_EQ(parseValue(c.line), c.value) << c.line;
 }
 
+// The value is a new text: the caller's line, which a function taking it by
+// reference could cut down to its value, stays as it was.
 TEST(ParseValue, LeavesTheLineAlone) {
-    const std::string line = "<nimi>Eesti</nimi>";
+    std::string line = "<nimi>Eesti</nimi>";
     EXPECT_EQ(parseValue(line), "Eesti");
     EXPECT_EQ(line, "<nimi>Eesti</nimi>");
 }
@@ -72,7 +77,7 @@ TEST(DecimalToInt, Table) {
         {"-99999999999999999999999", -2147483647 - 1},
     };
     for (const auto& c : cases) EXPECT_EQ(decimalToInt(c.text), c.value) << c.text;
-    EXPECT_EQ(decimalToInt("12\0" "34"s), 12);
+    EXPECT_EQ(decimalToInt("12\0"s + "34"), 12);
 }
 
 // Numbers of every length, with what may come before and after them, at
@@ -185,31 +190,7 @@ TEST(ReadLine, FromAFileAcrossBufferRefills) {
     }
 }
 
-std::string group(const std::string& name, const std::string& population, const std::string& area) {
-    return "<riik>\n<nimi>" + name + "</nimi>\n<rahvaarv>" + population + "</rahvaarv>\n<pindala>" + area +
-           "</pindala>\n</riik>\n";
-}
-
 using Names = std::vector<std::string>;
-
-struct Read {
-    std::vector<std::string> names;
-    float rahvas = 0;
-    std::int64_t pind = 0;
-};
-
-Read readFrom(LineInput& in) {
-    riigid.clear();
-    Read r;
-    EXPECT_TRUE(readCountries(in, r.rahvas, r.pind));
-    for (const Riik& riik : riigid) r.names.push_back(riik.nimi);
-    return r;
-}
-
-Read readAll(const std::string& bytes) {
-    LineInput in = memoryInput(bytes);
-    return readFrom(in);
-}
 
 TEST(ReadCountries, Records) {
     const Read r =
@@ -236,14 +217,14 @@ TEST(ReadCountries, WhereTheListEnds) {
         {"<riigid>", {}},
         {"<riigid>\n</riigid>\n", {}},
         {"<riigid>\n" + a + b + "</riigid>\n", {"A", "B"}},
-        {"<riigid>\n" + a + b, {"A", "B"}},                           // no end line
-        {"<riigid>\n" + a + b.substr(0, b.size() - 1), {"A", "B"}},   // nor a final LF
-        {"<riigid>\n" + a + "</riigid>\n" + b, {"A"}},                // nothing after the end is read
-        {"<riigid>\n" + a + "x/\n" + b, {"A"}},                        // only index 1 counts
+        {"<riigid>\n" + a + b, {"A", "B"}},                          // no end line
+        {"<riigid>\n" + a + b.substr(0, b.size() - 1), {"A", "B"}},  // nor a final LF
+        {"<riigid>\n" + a + "</riigid>\n" + b, {"A"}},               // nothing after the end is read
+        {"<riigid>\n" + a + "x/\n" + b, {"A"}},                      // only index 1 counts
         // Not the end: it opens a group whose lines are then taken by position.
         {"<riigid>\n" + a + " </riigid>\n" + b, {"A", ""}},
-        {"<riigid>\n" + a + "\n" + b.substr(7), {"A", "B"}},           // an empty opening line
-        {"<riigid>\n" + a + "/\n" + b.substr(7), {"A", "B"}},          // a one-character one
+        {"<riigid>\n" + a + "\n" + b.substr(7), {"A", "B"}},   // an empty opening line
+        {"<riigid>\n" + a + "/\n" + b.substr(7), {"A", "B"}},  // a one-character one
         {"<riigid>\r\n<riik>\r\n<nimi>A</nimi>\r\n<rahvaarv>1,0</rahvaarv>\r\n<pindala>1</pindala>\r\n"
          "</riik>\r\n</riigid>\r\n",
          {"A"}},
@@ -298,8 +279,8 @@ TEST(ReadCountries, ReadErrorIsReported) {
     std::fclose(dir);
 }
 
-// The file layout read literally, on whole lines held in memory: the
-// reference for the streamed reading.
+// The file layout read literally, on whole lines held in memory, with
+// parseValue: the reference for the streamed reading.
 struct Reference {
     Names names;
     std::vector<float> rahvaarv;
@@ -308,12 +289,6 @@ struct Reference {
     float rahvas = 0;
     std::int64_t pind = 0;
 };
-
-std::string referenceValue(const std::string& line) {
-    const std::size_t gt = line.find('>');
-    const std::string tail = line.substr(gt == std::string::npos ? 0 : gt + 1);
-    return tail.substr(0, tail.find('<'));
-}
 
 std::int64_t referenceAtoi(const std::string& text) {
     const long long value = std::strtoll(text.c_str(), nullptr, 10);  // saturates at the 64-bit range
@@ -333,13 +308,13 @@ Reference referenceRead(const std::string& bytes) {
     Reference r;
     for (std::size_t i = 1; i < lines.size() && !(lines[i].size() > 1 && lines[i][1] == '/'); i += 5) {
         if (i + 3 >= lines.size()) break;
-        const std::string nimi = referenceValue(lines[i + 1]);
-        const std::string population = referenceValue(lines[i + 2]);
+        const std::string nimi = parseValue(lines[i + 1]);
+        const std::string population = parseValue(lines[i + 2]);
         const std::size_t comma = population.find(',');
         const std::int64_t t = referenceAtoi(population.substr(0, comma));
         const std::int64_t k = comma == std::string::npos ? 0 : referenceAtoi(population.substr(comma + 1));
         const auto rahvaarv = static_cast<float>(static_cast<double>(t * 1000 + k * 100));
-        const auto pindala = static_cast<std::int32_t>(referenceAtoi(referenceValue(lines[i + 3])));
+        const auto pindala = static_cast<std::int32_t>(referenceAtoi(parseValue(lines[i + 3])));
         r.names.push_back(nimi);
         r.rahvaarv.push_back(rahvaarv);
         r.pindala.push_back(pindala);
@@ -374,7 +349,7 @@ TEST(ReadCountries, AgreesWithTheLiteralReadingInMemoryAndInSmallReads) {
         fill(file, bytes);
         if (file.file == nullptr) return;
         LineInput in = fileInput(file.file, 1 + round % 8);
-        const Read got = readFrom(in);
+        const Read got = readAll(in);
         expectSame(want, got, bytes);
         if (testing::Test::HasFailure()) return;
     }

@@ -1,3 +1,5 @@
+// The report's lines, each built in a buffer and written at once.
+
 #include "report.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Writing the report: its line end, its lines, and a write that takes all.
 #pragma once
 
 #include <cstddef>

@@ -1,14 +1,46 @@
+// Country files for the tests: groups as the sample file writes them, any
+// bytes as a file, random ones, and what the report reads of them.
 #pragma once
-
-// Country files for the tests: any bytes as a file, and random ones.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
+
+#include "reader.h"
+#include "riik.h"
+
+// One country's five lines, as the sample file writes them.
+inline std::string group(const std::string& name, const std::string& population, const std::string& area) {
+    return "<riik>\n<nimi>" + name + "</nimi>\n<rahvaarv>" + population + "</rahvaarv>\n<pindala>" + area +
+           "</pindala>\n</riik>\n";
+}
+
+// What the report's reading loop makes of a file: riigid, emptied first and
+// then filled, its names, and the two totals.
+struct Read {
+    std::vector<std::string> names;
+    float rahvas = 0;
+    std::int64_t pind = 0;
+};
+
+inline Read readAll(LineInput& in) {
+    riigid.clear();
+    Read r;
+    EXPECT_TRUE(readCountries(in, r.rahvas, r.pind));  // bytes in memory, or a file that reads to its end
+    for (const Riik& riik : riigid) r.names.push_back(riik.nimi);
+    return r;
+}
+
+inline Read readAll(const std::string& bytes) {
+    LineInput in = memoryInput(bytes);
+    return readAll(in);
+}
 
 // A file holding bytes, open at its start, removed when it goes out of
 // scope. Named here rather than by tmpfile, which on Windows names its files
@@ -44,10 +76,11 @@ inline void fill(TemporaryFile& t, const std::string& bytes) {
 // Random lines of the bytes that matter to the reader, with LF and CR LF
 // ends, sometimes an end line, sometimes cut short.
 inline std::string randomFile(std::mt19937& random) {
-    static const char* const kPieces[] = {"<",  ">",  ",",  "-", "+",   " ", "\t", "1",
-                                          "9",  "0",  "x",  "/", "\r", "<a>", "</a>", "99999999999",
-                                          "a name longer than a string holds inline",
-                                          "<riik>", "</riik>", "<nimi>", "<rahvaarv>", "<pindala>", "</riigid>"};
+    static const char* const kLongName = "a name longer than a string holds inline";
+    static const char* const kPieces[] = {"<",       ">",      ",",          "-",           "+",        " ",
+                                          "\t",      "1",      "9",          "0",           "x",        "/",
+                                          "\r",      "<a>",    "</a>",       "99999999999", kLongName,  "<riik>",
+                                          "</riik>", "<nimi>", "<rahvaarv>", "<pindala>",   "</riigid>"};
     std::string bytes;
     const int lines = static_cast<int>(random() % 30);
     for (int i = 0; i < lines; ++i) {
@@ -59,4 +92,3 @@ inline std::string randomFile(std::mt19937& random) {
     if (random() % 3 == 0 && !bytes.empty()) bytes.pop_back();
     return bytes;
 }
-

@@ -1,8 +1,7 @@
-#pragma once
-
 // An independent check that a float is x / d rounded once to nearest, ties
 // to even: the quotient is compared with the midpoints to both neighbours of
 // the result, in exact integer arithmetic.
+#pragma once
 
 #include <algorithm>
 #include <bit>
@@ -34,9 +33,7 @@ inline U128 multiply(std::uint64_t a, std::uint64_t b) {
     return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xFFFFFFFF)};
 }
 
-inline int bitLength(U128 v) {
-    return v.hi != 0 ? 64 + std::bit_width(v.hi) : std::bit_width(v.lo);
-}
+inline int bitLength(U128 v) { return v.hi != 0 ? 64 + std::bit_width(v.hi) : std::bit_width(v.lo); }
 
 inline U128 shiftLeft(U128 v, int n) {
     if (n == 0) return v;

@@ -1,7 +1,6 @@
-#pragma once
-
 // The exchange ordering exactly as it is defined, quadratic, as the
 // reference for bubbleSort: returns the original positions in their new order.
+#pragma once
 
 #include <cstdint>
 #include <utility>

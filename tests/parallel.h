@@ -1,6 +1,5 @@
-#pragma once
-
 // Runs work(begin, end) over [0, total) in chunks, on every core.
+#pragma once
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,7 @@
-#include "numbers.h"
+// exactQuotient: the hardware's float division where a float holds the
+// divisor exactly, long division in integers elsewhere.
+
+#include "quotient.h"
 
 #include <bit>
 #include <limits>
@@ -49,8 +52,7 @@ float exactQuotient(float x, std::int64_t d) {
     }
 
     // |d| as unsigned, which also holds the magnitude of INT64_MIN.
-    const std::uint64_t divisor = d < 0 ? 0 - static_cast<std::uint64_t>(d)
-                                        : static_cast<std::uint64_t>(d);
+    const std::uint64_t divisor = d < 0 ? 0 - static_cast<std::uint64_t>(d) : static_cast<std::uint64_t>(d);
 
     // quotient = floor(mantissa * 2^shift / divisor), with at least 25
     // significant bits (24 kept and one to round with); inexact tells whether
@@ -83,7 +85,7 @@ float exactQuotient(float x, std::int64_t d) {
     const int width = std::bit_width(quotient);
     int ulp = width - 1 + scale - 23;
     if (ulp < -149) ulp = -149;
-    const int drop = ulp - scale;  // >= width - 24 >= 1
+    const int drop = ulp - scale;                       // >= width - 24 >= 1
     if (drop > width) return withSign(0.0f, negative);  // below half the smallest subnormal
 
     const std::uint64_t kept = drop >= 64 ? 0 : quotient >> drop;
@@ -93,7 +95,6 @@ float exactQuotient(float x, std::int64_t d) {
     if (lost > half || (lost == half && (inexact || (kept & 1) != 0))) ++rounded;
 
     // rounded * 2^ulp; a carry into 2^24 moves into the exponent field.
-    const auto result =
-        static_cast<std::uint32_t>((static_cast<std::uint64_t>(ulp + 149) << 23) + rounded);
+    const auto result = static_cast<std::uint32_t>((static_cast<std::uint64_t>(ulp + 149) << 23) + rounded);
     return withSign(std::bit_cast<float>(result), negative);
 }

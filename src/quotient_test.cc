@@ -1,4 +1,7 @@
-#include "numbers.h"
+// exactQuotient: the example that rounding twice gets wrong, midpoints,
+// special values, and random pairs against an exact check.
+
+#include "quotient.h"
 
 #include <gtest/gtest.h>
 
@@ -80,17 +83,16 @@ TEST(ExactQuotient, SpecialValues) {
         {std::numeric_limits<float>::max(), 1, std::numeric_limits<float>::max()},
         {std::numeric_limits<float>::max(), -1, -std::numeric_limits<float>::max()},
         {tiny, 1, tiny},
-        {tiny, 2, 0.0f},                      // exactly half the smallest: to even, 0
-        {3 * tiny, 2, 2 * tiny},              // 1.5: to even, 2
-        {5 * tiny, 2, 2 * tiny},              // 2.5: to even, 2
+        {tiny, 2, 0.0f},          // exactly half the smallest: to even, 0
+        {3 * tiny, 2, 2 * tiny},  // 1.5: to even, 2
+        {5 * tiny, 2, 2 * tiny},  // 2.5: to even, 2
         {tiny, 3, 0.0f},
         {tiny, std::numeric_limits<std::int64_t>::min(), -0.0f},
         {1.0f, std::numeric_limits<std::int64_t>::min(), -std::ldexp(1.0f, -63)},
         {3.0f, std::numeric_limits<std::int32_t>::min(), -std::ldexp(3.0f, -31)},
         {1.0f, std::int64_t{1} << 40, std::ldexp(1.0f, -40)},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(bitsOf(exactQuotient(c.x, c.d)), bitsOf(c.expected)) << c.x << " / " << c.d;
+    for (const auto& c : cases) EXPECT_EQ(bitsOf(exactQuotient(c.x, c.d)), bitsOf(c.expected)) << c.x << " / " << c.d;
     EXPECT_TRUE(std::isnan(exactQuotient(0.0f, 0)));
     EXPECT_TRUE(std::isnan(exactQuotient(-0.0f, 0)));
     EXPECT_TRUE(std::isnan(exactQuotient(nan, 5)));

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "exact_check.h"
-#include "numbers.h"
 #include "parallel.h"
+#include "quotient.h"
 #include "reader.h"
 
 namespace {
@@ -45,42 +45,38 @@ float randomFinite(std::mt19937_64& random) {
     }
 }
 
-TEST(ExactQuotientAtScale, RandomFloatsByRandom32BitIntegers) {
+// count random finite floats, each divided by divisor(random) where that is
+// not 0, on every core; each chunk's generator is seeded with its start + seed.
+template <class Divisor>
+void expectRoundedForRandomFloats(std::uint64_t count, std::uint64_t seed, Divisor divisor) {
     Failures failures;
-    onAllCores(400'000'000, 1'000'000, [&](std::uint64_t begin, std::uint64_t end) {
-        std::mt19937_64 random(begin);
+    onAllCores(count, 1'000'000, [&](std::uint64_t begin, std::uint64_t end) {
+        std::mt19937_64 random(begin + seed);
         for (std::uint64_t i = begin; i < end; ++i) {
-            const auto d = static_cast<std::int32_t>(random());
+            const std::int64_t d = divisor(random);
             if (d != 0) expectRounded(failures, randomFinite(random), d);
         }
     });
     EXPECT_EQ(failures.count.load(), 0u) << failures.first;
+}
+
+TEST(ExactQuotientAtScale, RandomFloatsByRandom32BitIntegers) {
+    expectRoundedForRandomFloats(
+        400'000'000, 0, [](std::mt19937_64& random) { return std::int64_t{static_cast<std::int32_t>(random())}; });
 }
 
 // Up to 2^24 the hardware's float division gives the quotient.
 TEST(ExactQuotientAtScale, RandomFloatsByIntegersExactInAFloat) {
-    Failures failures;
-    onAllCores(100'000'000, 1'000'000, [&](std::uint64_t begin, std::uint64_t end) {
-        std::mt19937_64 random(begin + 2);
-        for (std::uint64_t i = begin; i < end; ++i) {
-            const auto d = static_cast<std::int64_t>(random() % ((1 << 25) + 1)) - (1 << 24);
-            if (d != 0) expectRounded(failures, randomFinite(random), d);
-        }
+    expectRoundedForRandomFloats(100'000'000, 2, [](std::mt19937_64& random) {
+        return static_cast<std::int64_t>(random() % ((1 << 25) + 1)) - (1 << 24);
     });
-    EXPECT_EQ(failures.count.load(), 0u) << failures.first;
 }
 
 TEST(ExactQuotientAtScale, RandomFloatsByRandom64BitIntegers) {
-    Failures failures;
-    onAllCores(100'000'000, 1'000'000, [&](std::uint64_t begin, std::uint64_t end) {
-        std::mt19937_64 random(begin + 1);
-        for (std::uint64_t i = begin; i < end; ++i) {
-            // Every magnitude of divisor, not only the largest.
-            const auto d = static_cast<std::int64_t>(random()) >> (random() % 64);
-            if (d != 0) expectRounded(failures, randomFinite(random), d);
-        }
+    expectRoundedForRandomFloats(100'000'000, 1, [](std::mt19937_64& random) {
+        // Every magnitude of divisor, not only the largest.
+        return static_cast<std::int64_t>(random()) >> (random() % 64);
     });
-    EXPECT_EQ(failures.count.load(), 0u) << failures.first;
 }
 
 // x / d = c / 2^32 + r / (2^32 d) with c odd and 25 bits wide: a midpoint
@@ -138,12 +134,18 @@ TEST(ExactQuotientAtScale, Extremes) {
                                      std::numeric_limits<std::int64_t>::min(),
                                      std::numeric_limits<std::int64_t>::min() + 1};
     const float populations[] = {
-        populationValue("2147483647,2147483647"),    populationValue("-2147483648,-2147483648"),
-        populationValue("2147483647,0"),              populationValue("0,2147483647"),
-        populationValue("0,1"),                       populationValue("1,0"),
-        std::numeric_limits<float>::max(),            -std::numeric_limits<float>::max(),
-        std::numeric_limits<float>::min(),            std::numeric_limits<float>::denorm_min(),
-        -std::numeric_limits<float>::denorm_min(),    1.0f,
+        populationValue("2147483647,2147483647"),
+        populationValue("-2147483648,-2147483648"),
+        populationValue("2147483647,0"),
+        populationValue("0,2147483647"),
+        populationValue("0,1"),
+        populationValue("1,0"),
+        std::numeric_limits<float>::max(),
+        -std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::min(),
+        std::numeric_limits<float>::denorm_min(),
+        -std::numeric_limits<float>::denorm_min(),
+        1.0f,
     };
     std::mt19937_64 random(5);
     for (const std::int64_t d : divisors) {
