@@ -10,7 +10,9 @@
 # ratios, and the peak resident memory of the program against the input's
 # size. With the report to /dev/null, each run is also paired with a run of
 # tihedus-check on the same file (check_s; /prog is check / program, pair by
-# pair), which should take no longer than the report.
+# pair), which should take no longer than the report, and with a run of
+# tihedus-check --fix on it (fix_s; /check is fix / check, pair by pair),
+# which should take no longer than the check.
 #
 # BASE=PROGRAM bench/run.sh ... pairs every run with another build of the
 # program as well (say, the commit before a change, built with the release
@@ -62,8 +64,8 @@ ratio() { paste "$1" "$2" | tail -1 | awk '{ print $1 / $2 }' >>"$3"; }
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 largest() { sort -g "$1" | tail -1; }
 
-header=(kind n input_MB peak_MB peak/in to prog_s floor_s /floor check_s /prog)
-format='%-10s %8s %9s %8s %7s %5s %8s %8s %7s %8s %7s'
+header=(kind n input_MB peak_MB peak/in to prog_s floor_s /floor check_s /prog fix_s /check)
+format='%-10s %8s %9s %8s %7s %5s %8s %8s %7s %8s %7s %8s %7s'
 [ -z "$base" ] || { header+=(base_s /base); format+=' %8s %7s'; }
 printf "$format\n" "${header[@]}"
 for kind in realistic ties; do
@@ -87,8 +89,11 @@ for kind in realistic ties; do
         ratio "$work/p-$to" "$work/f-$to" "$work/ratio-floor-$to"
         if [ $to = null ]; then
           (cd "$work/a/b" && timed "$work/c-null" "$work/c-peak" \
-            sh -c "exec ${run[*]} '$bin/tihedus-check$exe' > /dev/null; [ \$? -le 1 ]")
+            sh -c "exec ${run[*]} '$bin/tihedus-check$exe' ../../ValdoraRiigid.xml > /dev/null; [ \$? -le 1 ]")
           ratio "$work/c-null" "$work/p-null" "$work/ratio-check-null"
+          (cd "$work/a/b" && timed "$work/x-null" "$work/x-peak" \
+            sh -c "exec ${run[*]} '$bin/tihedus-check$exe' --fix ../../ValdoraRiigid.xml > /dev/null")
+          ratio "$work/x-null" "$work/c-null" "$work/ratio-fix-null"
         fi
         if [ -n "$base" ]; then
           (cd "$work/a/b" && timed "$work/b-$to" "$work/b-peak" sh -c "exec ${run[*]} '$base' > '$out'")
@@ -107,10 +112,11 @@ for kind in realistic ties; do
       format='%-10s %8d %9.1f %8.1f %7.2f %5s %8.3f %8.3f %7.2f'
       if [ $to = null ]; then
         row+=("$(median "$work/c-null")" "$(median "$work/ratio-check-null")")
-        format+=' %8.3f %7.2f'
+        row+=("$(median "$work/x-null")" "$(median "$work/ratio-fix-null")")
+        format+=' %8.3f %7.2f %8.3f %7.2f'
       else
-        row+=(- -)
-        format+=' %8s %7s'
+        row+=(- - - -)
+        format+=' %8s %7s %8s %7s'
       fi
       if [ -n "$base" ]; then
         row+=("$(median "$work/b-$to")" "$(median "$work/ratio-base-$to")")
