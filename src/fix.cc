@@ -1,6 +1,7 @@
 // Writing what a country file says in the sample's layout.
 #include "fix.h"
 
+#include <initializer_list>
 #include <string_view>
 
 #include "quote.h"
@@ -9,8 +10,9 @@ namespace {
 
 constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
 
-void add(FixWriter& w, std::string_view text) {
-    w.text.append(text);
+// Adds a line: its parts, then the line end.
+void add(FixWriter& w, std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) w.text.append(part);
     w.text.append(w.lineEnd);
     if (w.text.size() >= kFlushBytes && !w.failed) {
         w.failed = !w.write(w.text);
@@ -55,7 +57,7 @@ bool areaText(const TagNumber& n, std::string& text) {
     return true;
 }
 
-void beginFix(FixWriter& w) { add(w, "<riigid>"); }
+void beginFix(FixWriter& w) { add(w, {"<riigid>"}); }
 
 Refusal fixCountry(FixWriter& w, const TagCountry& t) {
     const auto refuse = [&](std::uint64_t line, std::string message) {
@@ -99,18 +101,18 @@ Refusal fixCountry(FixWriter& w, const TagCountry& t) {
                                           (parts(square).second.empty() ? " is beyond 32 bits" : " has a fraction") +
                                           ": the layout holds a whole number of 32 bits");
     if (w.refused) return {};  // nothing more is written, but every country is looked at
-    add(w, "<riik>");
-    add(w, "<nimi>" + nimi + "</nimi>");
-    add(w, "<rahvaarv>" + population + "</rahvaarv>");
-    add(w, "<pindala>" + area + "</pindala>");
-    add(w, "</riik>");
+    add(w, {"<riik>"});
+    add(w, {"<nimi>", nimi, "</nimi>"});
+    add(w, {"<rahvaarv>", population, "</rahvaarv>"});
+    add(w, {"<pindala>", area, "</pindala>"});
+    add(w, {"</riik>"});
     ++w.countries;
     return {};
 }
 
 bool endFix(FixWriter& w) {
     if (w.refused) return false;
-    add(w, "</riigid>");
+    add(w, {"</riigid>"});
     if (!w.failed && !w.text.empty()) w.failed = !w.write(w.text);
     w.text.clear();
     return !w.failed;

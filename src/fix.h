@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "tags.h"
 
 // The layout being written, a country at a time.
 struct FixWriter {
-    const char* lineEnd = "\n";
+    std::string_view lineEnd = "\n";
     // Takes the next bytes of the new file; false when they cannot be written.
     std::function<bool(const std::string& text)> write;
     std::uint64_t countries = 0;
