@@ -288,6 +288,13 @@ bool same(const ReadCountry& r, const SaidCountry& s) {
     return s.clear && r.riik.nimi == s.tags.nimi.text && r.riik.rahvaarv == s.people && r.riik.pindala == s.area;
 }
 
+// The same country, and read from where the file says it: a country made up
+// or left out is only taken for one when the next is the same in both
+// senses, not the same values found elsewhere.
+bool sameHere(const ReadCountry& r, const SaidCountry& s) {
+    return same(r, s) && r.name >= s.tags.line && r.name <= s.tags.endLine;
+}
+
 Layout layoutOf(const TagCountry& t) {
     return {t.line, t.nimi.line, t.rahvaarv.line, t.pindala.line, t.pindala.endLine, t.endLine};
 }
@@ -652,8 +659,8 @@ void pair(Check& c, bool atEnd) {
             const bool moreRead = c.read.size() >= 2 || reportDone, moreSaid = c.said.size() >= 2 || atEnd;
             if (!(moreRead && moreSaid) && c.read.size() + c.said.size() <= kMostWaiting) break;
             // One country more in one reading than in the other, or one misread.
-            const bool extraRead = c.read.size() >= 2 && same(c.read[1], c.said[0]);
-            const bool extraSaid = c.said.size() >= 2 && same(c.read[0], c.said[1]);
+            const bool extraRead = c.read.size() >= 2 && sameHere(c.read[1], c.said[0]);
+            const bool extraSaid = c.said.size() >= 2 && sameHere(c.read[0], c.said[1]);
             if (extraRead && !extraSaid)
                 madeUp(c);
             else if (extraSaid && !extraRead)

@@ -121,17 +121,34 @@ TagText& valueOf(TagCountry& country, int field) {
 }
 
 // Text of the value being read. References are looked for in text outside CDATA only.
+// A number's text is kept to kMostNumberText bytes, but a long run of one
+// blank or of zeros says no more than 16 of them: blanks around a number,
+// leading zeros and trailing zeros of a fraction change nothing it says, and
+// a long run within its digits makes it a number beyond any the report reads
+// either way. So such runs are kept short, and padding never cuts a number.
+constexpr std::size_t kMostRun = 16;
+
+void takeNumberText(TagText& value, const char* p, std::size_t size) {
+    std::string& text = value.text;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = p[i];
+        if ((c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '0') && text.size() >= kMostRun &&
+            text.find_first_not_of(c, text.size() - kMostRun) == std::string::npos)
+            continue;
+        if (text.size() == kMostNumberText) {
+            value.cut = true;
+            return;
+        }
+        text += c;
+    }
+}
+
 void takeText(TagReading& r, const char* p, std::size_t size, bool references = true) {
     TagText& value = r.value;
-    std::size_t kept = size;
-    if (r.field > 0) {
-        const std::size_t room = kMostNumberText - std::min(value.text.size(), kMostNumberText);
-        if (kept > room) {
-            kept = room;
-            value.cut = true;
-        }
-    }
-    value.text.append(p, kept);
+    if (r.field > 0)
+        takeNumberText(value, p, size);
+    else
+        value.text.append(p, size);
     if (!references) {
         r.referenceState = 0;
         return;
@@ -739,7 +756,11 @@ TagNumber readTagNumber(std::string_view text) {
             n.decimals = static_cast<int>(j - begin);
             break;
         }
-        if (n.grouped && (group == 0 ? j - begin > 3 : j - begin != 3)) return {};
+        // The first group's leading zeros are no digits of it: 0016.083 is 16.083.
+        std::size_t width = j - begin;
+        if (group == 0)
+            while (width > 1 && text[j - width] == '0') --width;
+        if (n.grouped && (group == 0 ? width > 3 : width != 3)) return {};
         if (j == stop) break;
         j += std::max<std::size_t>(blankAt(text.substr(j), true), 1);  // a blank, or . or ,
     }

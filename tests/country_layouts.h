@@ -250,7 +250,7 @@ inline std::string writeNumber(Random& random, bool negative, const std::string&
     if (chance(random, 1)) {
         // Padding longer than the text a number is read from: what it says
         // is still the number.
-        if (chance(random, 50) || text[0] == '-' || text[0] == '+') text = std::string(300, ' ') + text;
+        if (chance(random, 50) || text[0] < '0' || text[0] > '9') text = std::string(300, ' ') + text;
         else text = std::string(300, '0') + text;
     }
     return text;
