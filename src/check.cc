@@ -253,7 +253,7 @@ bool beyond32Bits(const std::string& whole) { return whole.size() > 10 || (whole
 // How to write a population so that the report reads it: "1365,9", or why
 // it cannot.
 std::string populationFix(const TagNumber& n) {
-    if (n.negative) return "the report reads no population below 0 as written";
+    if (n.negative) return "the report adds the hundreds after the comma to the thousands, also below 0";
     const auto [whole, fraction] = rounded(n, n.decimals, 1);
     if (beyond32Bits(whole)) return "the report reads at most 2147483647 thousand";
     const std::string tk = "<rahvaarv>" + whole + "," + fraction + "</rahvaarv>";
@@ -343,6 +343,11 @@ void inRun(Check& c, Run::Kind kind, std::int64_t offset, std::uint64_t line, st
 // number, said twice, or a country cut off. Empty when there is none.
 std::pair<std::uint64_t, std::string> problem(const Check& c, const SaidCountry& s, const ReadCountry* r) {
     const TagCountry& t = s.tags;
+    if (t.cut) {
+        std::string message = "the file ends inside this country, before its </riik>";
+        if (r == nullptr) message += ": the report does not read it";
+        return {t.line, message};
+    }
     // A value not ended on its line holds the lines after it, and with them
     // the values that should follow.
     for (int i = 0; i < 2; ++i) {
@@ -383,11 +388,6 @@ std::pair<std::uint64_t, std::string> problem(const Check& c, const SaidCountry&
             return {v.line, message + "; " + areaFix(n)};
         }
     }
-    if (t.cut) {
-        std::string message = "the file ends inside this country, before its </riik>";
-        if (r == nullptr) message += ": the report does not read it";
-        return {t.line, message};
-    }
     return {0, ""};
 }
 
@@ -399,8 +399,8 @@ std::pair<std::uint64_t, std::string> valueSlip(const Check& c, const ReadCountr
         std::string why;
         const std::string& nimi = t.nimi.text;
         const std::string line = quoteText("<nimi>" + nimi + "</nimi>", 200);
-        if (nimi.find_first_of("<>\n") != std::string::npos)
-            why = "the report cannot read a name that holds '<', '>' or a line end";
+        if (nimi.find_first_of("<\n") != std::string::npos)
+            why = "the report cannot read a name that holds '<' or a line end";
         else if (t.nimi.endLine != t.nimi.line)
             why = "the name runs on to line " + std::to_string(t.nimi.endLine) + ": write it on one line, " + line;
         else if (t.nimi.markup)
