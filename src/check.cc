@@ -85,12 +85,10 @@ struct Check {
     std::uint64_t reportEnd = 0;  // the end line the report ended the list at
     std::deque<ReadCountry> read;
     std::deque<SaidCountry> said;
-    std::uint64_t lastSaid = 0;   // the line of the last country the file said
     Layout previous;              // the file's country paired last
     Run run;
     std::vector<Held> held;  // findings not yet told, in line order
     std::uint64_t errorsFound = 0;
-    std::uint64_t toldUpTo = 0;  // the line of the last finding told
     bool changed = false;        // a country came since the last pairing
     bool toldTag[3][3] = {};  // a value's tag of another name, told once each
 };
@@ -126,7 +124,6 @@ void flush(Check& c, std::uint64_t floor) {
     std::size_t told = 0;
     for (; told < c.held.size() && c.held[told].line <= floor; ++told) {
         const Held& h = c.held[told];
-        c.toldUpTo = h.line;
         ++(h.severity == Severity::kError ? c.result.errors : c.result.warnings);
         if (!c.result.stopped && !(*c.sink)(h.line, h.severity, h.message)) {
             c.result.stopped = true;
@@ -138,7 +135,6 @@ void flush(Check& c, std::uint64_t floor) {
 
 void hold(Check& c, std::uint64_t line, Severity severity, std::string message) {
     if (c.result.stopped) return;
-    line = std::max(line, c.toldUpTo);  // never before what is told already
     auto at = c.held.end();
     while (at != c.held.begin() && (at - 1)->line > line) --at;
     c.held.insert(at, {line, severity, std::move(message)});
@@ -157,7 +153,6 @@ std::uint64_t floorLine(const Check& c) {
     std::uint64_t floor = c.groupOpening != 0 ? c.groupOpening : c.lines + 1;
     if (!c.read.empty()) floor = std::min(floor, c.read.front().opening);
     if (!c.said.empty()) floor = std::min(floor, c.said.front().tags.line);
-    if (c.lastSaid != 0) floor = std::min(floor, c.lastSaid);
     if (c.previous.line != 0) floor = std::min(floor, c.previous.line);
     if (c.run.kind != Run::kNone) floor = std::min(floor, c.run.line);
     return floor;
@@ -691,7 +686,6 @@ void settle(Check& c) {
 void saidCountry(void* context, TagCountry&& country) {
     Check& c = *static_cast<Check*>(context);
     if (c.result.stopped) return;
-    c.lastSaid = country.line;
     if (c.saidSink != nullptr) (*c.saidSink)(country);
     c.said.push_back(said(std::move(country)));
     c.changed = true;
@@ -738,8 +732,8 @@ void lineRead(void* context, LineRole role) {
         case LineRole::kEnd: c.reportEnd = n; break;
         case LineRole::kAfterEnd: break;
     }
-    // Pairing waits for a country of either reading, or the report's end.
-    if (c.changed || role == LineRole::kEnd || !c.held.empty()) {
+    // Pairing waits for a country of either reading.
+    if (c.changed) {
         c.changed = false;
         settle(c);
     }

@@ -166,6 +166,10 @@ TEST(CheckCountries, MisreadingsAreErrors) {
          "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>6 678 845</pindala></riik>\n" + kLati +
              kLeedu + "</riigid>\n",
          {{5, E, "write it as <pindala>6678845</pindala>"}, {5, E, "holds <pindala> and </riik>"}}},
+        {"two slips of one kind in a row, each its own shift",
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala></riik>\n<riik>\n<nimi>B</nimi>\n"
+         "<rahvaarv>2,0</rahvaarv>\n<pindala>2</pindala></riik>\n" + kLati + "</riigid>\n",
+         {{5, E, "holds <pindala> and </riik>"}, {9, E, "holds <pindala> and </riik>"}}},
         {"two elements on the opening line", "<riigid>\n<riik><nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1"
                                              "</pindala>\n</riik>\n</riigid>\n",
          {{2, E, "put <nimi> on a line of its own after <riik>"}}},
