@@ -139,7 +139,7 @@ const std::vector<FileCase>& fileCases() {
         {"a lone '?' or a '?' right after <? does not end an instruction",
          "<riigid><?>?<riik/>? >?><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
         {"comments: at a value's place, over lines holding a country, ending in --->",
-         "<riigid>\n<riik><nimi>A</nimi><!-- puudub --></riik>\n<!--\n<riik><nimi>X</nimi></riik>\n-- -->\n"
+         "<riigid>\n<riik><nimi>A</nimi><!-- puudub --></riik>\n<!--\n<riik><nimi>X</nimi></riik>\n-> <riik/> -- -->\n"
          "<!----><!-- a --->\n<riik/></riigid>",
          {"2 nimi 2 \"A\"", "7", "lines 7 list 1 list end 7"}},
         {"<!--> opens a comment, -- then a line end does not close it",
@@ -158,13 +158,13 @@ const std::vector<FileCase>& fileCases() {
         {"CDATA outside a value is skipped with what it holds",
          "<riigid><![CDATA[<riik><nimi>X</nimi></riik>]]><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
         {"a DOCTYPE with an internal subset holding > and ] in quotes and a comment",
-         "<!DOCTYPE riigid SYSTEM \"a>b\" [\n<!ENTITY a \"x>]y\">\n<!-- ] > <riik/> -->\n<?pi > ?>\n"
-         "<!ELEMENT riik (nimi)>\n]>\n<riigid><riik/></riigid>",
+         "<!DOCTYPE riigid SYSTEM \"a>b\" [\n<!ENTITY a \"x>]y<riik/>\">\n<!-- ] > <riik/> --><!ENTITY b '<riik/>'>\n"
+         "<?pi > ?>\n<!ELEMENT riik (nimi)>\n]>\n<riigid><riik/></riigid>",
          {"7", "lines 7 list 7 list end 7"}},
         {"a DOCTYPE in lower case, without a subset",
-         "<!doctype riigid><riigid><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
+         "<!doctype riigid SYSTEM '<riik/>'><riigid><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
         {"attributes, quoted values holding > < and tags, blanks and line ends in tags",
-         "<riigid kood='x>y'>\n<riik id=\"1\" a = 'b'>\n<nimi keel=\"et\">Eesti</nimi>\n"
+         "<riigid kood='x>y'>\n<riik id=\"1\" a = \t'b>'>\n<nimi keel =\t\"e>t\">Eesti</nimi>\n"
          "<rahvaarv x=\"</rahvaarv><riik>\">1</rahvaarv >\n<pindala\n  ühik=\"km²\"\n>2</pindala\n>\n</riik\t>\n"
          "</riigid >",
          {"2-9 nimi 3 \"Eesti\" rahvaarv 4 \"1\" pindala 5-7 \"2\"", "lines 10 list 1 list end 10"}},
@@ -174,6 +174,8 @@ const std::vector<FileCase>& fileCases() {
         {"a quote without = before it is no attribute value",
          "<riigid><riik><nimi a\"b>A</nimi><pindala x=y>1</pindala></riik></riigid>",
          {"1 nimi 1 \"A\" pindala 1 \"1\"", "lines 1 list 1 list end 1"}},
+        {"a '/' then a line end does not close a tag",
+         "<riik><nimi/\n>A</nimi></riik>", {"1-2 [outside list] nimi 1-2 \"A\"", "lines 2"}},
         {"empty and self-closing values, an empty country",
          "<riigid><riik><nimi></nimi><rahvaarv/><pindala a=\"/>\" /></riik><riik/><riik></riik></riigid>",
          {"1 nimi 1 \"\" rahvaarv 1 \"\" pindala 1 \"\"", "1", "1", "lines 1 list 1 list end 1"}},
@@ -231,6 +233,9 @@ const std::vector<FileCase>& fileCases() {
         {"before the list, after it, in a second list, with no list",
          "<riik/>\n<riigid><riik/></riigid>\n<riik/>\n<riigid><riik/></riigid>",
          {"1 [outside list]", "2", "3 [after list]", "4 [after list]", "lines 4 list 2 list end 2"}},
+        {"<riigid/> is a list that ends where it starts; a nested list's end is the list's end",
+         "<riik/>\n<riigid/>\n<riik/>\n<riigid><riigid></riigid><riik/></riigid>",
+         {"1 [outside list]", "3 [after list]", "4 [after list]", "lines 4 list 2 list end 2"}},
         {"a stray </riigid> is the list's end; stray end tags are ignored",
          "</nimi></riik></riigid>\n<riigid><riik><nimi>A</x></nimi></riik></riigid>",
          {"2 [after list] nimi 2 \"A\"", "lines 2 list 2 list end 1"}},
@@ -251,17 +256,28 @@ const std::vector<FileCase>& fileCases() {
               std::string(256, '2') + "\" [cut] [unclear 1]",
           "lines 1"}},
         {"long tag names are other elements, matched by their whole name",
-         "<riigid><" + kLong + "1><riik/></" + kLong + "2></" + kLong + "1 ><riik/></riigid>",
+         "<riigid><" + kLong + "1></" + kLong + "2><riik/></" + kLong + "1 ><riik/></riigid>",
          {"1", "lines 1 list 1 list end 1"}},
         {"nesting deeper than is kept is counted",
          "<riigid>" + [] {
              std::string s;
              for (int i = 0; i < 100; ++i) s += "<a>";
              s += "<riik/>";
-             for (int i = 0; i < 100; ++i) s += "</a>";
-             return s;
+             for (int i = 0; i < 99; ++i) s += "</a>";
+             return s + "<riik/></a>";
          }() + "<riik/></riigid>",
          {"1", "lines 1 list 1 list end 1"}},
+        {"beyond the kept depth an end tag closes the country, its value or a list of its name",
+         [] {
+             const std::string deep = [] {
+                 std::string s;
+                 for (int i = 0; i < 70; ++i) s += "<x>";
+                 return s;
+             }();
+             return "<riigid><riik>" + deep + "</riik>\n<riik><nimi>B" + deep + "</nimi><pindala>1</pindala></riik>\n" +
+                    deep + "</riigid><riik/>";
+         }(),
+         {"1", "2 nimi 2 \"B\" [markup] pindala 2 \"1\"", "3 [after list]", "lines 3 list 1 list end 3"}},
         {"a country at the deepest kept level cannot hold a value",
          [] {
              std::string s;
@@ -462,6 +478,7 @@ TEST(ReadTagNumber, Table) {
         {"1 23", false},
         {"1,2,3.4.5", false},
         {"1.2,3.4", false},
+        {"1.234,567.8", false},
         {"1,234.5,6", false},
         {"1,5 000", false},
         {"1,2345", true, "12345", 4},
