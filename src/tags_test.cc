@@ -562,4 +562,94 @@ TEST(ReadTagNumber, WrittenAnyWay) {
     }
 }
 
+// The rules for numbers as they are stated, on the list of digit runs and what separates them.
+TagNumber numberByTheRules(std::string_view text) {
+    static const std::string_view kBlanks[] = {" ", "\t", "\r", "\n", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF"};
+    static const std::string_view kGrouping[] = {" ", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF", ".", ","};
+    const auto blankAt = [&](std::string_view s, std::size_t from) -> std::size_t {
+        for (const std::string_view b : kBlanks)
+            if (s.substr(from, b.size()) == b) return b.size();
+        return 0;
+    };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    bool trimmed = false;
+    while (!trimmed) {
+        trimmed = true;
+        for (const std::string_view b : kBlanks) {
+            if (text.size() >= b.size() && text.substr(0, b.size()) == b) text.remove_prefix(b.size()), trimmed = false;
+            if (text.size() >= b.size() && text.substr(text.size() - b.size()) == b)
+                text.remove_suffix(b.size()), trimmed = false;
+        }
+    }
+    TagNumber n;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) n.sign = true, n.negative = text[i++] == '-';
+    std::vector<std::string> runs, separators;
+    for (;;) {
+        std::string run;
+        while (i < text.size() && isDigit(text[i])) run += text[i++];
+        if (run.empty()) return {};
+        runs.push_back(run);
+        std::string_view separator;
+        for (const std::string_view g : kGrouping)
+            if (text.substr(i, g.size()) == g && i + g.size() < text.size() && isDigit(text[i + g.size()]))
+                separator = g;
+        if (separator.empty()) break;
+        separators.emplace_back(separator);
+        i += separator.size();
+    }
+    std::size_t dots = 0, commas = 0, lastMark = separators.size();
+    for (std::size_t k = 0; k < separators.size(); ++k) {
+        if (separators[k] == ".") ++dots, lastMark = k;
+        if (separators[k] == ",") ++commas, lastMark = k;
+    }
+    std::size_t decimal = separators.size();  // none
+    if (dots > 0 && commas > 0) {
+        if ((separators[lastMark] == "." ? dots : commas) != 1) return {};
+        decimal = lastMark;
+    } else if (dots + commas == 1) {
+        decimal = lastMark;
+    }
+    if (decimal != separators.size() && decimal != separators.size() - 1) return {};
+    const std::size_t groups = decimal == separators.size() ? runs.size() : runs.size() - 1;
+    n.grouped = groups > 1;
+    for (std::size_t k = 0; n.grouped && k < groups; ++k)
+        if (k == 0 ? runs[k].size() > 3 : runs[k].size() != 3) return {};
+    for (const std::string& run : runs) n.digits += run;
+    n.digits.erase(0, std::min(n.digits.find_first_not_of('0'), n.digits.size()));
+    if (decimal != separators.size()) n.decimals = static_cast<int>(runs.back().size());
+    while (std::size_t b = blankAt(text, i)) i += b;
+    std::string unit(text.substr(i));
+    for (char& c : unit) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const std::string_view known : {"km\xC2\xB2", "km2", "tuhat", "tuh"})
+        if (unit == known) n.unit = known;
+    if (!unit.empty() && n.unit.empty()) return {};
+    n.number = true;
+    return n;
+}
+
+// Texts made of the pieces numbers are written with, at random: read as the rules say.
+TEST(ReadTagNumber, AsTheRulesSay) {
+    static const char* const kPieces[] = {"0", "1", "5", "12", "123", "123", "1234", " ", " ", "\xC2\xA0",
+                                          "\xE2\x80\x89", "\xE2\x80\xAF", ".", ".", ",", ",", "+", "-", "km²",
+                                          "km2", "tuh", "tuhat", "KM2", "\t", "\n", "a", "\xC2\xB2", "\xC2"};
+    std::mt19937 random(3);
+    int numbers = 0;
+    for (int round = 0; round < 100000; ++round) {
+        std::string text;
+        for (int k = static_cast<int>(random() % 8); k >= 0; --k) text += kPieces[random() % std::size(kPieces)];
+        const TagNumber got = readTagNumber(text), want = numberByTheRules(text);
+        ASSERT_EQ(got.number, want.number) << quoted(text);
+        if (!want.number) continue;
+        ++numbers;
+        ASSERT_EQ(got.digits, want.digits) << quoted(text);
+        ASSERT_EQ(got.decimals, want.decimals) << quoted(text);
+        ASSERT_EQ(got.grouped, want.grouped) << quoted(text);
+        ASSERT_EQ(got.sign, want.sign) << quoted(text);
+        ASSERT_EQ(got.negative, want.negative) << quoted(text);
+        ASSERT_EQ(got.unit, want.unit) << quoted(text);
+    }
+    EXPECT_GT(numbers, 10000);  // the texts reach the numbers, not only the rest
+}
+
 }  // namespace
