@@ -149,10 +149,7 @@ void takeText(TagReading& r, const char* p, std::size_t size, bool references = 
         takeNumberText(value, p, size);
     else
         value.text.append(p, size);
-    if (!references) {
-        r.referenceState = 0;
-        return;
-    }
+    if (!references) return;
     const char* const end = p + size;
     while (p != end && !value.reference) {
         if (r.referenceState == 0) {
@@ -272,8 +269,9 @@ void startTag(TagReading& r, const Name& name, bool selfClosing) {
     markupInValue(r);
     if (named.kind == Kind::kList) {
         if (r.file.listLine == 0) r.file.listLine = r.tagLine;
+        if (selfClosing && r.file.listEndLine == 0) r.file.listEndLine = r.tagLine;  // <riigid/> ends too
     }
-    if (named.kind == Kind::kValue && r.countryAt != kNone && r.field < 0 && r.depth == r.countryAt + 1 &&
+    if (named.kind == Kind::kValue && r.countryAt != kNone && r.depth == r.countryAt + 1 &&
         room(r)) {
         r.field = named.field;
         r.value.line = r.tagLine;
@@ -295,16 +293,15 @@ void startTag(TagReading& r, const Name& name, bool selfClosing) {
 
 void endTag(TagReading& r, const Name& name) {
     if (r.file.listEndLine == 0 && isName(name, "riigid")) r.file.listEndLine = r.tagLine;
-    if (r.deeper > 0) {
-        --r.deeper;
+    for (std::size_t at = r.depth; at-- > 0;) {
+        if (!sameName(r.open[at], name)) continue;
+        // Beyond the elements kept, an end tag closes one of those only counted, unless it ends the
+        // country, its value or a list.
+        if (r.deeper > 0 && at != r.countryAt && at != r.valueAt && !isName(name, "riigid")) break;
+        closeFrom(r, at, r.tagLine, false);
         return;
     }
-    for (std::size_t at = r.depth; at-- > 0;) {
-        if (sameName(r.open[at], name)) {
-            closeFrom(r, at, r.tagLine, false);
-            return;
-        }
-    }
+    if (r.deeper > 0) --r.deeper;
 }
 
 void noteDeclaration(TagReading& r) {

@@ -39,8 +39,9 @@ struct TagCountry {
     bool cut = false;           // the file ended before its </riik>
     bool unclosed = false;      // a tag other than its </riik> ended it: a new <riik> start tag, or the end
                                 // tag of the list around it
-    bool afterList = false;     // it starts after a </riigid>
-    bool outsideList = false;   // before any </riigid>, no <riigid> was open around it
+    bool afterList = false;     // it starts after the file's first </riigid> (or <riigid/>)
+    bool outsideList = false;   // not after the list, and no <riigid> was open around it (before the list,
+                                // or no list at all)
     TagText nimi, rahvaarv, pindala;
 };
 
@@ -48,8 +49,8 @@ struct TagCountry {
 struct TagFile {
     bool byteOrderMark = false;         // the file starts with EF BB BF (skipped)
     std::uint64_t declarationLine = 0;  // the line of the first XML declaration <?xml ...?>, 0: none
-    std::uint64_t listLine = 0;         // the line of the first <riigid> start tag, 0: none
-    std::uint64_t listEndLine = 0;      // the line of the first </riigid>, 0: none
+    std::uint64_t listLine = 0;         // the line of the first <riigid> start tag, wherever it stands; 0: none
+    std::uint64_t listEndLine = 0;      // the line of the first </riigid> (or <riigid/>), wherever; 0: none
     std::uint64_t lines = 0;            // lines read (a last line without a line end counts)
     std::uint64_t countries = 0;        // countries handed over
 };

@@ -139,7 +139,7 @@ const std::vector<FileCase>& fileCases() {
         {"a lone '?' or a '?' right after <? does not end an instruction",
          "<riigid><?>?<riik/>? >?><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
         {"comments: at a value's place, over lines holding a country, ending in --->",
-         "<riigid>\n<riik><nimi>A</nimi><!-- puudub --></riik>\n<!--\n<riik><nimi>X</nimi></riik>\n-- -->\n"
+         "<riigid>\n<riik><nimi>A</nimi><!-- puudub --></riik>\n<!--\n<riik><nimi>X</nimi></riik>\n-> <riik/> -- -->\n"
          "<!----><!-- a --->\n<riik/></riigid>",
          {"2 nimi 2 \"A\"", "7", "lines 7 list 1 list end 7"}},
         {"<!--> opens a comment, -- then a line end does not close it",
@@ -158,13 +158,13 @@ const std::vector<FileCase>& fileCases() {
         {"CDATA outside a value is skipped with what it holds",
          "<riigid><![CDATA[<riik><nimi>X</nimi></riik>]]><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
         {"a DOCTYPE with an internal subset holding > and ] in quotes and a comment",
-         "<!DOCTYPE riigid SYSTEM \"a>b\" [\n<!ENTITY a \"x>]y\">\n<!-- ] > <riik/> -->\n<?pi > ?>\n"
-         "<!ELEMENT riik (nimi)>\n]>\n<riigid><riik/></riigid>",
+         "<!DOCTYPE riigid SYSTEM \"a>b\" [\n<!ENTITY a \"x>]y<riik/>\">\n<!-- ] > <riik/> --><!ENTITY b '<riik/>'>\n"
+         "<?pi > ?>\n<!ELEMENT riik (nimi)>\n]>\n<riigid><riik/></riigid>",
          {"7", "lines 7 list 7 list end 7"}},
         {"a DOCTYPE in lower case, without a subset",
-         "<!doctype riigid><riigid><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
+         "<!doctype riigid SYSTEM '<riik/>'><riigid><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
         {"attributes, quoted values holding > < and tags, blanks and line ends in tags",
-         "<riigid kood='x>y'>\n<riik id=\"1\" a = 'b'>\n<nimi keel=\"et\">Eesti</nimi>\n"
+         "<riigid kood='x>y'>\n<riik id=\"1\" a = \t'b>'>\n<nimi keel =\t\"e>t\">Eesti</nimi>\n"
          "<rahvaarv x=\"</rahvaarv><riik>\">1</rahvaarv >\n<pindala\n  ühik=\"km²\"\n>2</pindala\n>\n</riik\t>\n"
          "</riigid >",
          {"2-9 nimi 3 \"Eesti\" rahvaarv 4 \"1\" pindala 5-7 \"2\"", "lines 10 list 1 list end 10"}},
@@ -174,6 +174,8 @@ const std::vector<FileCase>& fileCases() {
         {"a quote without = before it is no attribute value",
          "<riigid><riik><nimi a\"b>A</nimi><pindala x=y>1</pindala></riik></riigid>",
          {"1 nimi 1 \"A\" pindala 1 \"1\"", "lines 1 list 1 list end 1"}},
+        {"a '/' then a line end does not close a tag",
+         "<riik><nimi/\n>A</nimi></riik>", {"1-2 [outside list] nimi 1-2 \"A\"", "lines 2"}},
         {"empty and self-closing values, an empty country",
          "<riigid><riik><nimi></nimi><rahvaarv/><pindala a=\"/>\" /></riik><riik/><riik></riik></riigid>",
          {"1 nimi 1 \"\" rahvaarv 1 \"\" pindala 1 \"\"", "1", "1", "lines 1 list 1 list end 1"}},
@@ -231,6 +233,9 @@ const std::vector<FileCase>& fileCases() {
         {"before the list, after it, in a second list, with no list",
          "<riik/>\n<riigid><riik/></riigid>\n<riik/>\n<riigid><riik/></riigid>",
          {"1 [outside list]", "2", "3 [after list]", "4 [after list]", "lines 4 list 2 list end 2"}},
+        {"<riigid/> is a list that ends where it starts; a nested list's end is the list's end",
+         "<riik/>\n<riigid/>\n<riik/>\n<riigid><riigid></riigid><riik/></riigid>",
+         {"1 [outside list]", "3 [after list]", "4 [after list]", "lines 4 list 2 list end 2"}},
         {"a stray </riigid> is the list's end; stray end tags are ignored",
          "</nimi></riik></riigid>\n<riigid><riik><nimi>A</x></nimi></riik></riigid>",
          {"2 [after list] nimi 2 \"A\"", "lines 2 list 2 list end 1"}},
@@ -251,17 +256,28 @@ const std::vector<FileCase>& fileCases() {
               std::string(256, '2') + "\" [cut] [unclear 1]",
           "lines 1"}},
         {"long tag names are other elements, matched by their whole name",
-         "<riigid><" + kLong + "1><riik/></" + kLong + "2></" + kLong + "1 ><riik/></riigid>",
+         "<riigid><" + kLong + "1></" + kLong + "2><riik/></" + kLong + "1 ><riik/></riigid>",
          {"1", "lines 1 list 1 list end 1"}},
         {"nesting deeper than is kept is counted",
          "<riigid>" + [] {
              std::string s;
              for (int i = 0; i < 100; ++i) s += "<a>";
              s += "<riik/>";
-             for (int i = 0; i < 100; ++i) s += "</a>";
-             return s;
+             for (int i = 0; i < 99; ++i) s += "</a>";
+             return s + "<riik/></a>";
          }() + "<riik/></riigid>",
          {"1", "lines 1 list 1 list end 1"}},
+        {"beyond the kept depth an end tag closes the country, its value or a list of its name",
+         [] {
+             const std::string deep = [] {
+                 std::string s;
+                 for (int i = 0; i < 70; ++i) s += "<x>";
+                 return s;
+             }();
+             return "<riigid><riik>" + deep + "</riik>\n<riik><nimi>B" + deep + "</nimi><pindala>1</pindala></riik>\n" +
+                    deep + "</riigid><riik/>";
+         }(),
+         {"1", "2 nimi 2 \"B\" [markup] pindala 2 \"1\"", "3 [after list]", "lines 3 list 1 list end 3"}},
         {"a country at the deepest kept level cannot hold a value",
          [] {
              std::string s;
@@ -462,6 +478,7 @@ TEST(ReadTagNumber, Table) {
         {"1 23", false},
         {"1,2,3.4.5", false},
         {"1.2,3.4", false},
+        {"1.234,567.8", false},
         {"1,234.5,6", false},
         {"1,5 000", false},
         {"1,2345", true, "12345", 4},
@@ -543,6 +560,96 @@ TEST(ReadTagNumber, WrittenAnyWay) {
         for (char& c : unit) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         EXPECT_EQ(n.unit, unit) << text;
     }
+}
+
+// The rules for numbers as they are stated, on the list of digit runs and what separates them.
+TagNumber numberByTheRules(std::string_view text) {
+    static const std::string_view kBlanks[] = {" ", "\t", "\r", "\n", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF"};
+    static const std::string_view kGrouping[] = {" ", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF", ".", ","};
+    const auto blankAt = [&](std::string_view s, std::size_t from) -> std::size_t {
+        for (const std::string_view b : kBlanks)
+            if (s.substr(from, b.size()) == b) return b.size();
+        return 0;
+    };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    bool trimmed = false;
+    while (!trimmed) {
+        trimmed = true;
+        for (const std::string_view b : kBlanks) {
+            if (text.size() >= b.size() && text.substr(0, b.size()) == b) text.remove_prefix(b.size()), trimmed = false;
+            if (text.size() >= b.size() && text.substr(text.size() - b.size()) == b)
+                text.remove_suffix(b.size()), trimmed = false;
+        }
+    }
+    TagNumber n;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) n.sign = true, n.negative = text[i++] == '-';
+    std::vector<std::string> runs, separators;
+    for (;;) {
+        std::string run;
+        while (i < text.size() && isDigit(text[i])) run += text[i++];
+        if (run.empty()) return {};
+        runs.push_back(run);
+        std::string_view separator;
+        for (const std::string_view g : kGrouping)
+            if (text.substr(i, g.size()) == g && i + g.size() < text.size() && isDigit(text[i + g.size()]))
+                separator = g;
+        if (separator.empty()) break;
+        separators.emplace_back(separator);
+        i += separator.size();
+    }
+    std::size_t dots = 0, commas = 0, lastMark = separators.size();
+    for (std::size_t k = 0; k < separators.size(); ++k) {
+        if (separators[k] == ".") ++dots, lastMark = k;
+        if (separators[k] == ",") ++commas, lastMark = k;
+    }
+    std::size_t decimal = separators.size();  // none
+    if (dots > 0 && commas > 0) {
+        if ((separators[lastMark] == "." ? dots : commas) != 1) return {};
+        decimal = lastMark;
+    } else if (dots + commas == 1) {
+        decimal = lastMark;
+    }
+    if (decimal != separators.size() && decimal != separators.size() - 1) return {};
+    const std::size_t groups = decimal == separators.size() ? runs.size() : runs.size() - 1;
+    n.grouped = groups > 1;
+    for (std::size_t k = 0; n.grouped && k < groups; ++k)
+        if (k == 0 ? runs[k].size() > 3 : runs[k].size() != 3) return {};
+    for (const std::string& run : runs) n.digits += run;
+    n.digits.erase(0, std::min(n.digits.find_first_not_of('0'), n.digits.size()));
+    if (decimal != separators.size()) n.decimals = static_cast<int>(runs.back().size());
+    while (std::size_t b = blankAt(text, i)) i += b;
+    std::string unit(text.substr(i));
+    for (char& c : unit) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const std::string_view known : {"km\xC2\xB2", "km2", "tuhat", "tuh"})
+        if (unit == known) n.unit = known;
+    if (!unit.empty() && n.unit.empty()) return {};
+    n.number = true;
+    return n;
+}
+
+// Texts made of the pieces numbers are written with, at random: read as the rules say.
+TEST(ReadTagNumber, AsTheRulesSay) {
+    static const char* const kPieces[] = {"0", "1", "5", "12", "123", "123", "1234", " ", " ", "\xC2\xA0",
+                                          "\xE2\x80\x89", "\xE2\x80\xAF", ".", ".", ",", ",", "+", "-", "km²",
+                                          "km2", "tuh", "tuhat", "KM2", "\t", "\n", "a", "\xC2\xB2", "\xC2"};
+    std::mt19937 random(3);
+    int numbers = 0;
+    for (int round = 0; round < 100000; ++round) {
+        std::string text;
+        for (int k = static_cast<int>(random() % 8); k >= 0; --k) text += kPieces[random() % std::size(kPieces)];
+        const TagNumber got = readTagNumber(text), want = numberByTheRules(text);
+        ASSERT_EQ(got.number, want.number) << quoted(text);
+        if (!want.number) continue;
+        ++numbers;
+        ASSERT_EQ(got.digits, want.digits) << quoted(text);
+        ASSERT_EQ(got.decimals, want.decimals) << quoted(text);
+        ASSERT_EQ(got.grouped, want.grouped) << quoted(text);
+        ASSERT_EQ(got.sign, want.sign) << quoted(text);
+        ASSERT_EQ(got.negative, want.negative) << quoted(text);
+        ASSERT_EQ(got.unit, want.unit) << quoted(text);
+    }
+    EXPECT_GT(numbers, 10000);  // the texts reach the numbers, not only the rest
 }
 
 }  // namespace
