@@ -11,6 +11,7 @@
 #include "check.h"
 #include "country_files.h"
 #include "country_layouts.h"
+#include "fix.h"
 #include "reader.h"
 
 namespace {
@@ -166,3 +167,83 @@ TEST(CheckLayouts, HandMadeFilesKeepThePromise) {
 }
 
 }  // namespace
+
+namespace {
+
+// What --fix writes for a file, or nothing when it refuses.
+struct Fixed {
+    bool written = false;
+    std::string text;
+};
+
+Fixed fixBytes(const std::string& bytes) {
+    Fixed f;
+    FixWriter writer;
+    writer.write = [&](const std::string& text) {
+        f.text += text;
+        return true;
+    };
+    beginFix(writer);
+    const SaidSink said = [&](const TagCountry& country) { fixCountry(writer, country); };
+    LineInput in = memoryInput(bytes);
+    checkCountries(in, 3, [](std::uint64_t, Severity, const std::string&) { return true; }, &said);
+    f.written = endFix(writer);
+    if (!f.written) f.text.clear();
+    return f;
+}
+
+// Whether the sample's layout can carry the country exactly: a name without
+// '<' or a line end, thousands with at most one decimal, within what the
+// report reads, and not below 0.
+bool carried(const Country& c) {
+    std::string fraction = c.fraction;
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    const bool zero = c.whole == "0" && fraction.empty();
+    return c.name.find_first_of("<\n") == std::string::npos && fraction.size() <= 1 && (!c.negative || zero) &&
+           (c.whole.size() < 10 || (c.whole.size() == 10 && c.whole <= "2147483647"));
+}
+
+// The layout of exactly these countries, as --fix writes it.
+std::string sampleLayout(const std::vector<Country>& countries) {
+    std::string text = "<riigid>\n";
+    for (const Country& c : countries) {
+        std::string fraction = c.fraction;
+        while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+        text += "<riik>\n<nimi>" + c.name + "</nimi>\n<rahvaarv>" + c.whole + "," + (fraction.empty() ? "0" : fraction) +
+                "</rahvaarv>\n<pindala>" + std::to_string(c.area) + "</pindala>\n</riik>\n";
+    }
+    return text + "</riigid>\n";
+}
+
+}  // namespace
+
+// --fix gives back the layout of exactly the countries a file says, in any of
+// the layouts that say them; what it writes checks clean; and a file that says
+// something the layout cannot carry is refused.
+TEST(CheckLayouts, FixWritesTheLayoutOfExactlyTheCountriesSaid) {
+    Random random(2323);
+    int written = 0, refused = 0;
+    for (int round = 0; round < 2000; ++round) {
+        File file = randomFile(random);
+        const bool carriable = std::all_of(file.countries.begin(), file.countries.end(), carried);
+        Fixed fixed = fixBytes(file.bytes);
+        ASSERT_EQ(fixed.written, carriable) << file.bytes;
+        if (carriable) {
+            ++written;
+            ASSERT_EQ(fixed.text, sampleLayout(file.countries)) << file.bytes;
+            ASSERT_EQ(checkBytes(fixed.text).result.errors, 0u) << fixed.text;
+        }
+        // The same countries, one of them with two decimals of thousands.
+        if (file.countries.empty()) continue;
+        std::vector<Country> countries = file.countries;
+        Country& c = countries[below(random, countries.size())];
+        c.fraction = (c.fraction + "0").substr(0, 1) + std::to_string(1 + below(random, 9));
+        ASSERT_TRUE(peopleOf(c.negative, c.whole + c.fraction, static_cast<int>(c.fraction.size()), c.people));
+        file = writeFile(random, countries, randomStyle(random));
+        fixed = fixBytes(file.bytes);
+        ASSERT_FALSE(fixed.written) << file.bytes;
+        ++refused;
+    }
+    EXPECT_GT(written, 500);
+    EXPECT_GT(refused, 500);
+}
