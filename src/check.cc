@@ -266,17 +266,15 @@ std::string areaFix(const TagNumber& n) {
     return n.decimals > 0 ? "the report reads whole numbers only: write it as " + line : "write it as " + line;
 }
 
-SaidCountry said(TagCountry&& tags) {
-    SaidCountry s;
-    s.tags = std::move(tags);
+// Fills in what the country's numbers say.
+void readNumbers(SaidCountry& s) {
     const TagCountry& t = s.tags;
     const auto clear = [](const TagText& v) { return v.present && !v.unclear && !v.cut; };
-    if (t.cut || !clear(t.nimi) || !clear(t.rahvaarv) || !clear(t.pindala)) return s;
+    if (t.cut || !clear(t.nimi) || !clear(t.rahvaarv) || !clear(t.pindala)) return;
     const TagNumber rahvaarv = readTagNumber(t.rahvaarv.text), pindala = readTagNumber(t.pindala.text);
     s.clear = peopleOf(rahvaarv, s.people) && wholeOf(pindala, s.area);
     s.unit[0] = !rahvaarv.unit.empty();
     s.unit[1] = !pindala.unit.empty();
-    return s;
 }
 
 bool same(const ReadCountry& r, const SaidCountry& s) {
@@ -687,7 +685,9 @@ void saidCountry(void* context, TagCountry&& country) {
     Check& c = *static_cast<Check*>(context);
     if (c.result.stopped) return;
     if (c.saidSink != nullptr) (*c.saidSink)(country);
-    c.said.push_back(said(std::move(country)));
+    SaidCountry& s = c.said.emplace_back();
+    s.tags = std::move(country);
+    readNumbers(s);
     c.changed = true;
     if (c.said.size() > kMostWaiting) settle(c);
 }

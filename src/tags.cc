@@ -121,32 +121,51 @@ TagText& valueOf(TagCountry& country, int field) {
 }
 
 // Text of the value being read. References are looked for in text outside CDATA only.
-// A number's text is kept to kMostNumberText bytes, but a long run of one
-// blank or of zeros says no more than 16 of them: blanks around a number,
-// leading zeros and trailing zeros of a fraction change nothing it says, and
-// a long run within its digits makes it a number beyond any the report reads
-// either way. So such runs are kept short, and padding never cuts a number.
+// A number's text is kept to kMostNumberText bytes. Past that, a long run
+// of one blank or of zeros says no more than 16 of them: blanks around a
+// number, leading zeros and trailing zeros of a fraction change nothing it
+// says, and a long run within its digits makes it a number beyond any the
+// report reads either way. So a text that outgrows the room has its runs
+// kept short from then on, the start included, and padding never cuts a
+// number. A text that fits is kept as it stands, however it arrives.
 constexpr std::size_t kMostRun = 16;
 
-void takeNumberText(TagText& value, const char* p, std::size_t size) {
+bool runByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '0'; }
+
+// Appends c unless it would make a run longer than kMostRun; false when the
+// text is full.
+bool appendShort(std::string& text, char c) {
+    if (runByte(c) && text.size() >= kMostRun && text.find_first_not_of(c, text.size() - kMostRun) == std::string::npos)
+        return true;
+    if (text.size() == kMostNumberText) return false;
+    text += c;
+    return true;
+}
+
+void takeNumberText(TagReading& r, const char* p, std::size_t size) {
+    TagText& value = r.value;
     std::string& text = value.text;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = p[i];
-        if ((c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '0') && text.size() >= kMostRun &&
-            text.find_first_not_of(c, text.size() - kMostRun) == std::string::npos)
-            continue;
-        if (text.size() == kMostNumberText) {
+    if (!r.squeezing && text.size() + size <= kMostNumberText) {
+        text.append(p, size);
+        return;
+    }
+    if (!r.squeezing) {
+        r.squeezing = true;
+        std::string kept;
+        for (const char c : text) appendShort(kept, c);
+        text.swap(kept);
+    }
+    for (std::size_t i = 0; i < size; ++i)
+        if (!appendShort(text, p[i])) {
             value.cut = true;
             return;
         }
-        text += c;
-    }
 }
 
 void takeText(TagReading& r, const char* p, std::size_t size, bool references = true) {
     TagText& value = r.value;
     if (r.field > 0)
-        takeNumberText(value, p, size);
+        takeNumberText(r, p, size);
     else
         value.text.append(p, size);
     if (!references) return;
@@ -214,6 +233,7 @@ void endValue(TagReading& r, std::uint64_t endLine, bool fileEnded) {
     }
     value.text.clear();
     value.cut = value.reference = value.markup = false;
+    r.squeezing = false;
     r.field = -1;
     r.valueAt = kNone;
 }
@@ -696,8 +716,44 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+namespace {
+
+// The usual number, digits with at most one decimal separator between
+// digits and nothing else ("45227", "1365,9"), read at once; false for any
+// other text, which the rules below read. Both read such a text alike
+// (ReadTagNumber.TheUsualFormReadsAsTheRulesSay).
+bool readPlainNumber(std::string_view text, TagNumber& n) {
+    std::size_t i = 0, separator = text.size();
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (digit(c)) continue;
+        if ((c != ',' && c != '.') || separator != text.size() || i == 0 || i + 1 == text.size()) return false;
+        separator = i;
+    }
+    if (text.empty()) return false;
+    std::size_t first = 0;
+    while (first + 1 < separator && text[first] == '0') ++first;  // leading zeros are no digits of it
+    if (first < separator && text[first] == '0') ++first;         // a whole part of 0 gives none
+    n.digits.assign(text.substr(first, separator - first));
+    if (separator < text.size()) {
+        const std::string_view fraction = text.substr(separator + 1);
+        if (n.digits.empty()) {
+            const std::size_t nonzero = fraction.find_first_not_of('0');
+            n.digits.assign(nonzero == std::string_view::npos ? std::string_view() : fraction.substr(nonzero));
+        } else {
+            n.digits.append(fraction);
+        }
+        n.decimals = static_cast<int>(fraction.size());
+    }
+    n.number = true;
+    return true;
+}
+
+}  // namespace
+
 TagNumber readTagNumber(std::string_view text) {
     TagNumber n;
+    if (readPlainNumber(text, n)) return n;
     for (std::size_t b = blankAt(text, false); b != 0; b = blankAt(text, false)) text.remove_prefix(b);
     for (std::size_t b = blankAtEnd(text); b != 0; b = blankAtEnd(text)) text.remove_suffix(b);
 

@@ -123,6 +123,7 @@ struct TagReading {
     // -1 none), and what it says so far.
     int field = -1;
     TagText value;
+    bool squeezing = false;         // the number's text outgrew its room: its runs are kept short
     int referenceState = 0;         // in its text: 0, after '&' (1), in a reference's name (2)
     TagElement name;                // the tag being read, when it comes in pieces
     std::array<TagElement, kMostOpenElements> open{};

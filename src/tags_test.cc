@@ -653,3 +653,23 @@ TEST(ReadTagNumber, AsTheRulesSay) {
 }
 
 }  // namespace
+
+// The usual form, digits with at most one separator, is read at once; a
+// blank before it sends the same text through the rules, which must agree.
+TEST(ReadTagNumber, TheUsualFormReadsAsTheRulesSay) {
+    std::mt19937 random(7);
+    const char kBytes[] = "0000123456789,.";
+    for (int round = 0; round < 200000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 12);
+        for (int i = 0; i < length; ++i) text += kBytes[random() % (sizeof kBytes - 1)];
+        const TagNumber fast = readTagNumber(text), rules = readTagNumber(" " + text);
+        ASSERT_EQ(fast.number, rules.number) << text;
+        ASSERT_EQ(fast.digits, rules.digits) << text;
+        ASSERT_EQ(fast.decimals, rules.decimals) << text;
+        ASSERT_EQ(fast.grouped, rules.grouped) << text;
+        ASSERT_EQ(fast.negative, rules.negative) << text;
+        ASSERT_EQ(fast.sign, rules.sign) << text;
+        ASSERT_EQ(fast.unit, rules.unit) << text;
+    }
+}
