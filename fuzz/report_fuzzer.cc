@@ -135,7 +135,7 @@ void checkFix(std::string_view bytes) {
     };
     beginFix(writer);
     bool refused = false;
-    const SaidSink said = [&](const TagCountry& country) { refused |= fixCountry(writer, country).line != 0; };
+    const SaidSink said = [&](const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala) { refused |= fixCountry(writer, country, rahvaarv, pindala).line != 0; };
     LineInput original = memoryInput(bytes);
     checkCountries(original, 3, [](std::uint64_t, Severity, const std::string&) { return true; }, &said);
     check(endFix(writer) != refused, "--fix writes exactly when it refuses nothing");

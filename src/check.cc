@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format.h"
+#include "quotient.h"
 #include "quote.h"
 #include "riik.h"
 #include "tags.h"
@@ -266,12 +267,11 @@ std::string areaFix(const TagNumber& n) {
     return n.decimals > 0 ? "the report reads whole numbers only: write it as " + line : "write it as " + line;
 }
 
-// Fills in what the country's numbers say.
-void readNumbers(SaidCountry& s) {
+// Fills in what the country's numbers say, read.
+void readNumbers(SaidCountry& s, const TagNumber& rahvaarv, const TagNumber& pindala) {
     const TagCountry& t = s.tags;
     const auto clear = [](const TagText& v) { return v.present && !v.unclear && !v.cut; };
     if (t.cut || !clear(t.nimi) || !clear(t.rahvaarv) || !clear(t.pindala)) return;
-    const TagNumber rahvaarv = readTagNumber(t.rahvaarv.text), pindala = readTagNumber(t.pindala.text);
     s.clear = peopleOf(rahvaarv, s.people) && wholeOf(pindala, s.area);
     s.unit[0] = !rahvaarv.unit.empty();
     s.unit[1] = !pindala.unit.empty();
@@ -521,47 +521,56 @@ std::pair<std::uint64_t, std::string> structure(const Check& c, const ReadCountr
 }
 
 // Warnings for a country the report reads as the file says.
-void warnings(Check& c, const ReadCountry& r, const SaidCountry& s) {
+// Warnings for a country whose values the report reads as the file says
+// them (said is told each, with its line): what it likely does not mean.
+// toldTag: the tags of other names told already, each told once.
+void warnings(const SaidCountry& s, int digits, bool (&toldTag)[3][3],
+              const std::function<void(std::uint64_t, std::string)>& said) {
     const TagCountry& t = s.tags;
+    const auto number = [&](float value) {
+        char out[kNumberTextSize];
+        return std::string(out, formatNumber(value, digits, out));
+    };
     for (int i = 0; i < 3; ++i) {
         const TagText& v = value(t, i);
         const int kind = static_cast<int>(v.tag);
-        if (v.tag != TagName::kOwn && !c.toldTag[i][kind]) {
-            c.toldTag[i][kind] = true;
-            warning(c, v.line, std::string(kValues[i]) + " is read here under another tag than " + kTags[i] +
-                                   ": the report reads the line by its place, not its tag, so it reads it the "
-                                   "same; the sample writes " + kTags[i] + " (told once)");
+        if (v.tag != TagName::kOwn && !toldTag[i][kind]) {
+            toldTag[i][kind] = true;
+            said(v.line, std::string(kValues[i]) + " is read here under another tag than " + kTags[i] +
+                             ": the report reads the line by its place, not its tag, so it reads it the "
+                             "same; the sample writes " + kTags[i] + " (told once)");
         }
     }
     const std::string& nimi = t.nimi.text;
     if (nimi.empty()) {
-        warning(c, t.nimi.line, "the name is empty");
+        said(t.nimi.line, "the name is empty");
     } else {
         if (isBlankByte(nimi.front()) || isBlankByte(nimi.back()))
-            warning(c, t.nimi.line, "the name " + quoteText(nimi) + " has blanks around it: the report prints them");
+            said(t.nimi.line, "the name " + quoteText(nimi) + " has blanks around it: the report prints them");
         if (t.nimi.reference)
-            warning(c, t.nimi.line, "the name " + quoteText(nimi) +
-                                        " holds an entity or character reference: the report prints it as written");
+            said(t.nimi.line,
+                 "the name " + quoteText(nimi) + " holds an entity or character reference: the report prints it as written");
     }
     for (int i = 1; i < 3; ++i) {
         const TagText& v = value(t, i);
         if (s.unit[i - 1])
-            warning(c, v.line, std::string(kValues[i]) + " " + quoteText(v.text) + " has a unit word, which the report reads past: " +
-                                   (i == 1 ? shown(c, r.riik.rahvaarv) + " people" : std::to_string(r.riik.pindala)));
+            said(v.line, std::string(kValues[i]) + " " + quoteText(v.text) + " has a unit word, which the report reads past: " +
+                             (i == 1 ? number(s.people) + " people" : std::to_string(s.area)));
     }
+    const float tihedus = exactQuotient(s.people, s.area);
     if (s.area == 0)
-        warning(c, t.pindala.line, std::string("the area is 0: the density is ") + shown(c, r.riik.tihedus) +
-                                       ", and the country comes last in the report, or keeps its place if nan");
+        said(t.pindala.line, "the area is 0: the density is " + number(tihedus) +
+                                 ", and the country comes last in the report, or keeps its place if nan");
     else if (s.area < 0)
-        warning(c, t.pindala.line, "the area " + std::to_string(s.area) + " is below 0: so is the density, " +
-                                       shown(c, r.riik.tihedus));
+        said(t.pindala.line, "the area " + std::to_string(s.area) + " is below 0: so is the density, " + number(tihedus));
 }
 
 void keepLayout(Check& c, const SaidCountry& s) { c.previous = layoutOf(s.tags); }
 
 void matched(Check& c) {
     closeRun(c);
-    warnings(c, c.read.front(), c.said.front());
+    warnings(c.said.front(), c.digits, c.toldTag,
+             [&](std::uint64_t line, std::string message) { warning(c, line, std::move(message)); });
     keepLayout(c, c.said.front());
     c.read.pop_front();
     c.said.pop_front();
@@ -684,10 +693,11 @@ void settle(Check& c) {
 void saidCountry(void* context, TagCountry&& country) {
     Check& c = *static_cast<Check*>(context);
     if (c.result.stopped) return;
-    if (c.saidSink != nullptr) (*c.saidSink)(country);
+    const TagNumber rahvaarv = readTagNumber(country.rahvaarv.text), pindala = readTagNumber(country.pindala.text);
+    if (c.saidSink != nullptr) (*c.saidSink)(country, rahvaarv, pindala);
     SaidCountry& s = c.said.emplace_back();
     s.tags = std::move(country);
-    readNumbers(s);
+    readNumbers(s, rahvaarv, pindala);
     c.changed = true;
     if (c.said.size() > kMostWaiting) settle(c);
 }
@@ -785,4 +795,65 @@ CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink&
     }
     flush(c, kNoLine);
     return c.result;
+}
+
+namespace {
+
+// Reading a file by its tags alone.
+struct Saying {
+    TagReading tags;
+    const SaidSink* said = nullptr;
+    const FindingSink* sink = nullptr;
+    LineInput* in = nullptr;
+    int digits = 3;
+    CheckResult result;
+    bool toldTag[3][3] = {};
+    std::vector<std::pair<std::uint64_t, std::string>> warnings;  // a country's, told in line order
+};
+
+void sayPiece(void* context, const char* text, std::size_t size) {
+    readTags(static_cast<Saying*>(context)->tags, text, size);
+}
+
+void sayCountry(void* context, TagCountry&& country) {
+    Saying& s = *static_cast<Saying*>(context);
+    if (s.result.stopped) return;
+    ++s.result.countries;
+    const TagNumber rahvaarv = readTagNumber(country.rahvaarv.text), pindala = readTagNumber(country.pindala.text);
+    (*s.said)(country, rahvaarv, pindala);
+    SaidCountry said;
+    said.tags = std::move(country);
+    readNumbers(said, rahvaarv, pindala);
+    if (!said.clear) return;
+    s.warnings.clear();
+    warnings(said, s.digits, s.toldTag,
+             [&](std::uint64_t line, std::string message) { s.warnings.emplace_back(line, std::move(message)); });
+    std::stable_sort(s.warnings.begin(), s.warnings.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [line, message] : s.warnings) {
+        ++s.result.warnings;
+        if (!(*s.sink)(line, Severity::kWarning, message)) {
+            s.result.stopped = true;
+            endInput(*s.in);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+CheckResult sayCountries(LineInput& in, int exponentDigits, const FindingSink& finding, const SaidSink& said) {
+    Saying s;
+    s.said = &said;
+    s.sink = &finding;
+    s.in = &in;
+    s.digits = exponentDigits;
+    s.tags = tagReading(TagSink{&s, sayCountry});
+    LineWatch watch{&s, sayPiece, nullptr, nullptr};
+    in.watch = &watch;
+    while (skipLine(in)) endTagLine(s.tags);
+    in.watch = nullptr;
+    s.result.read = !in.failed;
+    if (!s.result.stopped) finishTags(s.tags);
+    return s.result;
 }

@@ -34,7 +34,15 @@ using FindingSink = std::function<bool(std::uint64_t line, Severity severity, co
 // countries.
 //
 // `said`, when set, is shown each country the file says, in file order, as
-// soon as it is read.
-using SaidSink = std::function<void(const TagCountry& country)>;
+// soon as it is read, with its population and area read as numbers.
+using SaidSink =
+    std::function<void(const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala)>;
 CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& finding,
                            const SaidSink* said = nullptr);
+
+// What the file says, read by its tags alone, without the report's reading:
+// each country shown to `said` as it is read, and the warnings for its
+// values, as the check gives them for a country the report reads right, to
+// `finding`. For --fix, which mends what the report misreads. countries is
+// the number of countries the file says.
+CheckResult sayCountries(LineInput& in, int exponentDigits, const FindingSink& finding, const SaidSink& said);

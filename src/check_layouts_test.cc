@@ -184,7 +184,7 @@ Fixed fixBytes(const std::string& bytes) {
         return true;
     };
     beginFix(writer);
-    const SaidSink said = [&](const TagCountry& country) { fixCountry(writer, country); };
+    const SaidSink said = [&](const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala) { fixCountry(writer, country, rahvaarv, pindala); };
     LineInput in = memoryInput(bytes);
     checkCountries(in, 3, [](std::uint64_t, Severity, const std::string&) { return true; }, &said);
     f.written = endFix(writer);

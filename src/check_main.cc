@@ -211,20 +211,20 @@ int fixFile(const ArgChar* arg, const Fixing& fixing, Output& out, int digits) {
         std::fprintf(stderr, "%s:%llu: %s: %s\n", path, static_cast<unsigned long long>(line), severity,
                      message.c_str());
     };
-    const SaidSink said = [&](const TagCountry& country) {
-        const Refusal refusal = fixCountry(writer, country);
+    const SaidSink said = [&](const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala) {
+        const Refusal refusal = fixCountry(writer, country, rahvaarv, pindala);
         if (refusal.line != 0) tell(refusal.line, "error", refusal.message);
     };
     LineInput in = fileInput(file);
     errno = 0;
-    // The report's misreadings are what --fix mends; its warnings hold for the new file too.
-    const CheckResult result = checkCountries(
+    // What the report misreads is what --fix mends: only what the file says is read.
+    const CheckResult result = sayCountries(
         in, digits,
-        [&](std::uint64_t line, Severity severity, const std::string& message) {
-            if (severity == Severity::kWarning) tell(line, "warning", message);
+        [&](std::uint64_t line, Severity, const std::string& message) {
+            tell(line, "warning", message);
             return true;
         },
-        &said);
+        said);
     const int readError = errno;
     closeInput(file);
     if (!result.read) {

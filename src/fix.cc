@@ -59,7 +59,7 @@ bool areaText(const TagNumber& n, std::string& text) {
 
 void beginFix(FixWriter& w) { add(w, {"<riigid>"}); }
 
-Refusal fixCountry(FixWriter& w, const TagCountry& t) {
+Refusal fixCountry(FixWriter& w, const TagCountry& t, const TagNumber& people, const TagNumber& square) {
     const auto refuse = [&](std::uint64_t line, std::string message) {
         w.refused = true;
         return Refusal{line, std::move(message)};
@@ -80,7 +80,6 @@ Refusal fixCountry(FixWriter& w, const TagCountry& t) {
         return refuse(t.nimi.line, "the name " + quoteText(nimi) +
                                        " holds '<' or a line end, which no name line the report reads can hold");
     std::string population, area;
-    const TagNumber people = readTagNumber(t.rahvaarv.text);
     if (t.rahvaarv.cut || !people.number)
         return refuse(t.rahvaarv.line, "the population " + quoteText(t.rahvaarv.text, 60, t.rahvaarv.cut) +
                                            " is not a number");
@@ -93,7 +92,6 @@ Refusal fixCountry(FixWriter& w, const TagCountry& t) {
         return refuse(t.rahvaarv.line, "the population " + quoteText(t.rahvaarv.text) + " " + why +
                                            ": write it in thousands with one decimal");
     }
-    const TagNumber square = readTagNumber(t.pindala.text);
     if (t.pindala.cut || !square.number)
         return refuse(t.pindala.line, "the area " + quoteText(t.pindala.text, 60, t.pindala.cut) + " is not a number");
     if (!areaText(square, area))

@@ -37,6 +37,7 @@ bool areaText(const TagNumber& number, std::string& text);
 void beginFix(FixWriter& writer);
 // Writes the country, or returns why it cannot; once one cannot, nothing
 // more is written, but each later country is still told why it cannot.
-Refusal fixCountry(FixWriter& writer, const TagCountry& country);
+// The numbers are the country's population and area, read.
+Refusal fixCountry(FixWriter& writer, const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala);
 // The list's end; false when something could not be written.
 bool endFix(FixWriter& writer);

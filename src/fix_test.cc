@@ -26,8 +26,8 @@ Fixed fix(const std::string& bytes, const char* lineEnd = "\n") {
         return true;
     };
     beginFix(writer);
-    const SaidSink said = [&](const TagCountry& country) {
-        const Refusal refusal = fixCountry(writer, country);
+    const SaidSink said = [&](const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala) {
+        const Refusal refusal = fixCountry(writer, country, rahvaarv, pindala);
         if (refusal.line != 0) f.refusals.push_back(refusal);
     };
     LineInput in = memoryInput(bytes);
