@@ -22,9 +22,8 @@
 #include <vector>
 
 #include "check.h"
-#include "fix.h"
-#include "tags.h"
 #include "exchange_order.h"
+#include "fix.h"
 #include "quotient.h"
 #include "ranking.h"
 #include "reader.h"
@@ -135,17 +134,19 @@ void checkFix(std::string_view bytes) {
     };
     beginFix(writer);
     bool refused = false;
-    const SaidSink said = [&](const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala) { refused |= fixCountry(writer, country, rahvaarv, pindala).line != 0; };
+    const SaidSink said = [&](const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala) {
+        refused |= fixCountry(writer, country, rahvaarv, pindala).line != 0;
+    };
     LineInput original = memoryInput(bytes);
-    checkCountries(original, 3, [](std::uint64_t, Severity, const std::string&) { return true; }, &said);
+    checkCountries(
+        original, 3, [](std::uint64_t, Severity, const std::string&) { return true; }, &said);
     check(endFix(writer) != refused, "--fix writes exactly when it refuses nothing");
     if (refused) return;
     LineInput again = memoryInput(fixed);
-    const CheckResult result =
-        checkCountries(again, 3, [](std::uint64_t, Severity severity, const std::string&) {
-            check(severity == Severity::kWarning, "what --fix writes checks without an error");
-            return true;
-        });
+    const CheckResult result = checkCountries(again, 3, [](std::uint64_t, Severity severity, const std::string&) {
+        check(severity == Severity::kWarning, "what --fix writes checks without an error");
+        return true;
+    });
     check(result.errors == 0 && result.countries == writer.countries, "what --fix writes checks clean");
     std::vector<Riik> saved;
     saved.swap(riigid);

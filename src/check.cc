@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "format.h"
-#include "quotient.h"
 #include "quote.h"
+#include "quotient.h"
 #include "riik.h"
 #include "tags.h"
 
@@ -44,10 +44,10 @@ struct ReadCountry {
 // A country as the file says it, with its numbers as the report would hold them.
 struct SaidCountry {
     TagCountry tags;
-    bool clear = false;     // it says one name, one population and one area, whole
-    float people = 0;       // rahvaarv in people, rounded once
+    bool clear = false;  // it says one name, one population and one area, whole
+    float people = 0;    // rahvaarv in people, rounded once
     std::int32_t area = 0;
-    bool unit[2] = {};      // the population, the area written with a unit word
+    bool unit[2] = {};  // the population, the area written with a unit word
 };
 
 // Where a country's parts stand in the file: the lines of <riik>, its three
@@ -86,11 +86,11 @@ struct Check {
     std::uint64_t reportEnd = 0;  // the end line the report ended the list at
     std::deque<ReadCountry> read;
     std::deque<SaidCountry> said;
-    Layout previous;              // the file's country paired last
+    Layout previous;  // the file's country paired last
     Run run;
     std::vector<Held> held;  // findings not yet told, in line order
     std::uint64_t errorsFound = 0;
-    bool changed = false;        // a country came since the last pairing
+    bool changed = false;     // a country came since the last pairing
     bool toldTag[3][3] = {};  // a value's tag of another name, told once each
 };
 
@@ -219,7 +219,8 @@ bool wholeOf(const TagNumber& n, std::int32_t& whole) {
 // up to `keep` fraction digits: ("1365", "9") for 13659 with 1 decimal.
 std::pair<std::string, std::string> rounded(const TagNumber& n, int decimals, int keep) {
     std::string digits = n.digits;
-    if (static_cast<int>(digits.size()) <= decimals) digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+    if (static_cast<int>(digits.size()) <= decimals)
+        digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
     std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(decimals));
     std::string fraction = digits.substr(whole.size());
     if (static_cast<int>(fraction.size()) > keep) {
@@ -244,7 +245,9 @@ std::pair<std::string, std::string> rounded(const TagNumber& n, int decimals, in
     return {whole, fraction};
 }
 
-bool beyond32Bits(const std::string& whole) { return whole.size() > 10 || (whole.size() == 10 && whole > "2147483647"); }
+bool beyond32Bits(const std::string& whole) {
+    return whole.size() > 10 || (whole.size() == 10 && whole > "2147483647");
+}
 
 // How to write a population so that the report reads it: "1365,9", or why
 // it cannot.
@@ -312,7 +315,9 @@ void closeRun(Check& c) {
     if (c.run.kind == Run::kNone) return;
     std::string message = std::move(c.run.message);
     if (c.run.countries > 1) {
-        const char* what = c.run.kind == Run::kMadeUp ? " made up" : c.run.kind == Run::kUnread ? " not read" : " misread";
+        const char* what = c.run.kind == Run::kMadeUp   ? " made up"
+                           : c.run.kind == Run::kUnread ? " not read"
+                                                        : " misread";
         message += " (" + plural(c.run.countries, "country", "countries") + what + ", up to line " +
                    std::to_string(c.run.last) + ")";
     }
@@ -321,8 +326,7 @@ void closeRun(Check& c) {
 }
 
 // Continues the run of this kind, or starts one with this error.
-void inRun(Check& c, Run::Kind kind, std::int64_t offset, std::uint64_t line, std::uint64_t last,
-           std::string message) {
+void inRun(Check& c, Run::Kind kind, std::int64_t offset, std::uint64_t line, std::uint64_t last, std::string message) {
     if (c.run.kind == kind && c.run.offset == offset) {
         ++c.run.countries;
         c.run.last = std::max(c.run.last, last);
@@ -397,8 +401,10 @@ std::pair<std::uint64_t, std::string> valueSlip(const Check& c, const ReadCountr
         else if (t.nimi.endLine != t.nimi.line)
             why = "the name runs on to line " + std::to_string(t.nimi.endLine) + ": write it on one line, " + line;
         else if (t.nimi.markup)
-            why = "the report takes the text between the line's first '>' and the next '<' as it stands: write the "
-                  "name as plain text, " + line;
+            why =
+                "the report takes the text between the line's first '>' and the next '<' as it stands: write the "
+                "name as plain text, " +
+                line;
         else
             why = "the report takes the text between the line's first '>' and the next '<': write the line as " + line;
         return {r.name, "the name " + quoteText(nimi) + " is read as " + quoteText(r.riik.nimi) + ": " + why};
@@ -444,8 +450,9 @@ std::pair<std::uint64_t, std::string> structure(const Check& c, const ReadCountr
         if (r.first && file.listLine > 1 && file.listLine >= r.opening && file.listLine < t.line) {
             const std::uint64_t before = file.listLine - 1;
             return {1, "the report skips only line 1 as the list's opening line, but the list opens on line " +
-                           std::to_string(file.listLine) + " " + text(c, file.listLine) + ": every line after it is read " +
-                           places(static_cast<std::int64_t>(before)) + " early; delete " +
+                           std::to_string(file.listLine) + " " + text(c, file.listLine) +
+                           ": every line after it is read " + places(static_cast<std::int64_t>(before)) +
+                           " early; delete " +
                            (before == 1 ? "line 1 " + text(c, 1) : "lines 1 to " + std::to_string(before))};
         }
         if (file.listEndLine != 0 && file.listEndLine >= r.opening && file.listEndLine < t.line)
@@ -453,9 +460,10 @@ std::pair<std::uint64_t, std::string> structure(const Check& c, const ReadCountr
                                           " is no end line for the report, which ends the list only at a line whose "
                                           "second character is '/' where a country would open, so it reads on; "
                                           "write </riigid> at the start of its line"};
-        const std::string lines = extra == 1 ? lineCalled(c, r.opening) + " is one line too many"
-                                             : "lines " + std::to_string(r.opening) + " to " + std::to_string(t.line - 1) +
-                                                   " are " + std::to_string(extra) + " lines too many";
+        const std::string lines = extra == 1
+                                      ? lineCalled(c, r.opening) + " is one line too many"
+                                      : "lines " + std::to_string(r.opening) + " to " + std::to_string(t.line - 1) +
+                                            " are " + std::to_string(extra) + " lines too many";
         return {r.opening, lines + " before the country that opens on line " + std::to_string(t.line) +
                                ": the report reads that country from line " + std::to_string(r.opening) + " on, " +
                                places(extra) + " early (its name from " + lineCalled(c, r.name) + "); delete " +
@@ -466,8 +474,9 @@ std::pair<std::uint64_t, std::string> structure(const Check& c, const ReadCountr
         std::string message = "the report reads " + lineCalled(c, t.line) + ", where this country opens, as " +
                               roleName(roleOf(c, t.line));
         if (t.line == 1) {
-            return {1, "this country opens on line 1, which the report skips whatever it holds: put <riigid> on a line "
-                       "of its own before it"};
+            return {1,
+                    "this country opens on line 1, which the report skips whatever it holds: put <riigid> on a line "
+                    "of its own before it"};
         }
         const Layout& p = c.previous;
         const std::uint64_t parts[] = {p.line, p.nimi, p.rahvaarv, p.pindala, p.end};
@@ -497,15 +506,16 @@ std::pair<std::uint64_t, std::string> structure(const Check& c, const ReadCountr
         if (rl == fl) continue;
         const std::string tag = kTags[i];
         if (fl < rl) {
-            return {fl, "line " + std::to_string(fl) + " holds " + tag + " after " + before[i] +
-                            ": the report reads " + kValues[i] + " from the next line, " + lineCalled(c, rl) +
-                            ", as " + readValue(c, r, i) + "; put " + tag + " on a line of its own after " + before[i]};
+            return {fl, "line " + std::to_string(fl) + " holds " + tag + " after " + before[i] + ": the report reads " +
+                            kValues[i] + " from the next line, " + lineCalled(c, rl) + ", as " + readValue(c, r, i) +
+                            "; put " + tag + " on a line of its own after " + before[i]};
         }
         // The report reads line rl as this value; the file has it further on.
         if (i > 0 && fileEnds[i - 1] >= rl)
-            return {fileLines[i - 1], std::string(kTags[i - 1]) + " runs over lines " + std::to_string(fileLines[i - 1]) +
-                                          " to " + std::to_string(fileEnds[i - 1]) + ": the report reads " + kValues[i] +
-                                          " from " + lineCalled(c, rl) + "; write it on one line"};
+            return {fileLines[i - 1], std::string(kTags[i - 1]) + " runs over lines " +
+                                          std::to_string(fileLines[i - 1]) + " to " + std::to_string(fileEnds[i - 1]) +
+                                          ": the report reads " + kValues[i] + " from " + lineCalled(c, rl) +
+                                          "; write it on one line"};
         for (int j = i + 1; j < 3; ++j)
             if (fileLines[j] == rl)
                 return {rl, "this country's " + std::string(kTags[j]) + " on line " + std::to_string(rl) +
@@ -538,7 +548,8 @@ void warnings(const SaidCountry& s, int digits, bool (&toldTag)[3][3],
             toldTag[i][kind] = true;
             said(v.line, std::string(kValues[i]) + " is read here under another tag than " + kTags[i] +
                              ": the report reads the line by its place, not its tag, so it reads it the "
-                             "same; the sample writes " + kTags[i] + " (told once)");
+                             "same; the sample writes " +
+                             kTags[i] + " (told once)");
         }
     }
     const std::string& nimi = t.nimi.text;
@@ -548,13 +559,14 @@ void warnings(const SaidCountry& s, int digits, bool (&toldTag)[3][3],
         if (isBlankByte(nimi.front()) || isBlankByte(nimi.back()))
             said(t.nimi.line, "the name " + quoteText(nimi) + " has blanks around it: the report prints them");
         if (t.nimi.reference)
-            said(t.nimi.line,
-                 "the name " + quoteText(nimi) + " holds an entity or character reference: the report prints it as written");
+            said(t.nimi.line, "the name " + quoteText(nimi) +
+                                  " holds an entity or character reference: the report prints it as written");
     }
     for (int i = 1; i < 3; ++i) {
         const TagText& v = value(t, i);
         if (s.unit[i - 1])
-            said(v.line, std::string(kValues[i]) + " " + quoteText(v.text) + " has a unit word, which the report reads past: " +
+            said(v.line, std::string(kValues[i]) + " " + quoteText(v.text) +
+                             " has a unit word, which the report reads past: " +
                              (i == 1 ? number(s.people) + " people" : std::to_string(s.area)));
     }
     const float tihedus = exactQuotient(s.people, s.area);
@@ -562,7 +574,8 @@ void warnings(const SaidCountry& s, int digits, bool (&toldTag)[3][3],
         said(t.pindala.line, "the area is 0: the density is " + number(tihedus) +
                                  ", and the country comes last in the report, or keeps its place if nan");
     else if (s.area < 0)
-        said(t.pindala.line, "the area " + std::to_string(s.area) + " is below 0: so is the density, " + number(tihedus));
+        said(t.pindala.line,
+             "the area " + std::to_string(s.area) + " is below 0: so is the density, " + number(tihedus));
 }
 
 void keepLayout(Check& c, const SaidCountry& s) { c.previous = layoutOf(s.tags); }
@@ -610,9 +623,9 @@ void misread(Check& c) {
 // A country the report reads that the file does not have.
 void madeUp(Check& c) {
     const ReadCountry& r = c.read.front();
-    std::string message = "the report reads lines " + std::to_string(r.opening) + " to " +
-                          std::to_string(lastLine(r)) + " as a country that the file does not have, named " +
-                          quoteText(r.riik.nimi) + " (from " + lineCalled(c, r.name) + ")";
+    std::string message = "the report reads lines " + std::to_string(r.opening) + " to " + std::to_string(lastLine(r)) +
+                          " as a country that the file does not have, named " + quoteText(r.riik.nimi) + " (from " +
+                          lineCalled(c, r.name) + ")";
     const std::uint64_t listEnd = c.tags.file.listEndLine;
     if (listEnd != 0 && listEnd <= lastLine(r) && c.reportEnd != listEnd)
         message += ": the list's end on " + lineCalled(c, listEnd) +
@@ -787,9 +800,10 @@ CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink&
         warning(c, 1, "the file is empty: the report reads no country, and its average is nan");
     } else if (c.reportEnd == 0 && c.result.read && c.errorsFound == 0) {
         if (listEnd != 0)
-            warning(c, listEnd, "the list's end on " + lineCalled(c, listEnd) + " is no end line for the report, " +
-                                    "which reads it as " + roleName(roleOf(c, listEnd)) +
-                                    " and ends the list at the end of the file");
+            warning(c, listEnd,
+                    "the list's end on " + lineCalled(c, listEnd) + " is no end line for the report, " +
+                        "which reads it as " + roleName(roleOf(c, listEnd)) +
+                        " and ends the list at the end of the file");
         else
             warning(c, c.lines, "no end line </riigid>: the report ends the list at the end of the file");
     }

@@ -16,8 +16,8 @@ struct CheckResult {
     std::uint64_t countries = 0;  // the report's country lines for the same file
     std::uint64_t errors = 0;
     std::uint64_t warnings = 0;
-    bool read = true;             // false: the file could not be read to its end
-    bool stopped = false;         // the sink asked to stop
+    bool read = true;      // false: the file could not be read to its end
+    bool stopped = false;  // the sink asked to stop
 };
 
 // Told each finding, in file order; false stops the check (the rest of the
@@ -35,8 +35,7 @@ using FindingSink = std::function<bool(std::uint64_t line, Severity severity, co
 //
 // `said`, when set, is shown each country the file says, in file order, as
 // soon as it is read, with its population and area read as numbers.
-using SaidSink =
-    std::function<void(const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala)>;
+using SaidSink = std::function<void(const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala)>;
 CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& finding,
                            const SaidSink* said = nullptr);
 

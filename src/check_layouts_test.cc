@@ -74,7 +74,8 @@ TEST(CheckLayouts, EveryLayoutSaysItsCountriesAndTheCheckerTellsMisreadings) {
         const std::vector<Riik> read = reportReads(file.bytes);
         const Checked checked = checkBytes(file.bytes);
         std::vector<Meant> says;
-        for (std::size_t i = 0; i < file.countries.size(); ++i) says.push_back(meantOf(file.countries[i], file.places[i]));
+        for (std::size_t i = 0; i < file.countries.size(); ++i)
+            says.push_back(meantOf(file.countries[i], file.places[i]));
         std::string broken = tagsSay(file, said) + promise(file.bytes, read, says, checked);
         if (round % 16 == 0) broken += sameInPieces(file.bytes, checked, 1 + static_cast<std::size_t>(round) % 7);
         if (checked.result.errors > 0) ++misread;
@@ -129,10 +130,12 @@ TEST(CheckLayouts, HandMadeFilesKeepThePromise) {
         // A number's text longer than the tag reading keeps: the report reads
         // it as the file says.
         {"an area after 300 blanks",
-         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>" + blanks + "5</pindala>\n</riik>\n</riigid>\n",
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>" + blanks +
+             "5</pindala>\n</riik>\n</riigid>\n",
          {{true, "A", 1000, 5, 2, 6}}},
         {"a population after 300 zeros",
-         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>" + zeros + "1,0</rahvaarv>\n<pindala>5</pindala>\n</riik>\n</riigid>\n",
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>" + zeros +
+             "1,0</rahvaarv>\n<pindala>5</pindala>\n</riik>\n</riigid>\n",
          {{true, "A", 1000, 5, 2, 6}}},
         // The country on line 6 stands on the closing line of the one before,
         // which the report skips; the report reads a copy of it from lines
@@ -148,14 +151,16 @@ TEST(CheckLayouts, HandMadeFilesKeepThePromise) {
         // opening line, then one in the list.
         {"a country before the list",
          "<?xml version=\"1.0\"?>\n<riik><nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n<!-- -->\n"
-         "</riik>\n<riigid>\n<riik>\n<nimi>B</nimi>\n<rahvaarv>2,0</rahvaarv>\n<pindala>2</pindala>\n</riik>\n</riigid>\n",
+         "</riik>\n<riigid>\n<riik>\n<nimi>B</nimi>\n<rahvaarv>2,0</rahvaarv>\n<pindala>2</pindala>\n</riik>\n</"
+         "riigid>\n",
          {{true, "A", 1000, 1, 2, 6}, {true, "B", 2000, 2, 8, 12}}},
         // Messages show the file's controls escaped, in every part of them.
         {"controls in a name the report misreads",
          "<riigid>\n<riik>\n<nimi a=\">\">\x1B[2J\xE2\x80\xAEX\t\xC2\x9B</nimi>\n<rahvaarv>1,0</rahvaarv>\n"
          "<pindala>5</pindala>\n</riik>\n</riigid>\n",
          {{true, "\x1B[2J\xE2\x80\xAEX\t\xC2\x9B", 1000, 5, 2, 6}}},
-        {"the sample's layout", "<riigid>\n" + kCountryA + kCountryA + "</riigid>\n",
+        {"the sample's layout",
+         "<riigid>\n" + kCountryA + kCountryA + "</riigid>\n",
          {{true, "A", 1000, 5, 2, 6}, {true, "A", 1000, 5, 7, 11}}},
     };
     for (const Case& c : cases) {
@@ -184,9 +189,12 @@ Fixed fixBytes(const std::string& bytes) {
         return true;
     };
     beginFix(writer);
-    const SaidSink said = [&](const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala) { fixCountry(writer, country, rahvaarv, pindala); };
+    const SaidSink said = [&](const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala) {
+        fixCountry(writer, country, rahvaarv, pindala);
+    };
     LineInput in = memoryInput(bytes);
-    checkCountries(in, 3, [](std::uint64_t, Severity, const std::string&) { return true; }, &said);
+    checkCountries(
+        in, 3, [](std::uint64_t, Severity, const std::string&) { return true; }, &said);
     f.written = endFix(writer);
     if (!f.written) f.text.clear();
     return f;
@@ -209,8 +217,9 @@ std::string sampleLayout(const std::vector<Country>& countries) {
     for (const Country& c : countries) {
         std::string fraction = c.fraction;
         while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-        text += "<riik>\n<nimi>" + c.name + "</nimi>\n<rahvaarv>" + c.whole + "," + (fraction.empty() ? "0" : fraction) +
-                "</rahvaarv>\n<pindala>" + std::to_string(c.area) + "</pindala>\n</riik>\n";
+        text += "<riik>\n<nimi>" + c.name + "</nimi>\n<rahvaarv>" + c.whole + "," +
+                (fraction.empty() ? "0" : fraction) + "</rahvaarv>\n<pindala>" + std::to_string(c.area) +
+                "</pindala>\n</riik>\n";
     }
     return text + "</riigid>\n";
 }

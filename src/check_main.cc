@@ -14,12 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
-#include <vector>
 #include <new>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "arguments.h"
 #include "check.h"
@@ -126,16 +126,16 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
     if (file == nullptr) return 2;
     LineInput in = fileInput(file);
     errno = 0;
-    const CheckResult result = checkCountries(in, digits, [&](std::uint64_t line, Severity severity,
-                                                              const std::string& message) {
-        out.text += path;
-        out.text += ':';
-        out.text += std::to_string(line);
-        out.text += severity == Severity::kError ? ": error: " : ": warning: ";
-        out.text += message;
-        out.text += kLineEnd;
-        return out.text.size() < (std::size_t{1} << 16) || flush(out);
-    });
+    const CheckResult result =
+        checkCountries(in, digits, [&](std::uint64_t line, Severity severity, const std::string& message) {
+            out.text += path;
+            out.text += ':';
+            out.text += std::to_string(line);
+            out.text += severity == Severity::kError ? ": error: " : ": warning: ";
+            out.text += message;
+            out.text += kLineEnd;
+            return out.text.size() < (std::size_t{1} << 16) || flush(out);
+        });
     const int readError = errno;
     closeInput(file);
     if (out.failed) return 2;
@@ -162,9 +162,8 @@ struct Fixing {
 // beside OUT, so that it can take OUT's place, or in the temporary folder.
 std::FILE* temporaryFile(const Fixing& fixing, std::filesystem::path& path) {
     std::error_code error;
-    std::filesystem::path folder = fixing.output != nullptr
-                                       ? std::filesystem::path(fixing.output).parent_path()
-                                       : std::filesystem::temp_directory_path(error);
+    std::filesystem::path folder = fixing.output != nullptr ? std::filesystem::path(fixing.output).parent_path()
+                                                            : std::filesystem::temp_directory_path(error);
     if (error) return nullptr;
     std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -85,30 +85,37 @@ void expectFindings(const Case& c) {
 TEST(CheckCountries, ReadAsTheFileSays) {
     const Case cases[] = {
         {"the sample's layout", list(kEesti + kLati), {}},
-        {"CR LF", "<riigid>\r\n<riik>\r\n<nimi>Eesti</nimi>\r\n<rahvaarv>1365,9</rahvaarv>\r\n<pindala>45227</pindala>"
-                  "\r\n</riik>\r\n</riigid>\r\n",
+        {"CR LF",
+         "<riigid>\r\n<riik>\r\n<nimi>Eesti</nimi>\r\n<rahvaarv>1365,9</rahvaarv>\r\n<pindala>45227</pindala>"
+         "\r\n</riik>\r\n</riigid>\r\n",
          {}},
-        {"attributes and blanks", "<riigid kind=\"x\">\n  <riik id=\"1\">\n <nimi keel=\"et\">Eesti</nimi>\n"
-                                  "<rahvaarv> +1365,9 </rahvaarv>\n<pindala>45227 </pindala>\n</riik>\n</riigid>\n",
+        {"attributes and blanks",
+         "<riigid kind=\"x\">\n  <riik id=\"1\">\n <nimi keel=\"et\">Eesti</nimi>\n"
+         "<rahvaarv> +1365,9 </rahvaarv>\n<pindala>45227 </pindala>\n</riik>\n</riigid>\n",
          {}},
         {"a whole number of thousands", list(country("A", "1365", "1")), {}},
-        {"anything on opening and closing lines", "<riigid>\n<riik><!-- first -->\n<nimi>A</nimi>\n<rahvaarv>1,0"
-                                                  "</rahvaarv>\n<pindala>1</pindala>\n\n</riigid>\n",
+        {"anything on opening and closing lines",
+         "<riigid>\n<riik><!-- first -->\n<nimi>A</nimi>\n<rahvaarv>1,0"
+         "</rahvaarv>\n<pindala>1</pindala>\n\n</riigid>\n",
          {}},
         {"lines after the end line", list(kEesti) + "\n<!-- done -->\nanything\n", {}},
         {"a byte-order mark", "\xEF\xBB\xBF" + list(kEesti), {{1, W, "byte-order mark"}}},
-        {"a declaration on the list's line", "<?xml version=\"1.0\"?><riigid>\n" + kEesti + "</riigid>\n",
+        {"a declaration on the list's line",
+         "<?xml version=\"1.0\"?><riigid>\n" + kEesti + "</riigid>\n",
          {{1, W, "XML declaration"}}},
-        {"an area of 0", list(country("A", "1,0", "0") + country("B", "0,0", "0")),
+        {"an area of 0",
+         list(country("A", "1,0", "0") + country("B", "0,0", "0")),
          {{5, W, "density is inf"}, {10, W, "density is nan"}}},
         {"a negative area", list(country("A", "1,0", "-5")), {{5, W, "below 0"}}},
         {"an empty name", list(country("", "1,0", "1")), {{3, W, "the name is empty"}}},
         {"blanks around a name", list(country(" A ", "1,0", "1")), {{3, W, "blanks around it"}}},
         {"a reference in a name", list(country("A &amp; B", "1,0", "1")), {{3, W, "reference"}}},
-        {"unit words", list(country("A", "1365,9 tuhat", "45227 km\xC2\xB2")),
+        {"unit words",
+         list(country("A", "1365,9 tuhat", "45227 km\xC2\xB2")),
          {{4, W, "unit word"}, {5, W, "unit word"}}},
         {"no end line", "<riigid>\n" + kEesti, {{6, W, "no end line"}}},
-        {"an indented end line and nothing after it", "<riigid>\n" + kEesti + "  </riigid>\n",
+        {"an indented end line and nothing after it",
+         "<riigid>\n" + kEesti + "  </riigid>\n",
          {{7, W, "is no end line for the report"}}},
         {"capital and English tags, told once each",
          "<riigid>\n<riik>\n<Nimi>A</Nimi>\n<population>1,0</population>\n<pindala>1</pindala>\n</riik>\n"
@@ -123,12 +130,17 @@ TEST(CheckCountries, ReadAsTheFileSays) {
 // first line of the first country misread.
 TEST(CheckCountries, MisreadingsAreErrors) {
     const Case cases[] = {
-        {"a declaration as line 1", "<?xml version=\"1.0\"?>\n" + list(kEesti + kLati), {{1, E, "delete line 1"}, {8, E, "after the end of the list"}}},
-        {"a comment of three lines after the list's opening", "<riigid>\n<!--\nnote\n-->\n" + kEesti + "</riigid>\n",
+        {"a declaration as line 1",
+         "<?xml version=\"1.0\"?>\n" + list(kEesti + kLati),
+         {{1, E, "delete line 1"}, {8, E, "after the end of the list"}}},
+        {"a comment of three lines after the list's opening",
+         "<riigid>\n<!--\nnote\n-->\n" + kEesti + "</riigid>\n",
          {{2, E, "lines 2 to 4 are 3 lines too many"}, {7, E, "does not have"}}},
-        {"a blank line between two countries", "<riigid>\n" + kEesti + "\n" + kLati + kLeedu + "</riigid>\n",
+        {"a blank line between two countries",
+         "<riigid>\n" + kEesti + "\n" + kLati + kLeedu + "</riigid>\n",
          {{7, E, "one line too many"}, {13, E, "a line whose second character is '/'"}}},
-        {"a point in a population", list(country("Eesti", "1365.9", "45227")),
+        {"a point in a population",
+         list(country("Eesti", "1365.9", "45227")),
          {{4, E, "write it as <rahvaarv>1365,9</rahvaarv>"}}},
         {"two decimals", list(country("A", "1883,05", "1")), {{4, E, "round it to <rahvaarv>1883,1</rahvaarv>"}}},
         {"a trailing zero", list(country("A", "1365,90", "1")), {{4, E, "write it as <rahvaarv>1365,9</rahvaarv>"}}},
@@ -136,51 +148,67 @@ TEST(CheckCountries, MisreadingsAreErrors) {
         {"an area with a fraction", list(country("A", "1,0", "45227.5")), {{5, E, "whole numbers only"}}},
         {"an area beyond 32 bits", list(country("A", "1,0", "3000000000")), {{5, E, "32 bits"}}},
         {"a population that is not a number", list(country("A", "palju", "1")), {{4, E, "not a number"}}},
-        {"an empty element for the area", "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n"
-                                          "<pindala/>\n</riik>\n</riigid>\n",
+        {"an empty element for the area",
+         "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n"
+         "<pindala/>\n</riik>\n</riigid>\n",
          {{5, E, "not a number"}}},
-        {"a comment in place of the area", "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n"
-                                           "<!-- puudub -->\n</riik>\n</riigid>\n",
+        {"a comment in place of the area",
+         "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n"
+         "<!-- puudub -->\n</riik>\n</riigid>\n",
          {{2, E, "no <pindala>"}}},
-        {"a missing area line", "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n</riik>\n" +
-                                    kLati + kLeedu + "</riigid>\n",
+        {"a missing area line",
+         "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n</riik>\n" + kLati + kLeedu +
+             "</riigid>\n",
          {{2, E, "no <pindala>"}, {6, E, "misread"}}},
-        {"the population and area swapped", "<riigid>\n<riik>\n<nimi>A</nimi>\n<pindala>45227</pindala>\n"
-                                            "<rahvaarv>1365,9</rahvaarv>\n</riik>\n" + kLati + "</riigid>\n",
+        {"the population and area swapped",
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<pindala>45227</pindala>\n"
+         "<rahvaarv>1365,9</rahvaarv>\n</riik>\n" +
+             kLati + "</riigid>\n",
          {{4, E, "comes before its <rahvaarv>"}}},
-        {"other markup read as a country", "<riigid>\n" + kEesti +
-                                               "<allikas>\n<nimi>Statistikaamet</nimi>\n<aasta>2024</aasta>\n"
-                                               "<url>x</url>\n</allikas>\n" + kLati + "</riigid>\n",
+        {"other markup read as a country",
+         "<riigid>\n" + kEesti +
+             "<allikas>\n<nimi>Statistikaamet</nimi>\n<aasta>2024</aasta>\n"
+             "<url>x</url>\n</allikas>\n" +
+             kLati + "</riigid>\n",
          {{7, E, "does not have"}}},
-        {"renamed value tags", "<riigid>\n<riik>\n<name>Eesti</name>\n<population>1365.9</population>\n"
-                               "<area>45 227</area>\n</riik>\n</riigid>\n",
+        {"renamed value tags",
+         "<riigid>\n<riik>\n<name>Eesti</name>\n<population>1365.9</population>\n"
+         "<area>45 227</area>\n</riik>\n</riigid>\n",
          {{4, E, "the population"}}},
-        {"the whole list on line 1", "<riigid><riik><nimi>A</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala>"
-                                     "</riik><riik><nimi>B</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala></riik>"
-                                     "</riigid>\n",
+        {"the whole list on line 1",
+         "<riigid><riik><nimi>A</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala>"
+         "</riik><riik><nimi>B</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala></riik>"
+         "</riigid>\n",
          {{1, E, "skips line 1"}}},
-        {"CR alone as the line end", "<riigid>\r<riik>\r<nimi>A</nimi>\r<rahvaarv>1,0</rahvaarv>\r<pindala>1"
-                                     "</pindala>\r</riik>\r</riigid>\r",
+        {"CR alone as the line end",
+         "<riigid>\r<riik>\r<nimi>A</nimi>\r<rahvaarv>1,0</rahvaarv>\r<pindala>1"
+         "</pindala>\r</riik>\r</riigid>\r",
          {{1, E, "CR alone"}}},
         {"a slip on a line joined with the next tag",
          "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>6 678 845</pindala></riik>\n" + kLati +
              kLeedu + "</riigid>\n",
          {{5, E, "write it as <pindala>6678845</pindala>"}, {5, E, "holds <pindala> and </riik>"}}},
         {"two slips of one kind in a row, each its own shift",
-         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala></riik>\n<riik>\n<nimi>B</nimi>\n"
-         "<rahvaarv>2,0</rahvaarv>\n<pindala>2</pindala></riik>\n" + kLati + "</riigid>\n",
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala></riik>\n<riik>\n<nimi>B</"
+         "nimi>\n"
+         "<rahvaarv>2,0</rahvaarv>\n<pindala>2</pindala></riik>\n" +
+             kLati + "</riigid>\n",
          {{5, E, "holds <pindala> and </riik>"}, {9, E, "holds <pindala> and </riik>"}}},
-        {"two elements on the opening line", "<riigid>\n<riik><nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1"
-                                             "</pindala>\n</riik>\n</riigid>\n",
+        {"two elements on the opening line",
+         "<riigid>\n<riik><nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1"
+         "</pindala>\n</riik>\n</riigid>\n",
          {{2, E, "put <nimi> on a line of its own after <riik>"}}},
         {"a country after the list's end", list(kEesti) + kLati, {{8, E, "after the end of the list"}}},
-        {"a file cut inside a country", "<riigid>\n" + kEesti + "<riik>\n<nimi>B</nimi>\n",
+        {"a file cut inside a country",
+         "<riigid>\n" + kEesti + "<riik>\n<nimi>B</nimi>\n",
          {{7, E, "the file ends inside it"}}},
-        {"two different names", "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n"
-                                "<nimi>B</nimi>\n</riik>\n</riigid>\n",
+        {"two different names",
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n"
+         "<nimi>B</nimi>\n</riik>\n</riigid>\n",
          {{6, E, "a second <nimi>"}}},
         {"CDATA in a name", list(country("<![CDATA[A & B]]>", "1,0", "1")), {{3, E, "plain text"}}},
-        {"an indented end line with a country after it", "<riigid>\n" + kEesti + " </riigid>\n" + kLati,
+        {"an indented end line with a country after it",
+         "<riigid>\n" + kEesti + " </riigid>\n" + kLati,
          {{7, E, "no end line for the report"}}},
     };
     for (const Case& c : cases) expectFindings(c);

@@ -68,7 +68,8 @@ Refusal fixCountry(FixWriter& w, const TagCountry& t, const TagNumber& people, c
     const TagText* const values[] = {&t.nimi, &t.rahvaarv, &t.pindala};
     for (int i = 0; i < 3; ++i) {
         const TagText& v = *values[i];
-        if (!v.present) return refuse(t.line, std::string("this country has no ") + tags[i] + ": nothing to write for it");
+        if (!v.present)
+            return refuse(t.line, std::string("this country has no ") + tags[i] + ": nothing to write for it");
         if (v.unclear)
             return refuse(v.unclearLine, std::string("a second ") + tags[i] + " in this country says another " +
                                              (i == 0 ? "name" : "number") + " than the first, on line " +
@@ -81,8 +82,8 @@ Refusal fixCountry(FixWriter& w, const TagCountry& t, const TagNumber& people, c
                                        " holds '<' or a line end, which no name line the report reads can hold");
     std::string population, area;
     if (t.rahvaarv.cut || !people.number)
-        return refuse(t.rahvaarv.line, "the population " + quoteText(t.rahvaarv.text, 60, t.rahvaarv.cut) +
-                                           " is not a number");
+        return refuse(t.rahvaarv.line,
+                      "the population " + quoteText(t.rahvaarv.text, 60, t.rahvaarv.cut) + " is not a number");
     if (!thousandsText(people, population)) {
         const auto [whole, fraction] = parts(people);
         std::string why = fraction.size() > 1

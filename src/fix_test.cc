@@ -12,9 +12,9 @@
 namespace {
 
 struct Fixed {
-    std::string text;                 // what was written, when nothing was refused
+    std::string text;  // what was written, when nothing was refused
     std::vector<Refusal> refusals;
-    std::uint64_t errors = 0;         // the check's, of the file as it was
+    std::uint64_t errors = 0;  // the check's, of the file as it was
 };
 
 Fixed fix(const std::string& bytes, const char* lineEnd = "\n") {
@@ -31,7 +31,9 @@ Fixed fix(const std::string& bytes, const char* lineEnd = "\n") {
         if (refusal.line != 0) f.refusals.push_back(refusal);
     };
     LineInput in = memoryInput(bytes);
-    f.errors = checkCountries(in, 3, [](std::uint64_t, Severity, const std::string&) { return true; }, &said).errors;
+    f.errors = checkCountries(
+                   in, 3, [](std::uint64_t, Severity, const std::string&) { return true; }, &said)
+                   .errors;
     if (!endFix(writer)) f.text.clear();
     return f;
 }
@@ -72,8 +74,9 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
          "<riigid>\n<riik><name><![CDATA[A & B]]></name><population>5</population><area>1</area></riik>\n"
          "<riik><nimi>C &amp; D</nimi><rahvaarv>0,0</rahvaarv><pindala>2</pindala></riik>\n</riigid>\n",
          layout({{"A & B", "5,0", "1"}, {"C &amp; D", "0,0", "2"}})},
-        {"a country after the list's end and no end line", eesti + "<riik><nimi>X</nimi><rahvaarv>1</rahvaarv>"
-                                                                   "<pindala>1</pindala></riik>",
+        {"a country after the list's end and no end line",
+         eesti + "<riik><nimi>X</nimi><rahvaarv>1</rahvaarv>"
+                 "<pindala>1</pindala></riik>",
          layout({{"Eesti", "1365,9", "45227"}, {"X", "1,0", "1"}})},
         {"the most the report reads", layout({{"A", "2147483647,9", "-2147483648"}}),
          layout({{"A", "2147483647,9", "-2147483648"}})},
@@ -85,8 +88,9 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
         EXPECT_EQ(got.text, c.written);
         EXPECT_EQ(errorsOf(got.text), 0u) << got.text;
     }
-    EXPECT_EQ(fix(eesti, "\r\n").text, "<riigid>\r\n<riik>\r\n<nimi>Eesti</nimi>\r\n<rahvaarv>1365,9</rahvaarv>\r\n"
-                                       "<pindala>45227</pindala>\r\n</riik>\r\n</riigid>\r\n");
+    EXPECT_EQ(fix(eesti, "\r\n").text,
+              "<riigid>\r\n<riik>\r\n<nimi>Eesti</nimi>\r\n<rahvaarv>1365,9</rahvaarv>\r\n"
+              "<pindala>45227</pindala>\r\n</riik>\r\n</riigid>\r\n");
 }
 
 TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
@@ -103,16 +107,20 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
         {"an area with a fraction", layout({{"A", "1,0", "45227.5"}}), 5, "a fraction"},
         {"an area beyond 32 bits", layout({{"A", "1,0", "2147483648"}}), 5, "beyond 32 bits"},
         {"an empty area", layout({{"A", "1,0", ""}}), 5, "not a number"},
-        {"no area", "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n</riik>\n</riigid>\n", 2, "no <pindala>"},
-        {"a second name", "<riigid>\n<riik>\n<nimi>A</nimi>\n<nimi>B</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1"
-                          "</pindala>\n</riik>\n</riigid>\n",
+        {"no area", "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n</riik>\n</riigid>\n", 2,
+         "no <pindala>"},
+        {"a second name",
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<nimi>B</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1"
+         "</pindala>\n</riik>\n</riigid>\n",
          4, "a second <nimi>"},
         {"a name holding <", layout({{"<![CDATA[a<b]]>", "1,0", "1"}}), 3, "holds '<'"},
-        {"a name over two lines", "<riigid>\n<riik>\n<nimi>Suur\nBritannia</nimi>\n<rahvaarv>1,0</rahvaarv>\n"
-                                  "<pindala>1</pindala>\n</riik>\n</riigid>\n",
+        {"a name over two lines",
+         "<riigid>\n<riik>\n<nimi>Suur\nBritannia</nimi>\n<rahvaarv>1,0</rahvaarv>\n"
+         "<pindala>1</pindala>\n</riik>\n</riigid>\n",
          3, "a line end"},
-        {"a country cut by the end of the file", "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n"
-                                                 "<pindala>1</pindala>\n",
+        {"a country cut by the end of the file",
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n"
+         "<pindala>1</pindala>\n",
          2, "ends inside"},
     };
     for (const auto& c : cases) {

@@ -135,7 +135,7 @@ int fail() {
 // The input the report reads.
 struct Input {
     enum Kind { kDefault, kNamed, kStandardInput } kind = kDefault;
-    const ArgChar* path = nullptr;     // kNamed: FILE as the command line gives it
+    const ArgChar* path = nullptr;  // kNamed: FILE as the command line gives it
     std::string name = kInputPath;  // the input as messages name it
 };
 

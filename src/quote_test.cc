@@ -14,21 +14,25 @@ TEST(Quoted, ShowsWhatIsThere) {
     } const cases[] = {
         {"Eesti", "\"Eesti\""},
         {"", "\"\""},
-        {"L\xC3\xA4ti", "\"L\xC3\xA4ti\""},                           // UTF-8 letters as they are
+        {"L\xC3\xA4ti", "\"L\xC3\xA4ti\""},  // UTF-8 letters as they are
         {"a\tb\rc", "\"a\\tb\\rc\""},
         {std::string("a\0b", 3), "\"a\\x00b\""},
         {"\x1B[31m", "\"\\x1B[31m\""},
         {"\x7F", "\"\\x7F\""},
-        {"\x9B", "\"\\x9B\""},                                          // a raw C1 byte: not UTF-8
-        {"\xC2\x9B" "2J", "\"\\u009B2J\""},                             // C1 in UTF-8
-        {"abc\xE2\x80\xAE" "fed", "\"abc\\u202Efed\""},                 // right-to-left override
-        {"\xE2\x81\xA6x\xE2\x81\xA9", "\"\\u2066x\\u2069\""},           // isolates
-        {"\xEF\xBB\xBF<riigid>", "\"\\uFEFF<riigid>\""},                // byte-order mark
-        {"\xE2\x80\x8B", "\"\xE2\x80\x8B\""},                           // other format characters stay
-        {"\xC3", "\"\\xC3\""},                                          // cut sequence
-        {"\xC0\xAF", "\"\\xC0\\xAF\""},                                 // overlong
-        {"\xED\xA0\x80", "\"\\xED\\xA0\\x80\""},                        // surrogate
-        {"\xF4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\""},               // beyond U+10FFFF
+        {"\x9B", "\"\\x9B\""},  // a raw C1 byte: not UTF-8
+        {"\xC2\x9B"
+         "2J",
+         "\"\\u009B2J\""},  // C1 in UTF-8
+        {"abc\xE2\x80\xAE"
+         "fed",
+         "\"abc\\u202Efed\""},                                 // right-to-left override
+        {"\xE2\x81\xA6x\xE2\x81\xA9", "\"\\u2066x\\u2069\""},  // isolates
+        {"\xEF\xBB\xBF<riigid>", "\"\\uFEFF<riigid>\""},       // byte-order mark
+        {"\xE2\x80\x8B", "\"\xE2\x80\x8B\""},                  // other format characters stay
+        {"\xC3", "\"\\xC3\""},                                 // cut sequence
+        {"\xC0\xAF", "\"\\xC0\\xAF\""},                        // overlong
+        {"\xED\xA0\x80", "\"\\xED\\xA0\\x80\""},               // surrogate
+        {"\xF4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\""},      // beyond U+10FFFF
         {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
         {"say \"hi\" \\o/", "\"say \\\"hi\\\" \\\\o/\""},
     };
@@ -40,7 +44,10 @@ TEST(Quoted, CutsAtACharacterBoundary) {
     EXPECT_EQ(quoteText("abc", 3), "\"abc\"");
     EXPECT_EQ(quoteText("abc", 3, true), "\"abc\"...");
     // The sequence that starts before the bound is shown whole.
-    EXPECT_EQ(quoteText("ab\xC3\xA4" "cd", 3), "\"ab\xC3\xA4\"...");
+    EXPECT_EQ(quoteText("ab\xC3\xA4"
+                        "cd",
+                        3),
+              "\"ab\xC3\xA4\"...");
     EXPECT_EQ(quoteText(std::string(100, 'x')).size(), 60 + 2 + 3);
 }
 

@@ -48,10 +48,14 @@ Read readFile(std::string_view bytes, std::size_t piece = 0, std::mt19937* rando
 std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (const char c : text) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '"' || c == '\\') out += "\\"s + c;
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '"' || c == '\\')
+            out += "\\"s + c;
+        else
+            out += c;
     }
     return out + "\"";
 }
@@ -128,22 +132,27 @@ const std::vector<FileCase>& fileCases() {
          "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<riigid>\n<riik><nimi>A</nimi></riik>\n</riigid>\n",
          {"3 nimi 3 \"A\"", "lines 4 bom declaration 1 list 2 list end 4"}},
         {"two bytes of a byte-order mark are none",
-         "\xEF\xBB<riigid><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
+         "\xEF\xBB<riigid><riik/></riigid>",
+         {"1", "lines 1 list 1 list end 1"}},
         {"a byte-order mark only at the very start",
-         "\n\xEF\xBB\xBF<riigid><riik/></riigid>", {"2", "lines 2 list 2 list end 2"}},
+         "\n\xEF\xBB\xBF<riigid><riik/></riigid>",
+         {"2", "lines 2 list 2 list end 2"}},
         {"declarations: any case, a line end after the target, a later one not noted",
-         "<riigid>\n<?XML\nversion='1.0'?><?xml?>\n<riik/></riigid>", {"4", "lines 4 declaration 2 list 1 list end 4"}},
+         "<riigid>\n<?XML\nversion='1.0'?><?xml?>\n<riik/></riigid>",
+         {"4", "lines 4 declaration 2 list 1 list end 4"}},
         {"instructions that are no declaration, one over lines holding tags",
          "<?xml-stylesheet href=\"a.xsl\"?><?xmlx?><?x <riik/> ?\n> <riik/> ?>\n<riigid><riik/></riigid>",
          {"3", "lines 3 list 3 list end 3"}},
         {"a lone '?' or a '?' right after <? does not end an instruction",
-         "<riigid><?>?<riik/>? >?><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
+         "<riigid><?>?<riik/>? >?><riik/></riigid>",
+         {"1", "lines 1 list 1 list end 1"}},
         {"comments: at a value's place, over lines holding a country, ending in --->",
          "<riigid>\n<riik><nimi>A</nimi><!-- puudub --></riik>\n<!--\n<riik><nimi>X</nimi></riik>\n-> <riik/> -- -->\n"
          "<!----><!-- a --->\n<riik/></riigid>",
          {"2 nimi 2 \"A\"", "7", "lines 7 list 1 list end 7"}},
         {"<!--> opens a comment, -- then a line end does not close it",
-         "<riigid><!--> <riik/> --\n> <riik/> --><riik/></riigid>", {"2", "lines 2 list 1 list end 2"}},
+         "<riigid><!--> <riik/> --\n> <riik/> --><riik/></riigid>",
+         {"2", "lines 2 list 1 list end 2"}},
         {"a comment, an instruction, CDATA and an element inside a value",
          "<riik><nimi>Ees<!-- x -->ti</nimi><rahvaarv>1<?pi?>5</rahvaarv><pindala><![CDATA[4]]>5<b>2</b></pindala>"
          "</riik>",
@@ -156,13 +165,15 @@ const std::vector<FileCase>& fileCases() {
           "pindala 1-2 \"a]b]]c\\n]]d\" [markup]",
           "lines 2"}},
         {"CDATA outside a value is skipped with what it holds",
-         "<riigid><![CDATA[<riik><nimi>X</nimi></riik>]]><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
+         "<riigid><![CDATA[<riik><nimi>X</nimi></riik>]]><riik/></riigid>",
+         {"1", "lines 1 list 1 list end 1"}},
         {"a DOCTYPE with an internal subset holding > and ] in quotes and a comment",
          "<!DOCTYPE riigid SYSTEM \"a>b\" [\n<!ENTITY a \"x>]y<riik/>\">\n<!-- ] > <riik/> --><!ENTITY b '<riik/>'>\n"
          "<?pi > ?>\n<!ELEMENT riik (nimi)>\n]>\n<riigid><riik/></riigid>",
          {"7", "lines 7 list 7 list end 7"}},
         {"a DOCTYPE in lower case, without a subset",
-         "<!doctype riigid SYSTEM '<riik/>'><riigid><riik/></riigid>", {"1", "lines 1 list 1 list end 1"}},
+         "<!doctype riigid SYSTEM '<riik/>'><riigid><riik/></riigid>",
+         {"1", "lines 1 list 1 list end 1"}},
         {"attributes, quoted values holding > < and tags, blanks and line ends in tags",
          "<riigid kood='x>y'>\n<riik id=\"1\" a = \t'b>'>\n<nimi keel =\t\"e>t\">Eesti</nimi>\n"
          "<rahvaarv x=\"</rahvaarv><riik>\">1</rahvaarv >\n<pindala\n  ühik=\"km²\"\n>2</pindala\n>\n</riik\t>\n"
@@ -175,7 +186,8 @@ const std::vector<FileCase>& fileCases() {
          "<riigid><riik><nimi a\"b>A</nimi><pindala x=y>1</pindala></riik></riigid>",
          {"1 nimi 1 \"A\" pindala 1 \"1\"", "lines 1 list 1 list end 1"}},
         {"a '/' then a line end does not close a tag",
-         "<riik><nimi/\n>A</nimi></riik>", {"1-2 [outside list] nimi 1-2 \"A\"", "lines 2"}},
+         "<riik><nimi/\n>A</nimi></riik>",
+         {"1-2 [outside list] nimi 1-2 \"A\"", "lines 2"}},
         {"empty and self-closing values, an empty country",
          "<riigid><riik><nimi></nimi><rahvaarv/><pindala a=\"/>\" /></riik><riik/><riik></riik></riigid>",
          {"1 nimi 1 \"\" rahvaarv 1 \"\" pindala 1 \"\"", "1", "1", "lines 1 list 1 list end 1"}},
@@ -183,7 +195,8 @@ const std::vector<FileCase>& fileCases() {
          "<riik><nimi>a < b<</nimi><rahvaarv>1<2 <!x </ y</rahvaarv><pindala><![CDA</pindala></riik>",
          {"1 [outside list] nimi 1 \"a < b<\" rahvaarv 1 \"1<2 <!x </ y\" pindala 1 \"<![CDA\"", "lines 1"}},
         {"markup begun at a line's end is text",
-         "<riik><nimi>a<\n<!-\n-</\nb</nimi></riik>", {"1-4 [outside list] nimi 1-4 \"a<\\n<!-\\n-</\\nb\"", "lines 4"}},
+         "<riik><nimi>a<\n<!-\n-</\nb</nimi></riik>",
+         {"1-4 [outside list] nimi 1-4 \"a<\\n<!-\\n-</\\nb\"", "lines 4"}},
         {"capitalised and English tags",
          "<riigid><riik><Nimi>A</Nimi><RAHVAARV>1</RAHVAARV><pinDala>2</pinDala></riik>\n"
          "<riik><name>B</name><Population>3</Population><AREA>4</AREA></riik></riigid>",
@@ -221,15 +234,20 @@ const std::vector<FileCase>& fileCases() {
          {"2-3 [unclosed] nimi 2 \"A\"", "3 [unclosed] nimi 3 \"B\"", "3 [unclosed]", "3", "4 nimi 4 \"D\"",
           "lines 4 list 1 list end 4"}},
         {"the list's end tag ends an open country and its value",
-         "<riigid><riik><nimi>A\n</riigid>", {"1-2 [unclosed] nimi 1-2 \"A\\n\"", "lines 2 list 1 list end 2"}},
+         "<riigid><riik><nimi>A\n</riigid>",
+         {"1-2 [unclosed] nimi 1-2 \"A\\n\"", "lines 2 list 1 list end 2"}},
         {"cut by the end of the file, inside a value",
-         "<riigid>\n<riik>\n<nimi>Ees", {"2-3 [cut] nimi 3 \"Ees\" [cut]", "lines 3 list 1"}},
+         "<riigid>\n<riik>\n<nimi>Ees",
+         {"2-3 [cut] nimi 3 \"Ees\" [cut]", "lines 3 list 1"}},
         {"cut by the end of the file after a value, with a tag begun",
-         "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n\n<rahvaarv", {"2-5 [cut] nimi 3 \"Eesti\"", "lines 5 list 1"}},
+         "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n\n<rahvaarv",
+         {"2-5 [cut] nimi 3 \"Eesti\"", "lines 5 list 1"}},
         {"cut after a last line end: the last line is the last that has bytes or ends",
-         "<riik><nimi>A</nimi></ni\n\n", {"1-2 [cut] [outside list] nimi 1 \"A\"", "lines 2"}},
+         "<riik><nimi>A</nimi></ni\n\n",
+         {"1-2 [cut] [outside list] nimi 1 \"A\"", "lines 2"}},
         {"a second value cut by the end of the file is compared as far as it goes",
-         "<riik><nimi>A</nimi><nimi>A", {"1 [cut] [outside list] nimi 1 \"A\"", "lines 1"}},
+         "<riik><nimi>A</nimi><nimi>A",
+         {"1 [cut] [outside list] nimi 1 \"A\"", "lines 1"}},
         {"before the list, after it, in a second list, with no list",
          "<riik/>\n<riigid><riik/></riigid>\n<riik/>\n<riigid><riik/></riigid>",
          {"1 [outside list]", "2", "3 [after list]", "4 [after list]", "lines 4 list 2 list end 2"}},
@@ -243,8 +261,8 @@ const std::vector<FileCase>& fileCases() {
          "<riik><riigid><nimi>X</nimi></riigid><nimi>A</nimi></riik>",
          {"1 [outside list] nimi 1 \"A\"", "lines 1 list 1 list end 1"}},
         {"numbers keep at most kMostNumberText bytes, names all",
-         "<riik><nimi>" + std::string(300, 'n') + "</nimi><rahvaarv>" + std::string(300, '1') +
-             "</rahvaarv><pindala>" + std::string(256, '2') + "</pindala></riik>",
+         "<riik><nimi>" + std::string(300, 'n') + "</nimi><rahvaarv>" + std::string(300, '1') + "</rahvaarv><pindala>" +
+             std::string(256, '2') + "</pindala></riik>",
          {"1 [outside list] nimi 1 \"" + std::string(300, 'n') + "\" rahvaarv 1 \"" + std::string(256, '1') +
               "\" [cut] pindala 1 \"" + std::string(256, '2') + "\"",
           "lines 1"}},
@@ -252,20 +270,22 @@ const std::vector<FileCase>& fileCases() {
          "<riik><rahvaarv>" + std::string(300, '1') + "</rahvaarv><rahvaarv>" + std::string(299, '1') +
              "</rahvaarv><pindala>" + std::string(300, '2') + "</pindala><pindala>" + std::string(256, '2') +
              "</pindala></riik>",
-         {"1 [outside list] rahvaarv 1 \"" + std::string(256, '1') + "\" [cut] pindala 1 \"" +
-              std::string(256, '2') + "\" [cut] [unclear 1]",
+         {"1 [outside list] rahvaarv 1 \"" + std::string(256, '1') + "\" [cut] pindala 1 \"" + std::string(256, '2') +
+              "\" [cut] [unclear 1]",
           "lines 1"}},
         {"long tag names are other elements, matched by their whole name",
          "<riigid><" + kLong + "1></" + kLong + "2><riik/></" + kLong + "1 ><riik/></riigid>",
          {"1", "lines 1 list 1 list end 1"}},
         {"nesting deeper than is kept is counted",
-         "<riigid>" + [] {
-             std::string s;
-             for (int i = 0; i < 100; ++i) s += "<a>";
-             s += "<riik/>";
-             for (int i = 0; i < 99; ++i) s += "</a>";
-             return s + "<riik/></a>";
-         }() + "<riik/></riigid>",
+         "<riigid>" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 100; ++i) s += "<a>";
+                 s += "<riik/>";
+                 for (int i = 0; i < 99; ++i) s += "</a>";
+                 return s + "<riik/></a>";
+             }() +
+             "<riik/></riigid>",
          {"1", "lines 1 list 1 list end 1"}},
         {"beyond the kept depth an end tag closes the country, its value or a list of its name",
          [] {
@@ -340,11 +360,53 @@ TEST(TagReading, NestingWithoutEndIsBounded) {
 // Files built from markup fragments at random: they never crash or hang, they say the same in any
 // pieces, and what they say hangs together.
 TEST(TagReading, RandomFragments) {
-    static const char* const kFragments[] = {
-        "<riigid>", "</riigid>", "<riik>", "</riik>", "<riik/>", "<nimi>", "</nimi>", "<rahvaarv>", "</rahvaarv>",
-        "<pindala>", "</pindala>", "<Nimi>", "<name>", "<area/>", "<x>", "</x>", "<!--", "-->", "<![CDATA[", "]]>",
-        "<?xml ", "?>", "<!DOCTYPE r [", "]>", "\"", "'", "<", ">", "/", "=", "&amp;", "&", ";", "\n", "\r\n", "\r",
-        " ", "Eesti", "1365,9", "\xEF\xBB\xBF", "\xC2\xA0", "]", "-", "?", "!", "<a b=\"", "\0"};
+    static const char* const kFragments[] = {"<riigid>",
+                                             "</riigid>",
+                                             "<riik>",
+                                             "</riik>",
+                                             "<riik/>",
+                                             "<nimi>",
+                                             "</nimi>",
+                                             "<rahvaarv>",
+                                             "</rahvaarv>",
+                                             "<pindala>",
+                                             "</pindala>",
+                                             "<Nimi>",
+                                             "<name>",
+                                             "<area/>",
+                                             "<x>",
+                                             "</x>",
+                                             "<!--",
+                                             "-->",
+                                             "<![CDATA[",
+                                             "]]>",
+                                             "<?xml ",
+                                             "?>",
+                                             "<!DOCTYPE r [",
+                                             "]>",
+                                             "\"",
+                                             "'",
+                                             "<",
+                                             ">",
+                                             "/",
+                                             "=",
+                                             "&amp;",
+                                             "&",
+                                             ";",
+                                             "\n",
+                                             "\r\n",
+                                             "\r",
+                                             " ",
+                                             "Eesti",
+                                             "1365,9",
+                                             "\xEF\xBB\xBF",
+                                             "\xC2\xA0",
+                                             "]",
+                                             "-",
+                                             "?",
+                                             "!",
+                                             "<a b=\"",
+                                             "\0"};
     std::mt19937 random(2024);
     for (int round = 0; round < 4000; ++round) {
         std::string file;
@@ -379,8 +441,17 @@ TEST(TagReading, RandomFragments) {
 // Countries written in many layouts that say the same: the reading gives back exactly them.
 TEST(TagReading, LayoutsThatSayTheSame) {
     static const char* const kSyllables[] = {"ka", "Le", "mi", "sä", "tõ", "ÖÖ", " ", "-", "'", "&amp;", "ri"};
-    static const char* const kBetween[] = {"", "", " ", "\n", "\r\n", "\t  ", "\n\n  ", "<!-- märkus <riik> -->",
-                                           "<?pi <nimi>?>", "<muu a=\"<riik>\"><nimi>X</nimi></muu>", "<muu/>",
+    static const char* const kBetween[] = {"",
+                                           "",
+                                           " ",
+                                           "\n",
+                                           "\r\n",
+                                           "\t  ",
+                                           "\n\n  ",
+                                           "<!-- märkus <riik> -->",
+                                           "<?pi <nimi>?>",
+                                           "<muu a=\"<riik>\"><nimi>X</nimi></muu>",
+                                           "<muu/>",
                                            "text"};
     std::mt19937 random(7);
     const auto pick = [&](auto& list) { return std::string(list[random() % std::size(list)]); };
@@ -402,8 +473,7 @@ TEST(TagReading, LayoutsThatSayTheSame) {
         file += random() % 3 == 0 ? "<riigid kood=\"EE\">" : "<riigid>";
         for (const Country& c : countries) {
             file += between() + (random() % 3 == 0 ? "<riik id='1'\n>" : "<riik>");
-            std::vector<std::string> values = {"<nimi>" + c.nimi + "</nimi>",
-                                               "<rahvaarv>" + c.rahvaarv + "</rahvaarv>",
+            std::vector<std::string> values = {"<nimi>" + c.nimi + "</nimi>", "<rahvaarv>" + c.rahvaarv + "</rahvaarv>",
                                                random() % 4 == 0 ? "<pindala ühik=\"km²\">" + c.pindala + "</pindala >"
                                                                  : "<pindala>" + c.pindala + "</pindala>"};
             if (random() % 2 == 0) std::shuffle(values.begin(), values.end(), random);
@@ -455,9 +525,16 @@ TEST(ReadTagNumber, Table) {
         {"0,05", true, "5", 2},
         {"1365,90", true, "136590", 2},
         {"45 227", true, "45227", 0, false, false, true},
-        {"45\xC2\xA0" "227", true, "45227", 0, false, false, true},
-        {"45\xE2\x80\x89" "227", true, "45227", 0, false, false, true},
-        {"6\xE2\x80\xAF" "678\xE2\x80\xAF" "845", true, "6678845", 0, false, false, true},
+        {"45\xC2\xA0"
+         "227",
+         true, "45227", 0, false, false, true},
+        {"45\xE2\x80\x89"
+         "227",
+         true, "45227", 0, false, false, true},
+        {"6\xE2\x80\xAF"
+         "678\xE2\x80\xAF"
+         "845",
+         true, "6678845", 0, false, false, true},
         {"1.365,9", true, "13659", 1, false, false, true},
         {"1,365.9", true, "13659", 1, false, false, true},
         {"1.365.900", true, "1365900", 0, false, false, true},
@@ -630,9 +707,10 @@ TagNumber numberByTheRules(std::string_view text) {
 
 // Texts made of the pieces numbers are written with, at random: read as the rules say.
 TEST(ReadTagNumber, AsTheRulesSay) {
-    static const char* const kPieces[] = {"0", "1", "5", "12", "123", "123", "1234", " ", " ", "\xC2\xA0",
-                                          "\xE2\x80\x89", "\xE2\x80\xAF", ".", ".", ",", ",", "+", "-", "km²",
-                                          "km2", "tuh", "tuhat", "KM2", "\t", "\n", "a", "\xC2\xB2", "\xC2"};
+    static const char* const kPieces[] = {
+        "0",  "1", "5",        "12",  "123", "123", "1234", " ",   " ",   "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF",
+        ".",  ".", ",",        ",",   "+",   "-",   "km²",  "km2", "tuh", "tuhat",    "KM2",          "\t",
+        "\n", "a", "\xC2\xB2", "\xC2"};
     std::mt19937 random(3);
     int numbers = 0;
     for (int round = 0; round < 100000; ++round) {

@@ -116,11 +116,37 @@ inline std::size_t charStart(const std::string& s, std::size_t at) {
 
 inline std::string randomName(Random& random) {
     static const char* const kWords[] = {
-        "Eesti", "L\xC3\xA4ti", "Leedu", "Soome", "Rootsi", "Norra", "Taani", "Island", "Saksamaa",
-        "C\xC3\xB4te d'Ivoire", "S\xC3\xA3o Tom\xC3\xA9", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1",
-        "\xD0\xA0\xD0\xBE\xD1\x81\xD1\x81\xD0\xB8\xD1\x8F", "\xE6\x97\xA5\xE6\x9C\xAC", "\xC3\x85land",
-        "Wallis-et-Futuna", "Bosnia", "Herzegovina", "Trinidad", "Tobago", "&amp;", "&#228;", "&#x0160;",
-        "&lt;", "Ts\xC3\xBC\xC3\xBCrich", "\xC5\xA0veits", "Guinea-Bissau", "Saint", "Kitts", "Nevis", "X",
+        "Eesti",
+        "L\xC3\xA4ti",
+        "Leedu",
+        "Soome",
+        "Rootsi",
+        "Norra",
+        "Taani",
+        "Island",
+        "Saksamaa",
+        "C\xC3\xB4te d'Ivoire",
+        "S\xC3\xA3o Tom\xC3\xA9",
+        "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1",
+        "\xD0\xA0\xD0\xBE\xD1\x81\xD1\x81\xD0\xB8\xD1\x8F",
+        "\xE6\x97\xA5\xE6\x9C\xAC",
+        "\xC3\x85land",
+        "Wallis-et-Futuna",
+        "Bosnia",
+        "Herzegovina",
+        "Trinidad",
+        "Tobago",
+        "&amp;",
+        "&#228;",
+        "&#x0160;",
+        "&lt;",
+        "Ts\xC3\xBC\xC3\xBCrich",
+        "\xC5\xA0veits",
+        "Guinea-Bissau",
+        "Saint",
+        "Kitts",
+        "Nevis",
+        "X",
     };
     std::string name;
     const auto words = 1 + below(random, 3);
@@ -131,17 +157,17 @@ inline std::string randomName(Random& random) {
     if (chance(random, 3)) name = " " + name;
     if (chance(random, 3)) name += " ";
     if (chance(random, 3)) name += " > " + std::string(pick(random, kWords));  // '>' is text in XML
-    if (chance(random, 2)) name += " & Co";                                   // a bare '&', read as written
+    if (chance(random, 2)) name += " & Co";                                    // a bare '&', read as written
     if (chance(random, 2)) name += " \"quoted\"";
     if (chance(random, 2)) {
         // Bytes a terminal must not be sent raw: controls, C1 controls,
         // bidirectional overrides, a byte-order mark, bytes that are not UTF-8.
         static const char* const kOdd[] = {"\x1B[31m", "\xC2\x85", "\xE2\x80\xAE", "\x7F", "\xEF\xBB\xBF",
-                                           "\xFF", "\x9B", "\xE2\x81\xA6", "\x01", "\\"};
+                                           "\xFF",     "\x9B",     "\xE2\x81\xA6", "\x01", "\\"};
         name.insert(charStart(name, static_cast<std::size_t>(below(random, name.size() + 1))), pick(random, kOdd));
     }
     if (chance(random, 2)) name = "";
-    if (chance(random, 1)) name = std::string(300, 'N');                      // longer than a quoted head
+    if (chance(random, 1)) name = std::string(300, 'N');  // longer than a quoted head
     return name;
 }
 
@@ -170,8 +196,14 @@ inline Country randomCountry(Random& random) {
         c.whole = "0";
         c.fraction = chance(random, 50) ? "0" : digitsOf(below(random, 10));
     } else if (kind < 95) {
-        const std::uint64_t bigs[] = {2147483647, 2147483648, 16777216, 16777217, 4294967296,
-                                      999999999999, below(random, 2147483648u), 1 + below(random, 10000000000u)};
+        const std::uint64_t bigs[] = {2147483647,
+                                      2147483648,
+                                      16777216,
+                                      16777217,
+                                      4294967296,
+                                      999999999999,
+                                      below(random, 2147483648u),
+                                      1 + below(random, 10000000000u)};
         c.whole = digitsOf(pick(random, bigs));
         if (chance(random, 30)) c.fraction = digitsOf(below(random, 10));
     } else {
@@ -238,8 +270,10 @@ inline std::string writeNumber(Random& random, bool negative, const std::string&
         if (digits.size() <= 6 && fraction.empty()) fraction = "0";
     }
     if (!fraction.empty()) text += mark + fraction;
-    if (negative) text = "-" + text;
-    else if (chance(random, 8)) text = "+" + text;
+    if (negative)
+        text = "-" + text;
+    else if (chance(random, 8))
+        text = "+" + text;
     if (chance(random, 10)) {
         static const char* const kThousands[] = {" tuhat", "tuhat", " tuh", " TUHAT", "\xC2\xA0tuhat"};
         static const char* const kArea[] = {" km\xC2\xB2", " km2", "km2", " KM\xC2\xB2", "\xC2\xA0km\xC2\xB2"};
@@ -250,8 +284,10 @@ inline std::string writeNumber(Random& random, bool negative, const std::string&
     if (chance(random, 1)) {
         // Padding longer than the text a number is read from: what it says
         // is still the number.
-        if (chance(random, 50) || text[0] < '0' || text[0] > '9') text = std::string(300, ' ') + text;
-        else text = std::string(300, '0') + text;
+        if (chance(random, 50) || text[0] < '0' || text[0] > '9')
+            text = std::string(300, ' ') + text;
+        else
+            text = std::string(300, '0') + text;
     }
     return text;
 }
@@ -264,27 +300,27 @@ inline std::string areaWhole(std::int32_t area) {
 // Layouts.
 
 struct Style {
-    unsigned joinPercent = 0;      // two items on one line
-    bool countryPerLine = false;   // each country's items on one line
-    std::string indent;            // per level
-    unsigned blankPercent = 0;     // a blank line before an item
-    unsigned commentPercent = 0;   // a comment before an item
-    unsigned otherPercent = 0;     // another element before an item
-    unsigned attributePercent = 0; // attributes on a start tag
-    unsigned splitTagPercent = 0;  // a line end inside a tag
-    unsigned prettyPercent = 0;    // a number's text on lines of its own
-    unsigned cdataPercent = 0;     // a name in CDATA
+    unsigned joinPercent = 0;          // two items on one line
+    bool countryPerLine = false;       // each country's items on one line
+    std::string indent;                // per level
+    unsigned blankPercent = 0;         // a blank line before an item
+    unsigned commentPercent = 0;       // a comment before an item
+    unsigned otherPercent = 0;         // another element before an item
+    unsigned attributePercent = 0;     // attributes on a start tag
+    unsigned splitTagPercent = 0;      // a line end inside a tag
+    unsigned prettyPercent = 0;        // a number's text on lines of its own
+    unsigned cdataPercent = 0;         // a name in CDATA
     unsigned innerCommentPercent = 0;  // a comment inside a value's text
-    unsigned tagPercent = 0;       // a value under a capitalised or English tag
-    bool shuffle = false;          // values in any order
-    bool plainNumbers = true;      // numbers as the sample writes them
-    int lineEnd = 0;               // 0 LF, 1 CR LF, 2 either, line by line
+    unsigned tagPercent = 0;           // a value under a capitalised or English tag
+    bool shuffle = false;              // values in any order
+    bool plainNumbers = true;          // numbers as the sample writes them
+    int lineEnd = 0;                   // 0 LF, 1 CR LF, 2 either, line by line
     bool byteOrderMark = false;
-    int declaration = 0;           // 0 none, 1 on a line of its own, 2 on the list's line
+    int declaration = 0;  // 0 none, 1 on a line of its own, 2 on the list's line
     bool doctype = false;
-    int listEnd = 0;               // 0 </riigid>, 1 none, 2 indented
-    std::size_t afterList = 0;     // countries after </riigid>
-    std::size_t beforeList = 0;    // countries before <riigid>
+    int listEnd = 0;             // 0 </riigid>, 1 none, 2 indented
+    std::size_t afterList = 0;   // countries after </riigid>
+    std::size_t beforeList = 0;  // countries before <riigid>
     bool finalLineEnd = true;
 };
 
@@ -333,7 +369,7 @@ struct File {
     std::string bytes;
     std::vector<Country> countries;  // what the file says
     std::vector<Place> places;
-    std::string how;                 // what was done to it, for a failure's message
+    std::string how;  // what was done to it, for a failure's message
 };
 
 struct Writer {
@@ -381,11 +417,10 @@ struct Writer {
         put(tag + ">");
     }
     void comment(bool lineEnds) {
-        static const char* const kComments[] = {"<!-- kommentaar -->", "<!---->", "<!-- a -> b - c -->",
-                                                "<!-- <riik><nimi>X</nimi></riik> -->", "<?pi data?>",
-                                                "<?pi <riik> ?>"};
-        static const char* const kLong[] = {"<!--\nmitu\nrida\n-->", "<?pi\nandmed\n?>",
-                                            "<!-- </riik>\n</riigid> -->"};
+        static const char* const kComments[] = {"<!-- kommentaar -->", "<!---->",
+                                                "<!-- a -> b - c -->", "<!-- <riik><nimi>X</nimi></riik> -->",
+                                                "<?pi data?>",         "<?pi <riik> ?>"};
+        static const char* const kLong[] = {"<!--\nmitu\nrida\n-->", "<?pi\nandmed\n?>", "<!-- </riik>\n</riigid> -->"};
         std::string text = pick(random, kComments);
         if (lineEnds && chance(random, 30)) text = pick(random, kLong);
         put(text);
@@ -393,7 +428,9 @@ struct Writer {
     // Another element, which says no country: in the list, or in a country.
     void other(int depth, bool inCountry) {
         static const char* const kOthers[] = {
-            "<allikas>Statistikaamet</allikas>", "<uuendatud kuupaev=\"2024-01-01\"/>", "<lipp/>",
+            "<allikas>Statistikaamet</allikas>",
+            "<uuendatud kuupaev=\"2024-01-01\"/>",
+            "<lipp/>",
             "<allikas><nimi>Statistikaamet</nimi><rahvaarv>1</rahvaarv><pindala>2</pindala></allikas>",
             "<vana><riik><nimi>Preisimaa</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala></riik></vana>",
             "<pealinn>Tallinn</pealinn>"};
@@ -425,14 +462,13 @@ struct Writer {
     std::string tagName(int field) {
         static const char* const kOwn[] = {"nimi", "rahvaarv", "pindala"};
         static const char* const kOthers[3][4] = {{"Nimi", "NIMI", "name", "Name"},
-                                                 {"Rahvaarv", "RAHVAARV", "population", "Population"},
-                                                 {"Pindala", "PinDala", "area", "AREA"}};
+                                                  {"Rahvaarv", "RAHVAARV", "population", "Population"},
+                                                  {"Pindala", "PinDala", "area", "AREA"}};
         if (!chance(random, style.tagPercent)) return kOwn[field];
         return kOthers[field][below(random, 4)];
     }
 
-    static constexpr const char* kNoText[] = {"<!-- x -->", "<!---->", "<i></i>", "<br/>", "<?pi x?>",
-                                              "<![CDATA[]]>"};
+    static constexpr const char* kNoText[] = {"<!-- x -->", "<!---->", "<i></i>", "<br/>", "<?pi x?>", "<![CDATA[]]>"};
 
     void value(int field, const Country& c, Place& place, int depth) {
         const std::string name = tagName(field);
@@ -446,7 +482,8 @@ struct Writer {
                 text = "<![CDATA[" + c.name + "]]>";
                 if (chance(random, 20)) {
                     // Part of the name in CDATA, part as text: the same name.
-                    const std::size_t at = charStart(c.name, static_cast<std::size_t>(below(random, c.name.size() + 1)));
+                    const std::size_t at =
+                        charStart(c.name, static_cast<std::size_t>(below(random, c.name.size() + 1)));
                     const std::string head = c.name.substr(0, at), tail = c.name.substr(at);
                     if (tail.find_first_of("<&") == std::string::npos) text = "<![CDATA[" + head + "]]>" + tail;
                 }
@@ -618,22 +655,90 @@ inline std::string joinLines(const std::vector<std::string>& lines, bool finalLi
 }
 
 inline std::string editValue(Random& random) {
-    static const char* const kTexts[] = {
-        "1365,9", "1.365,9", "1 365,9", "1365.9", "+5", "-3", "0", "", " ", " 7 ", "12,34", "2147483648",
-        "99999999999", "45 227 km\xC2\xB2", "45227 km\xC2\xB2", "5,5 tuhat", "1,2,3", "x7", "7x", "&amp;", "0,0",
-        "6 678 845", "-0", "1,05", "1365,90", "45227.5", "abc", "9,9", "1e5", "\u00A012", "12,",
-        ",5", "<!-- x -->", "Eesti", "L\xC3\xA4ti", "1 2345", "007", "5, 4", "-5,5", "-2147483648"};
+    static const char* const kTexts[] = {"1365,9",
+                                         "1.365,9",
+                                         "1 365,9",
+                                         "1365.9",
+                                         "+5",
+                                         "-3",
+                                         "0",
+                                         "",
+                                         " ",
+                                         " 7 ",
+                                         "12,34",
+                                         "2147483648",
+                                         "99999999999",
+                                         "45 227 km\xC2\xB2",
+                                         "45227 km\xC2\xB2",
+                                         "5,5 tuhat",
+                                         "1,2,3",
+                                         "x7",
+                                         "7x",
+                                         "&amp;",
+                                         "0,0",
+                                         "6 678 845",
+                                         "-0",
+                                         "1,05",
+                                         "1365,90",
+                                         "45227.5",
+                                         "abc",
+                                         "9,9",
+                                         "1e5",
+                                         "\u00A012",
+                                         "12,",
+                                         ",5",
+                                         "<!-- x -->",
+                                         "Eesti",
+                                         "L\xC3\xA4ti",
+                                         "1 2345",
+                                         "007",
+                                         "5, 4",
+                                         "-5,5",
+                                         "-2147483648"};
     return pick(random, kTexts);
 }
 
 inline std::string editLine(Random& random) {
-    static const char* const kLines[] = {
-        "", " ", "<!-- kommentaar -->", "<allikas>Statistikaamet</allikas>", "<riik>", "</riik>", "</riigid>",
-        "<riigid>", "<pindala/>", "<rahvaarv/>", "<nimi/>", "<riik/>", "<nimi>X</nimi>", "<rahvaarv>5,0</rahvaarv>",
-        "<pindala>7</pindala>", " </riigid>", "<?xml version=\"1.0\"?>", "<!--", "-->", "<![CDATA[", "]]>",
-        "text", "<population>1365.9</population>", "<area>45 227</area>", "<name>Y</name>", "<Nimi>Z</Nimi>",
-        "<riik><nimi>W</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala></riik>", "<allikas>", "</allikas>",
-        "\t", "/", "x/", "<", ">", "<nimi>", "</nimi>", "<pindala>", "<pindala>8", "9</pindala>", "\r"};
+    static const char* const kLines[] = {"",
+                                         " ",
+                                         "<!-- kommentaar -->",
+                                         "<allikas>Statistikaamet</allikas>",
+                                         "<riik>",
+                                         "</riik>",
+                                         "</riigid>",
+                                         "<riigid>",
+                                         "<pindala/>",
+                                         "<rahvaarv/>",
+                                         "<nimi/>",
+                                         "<riik/>",
+                                         "<nimi>X</nimi>",
+                                         "<rahvaarv>5,0</rahvaarv>",
+                                         "<pindala>7</pindala>",
+                                         " </riigid>",
+                                         "<?xml version=\"1.0\"?>",
+                                         "<!--",
+                                         "-->",
+                                         "<![CDATA[",
+                                         "]]>",
+                                         "text",
+                                         "<population>1365.9</population>",
+                                         "<area>45 227</area>",
+                                         "<name>Y</name>",
+                                         "<Nimi>Z</Nimi>",
+                                         "<riik><nimi>W</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala></riik>",
+                                         "<allikas>",
+                                         "</allikas>",
+                                         "\t",
+                                         "/",
+                                         "x/",
+                                         "<",
+                                         ">",
+                                         "<nimi>",
+                                         "</nimi>",
+                                         "<pindala>",
+                                         "<pindala>8",
+                                         "9</pindala>",
+                                         "\r"};
     return pick(random, kLines);
 }
 
@@ -643,12 +748,8 @@ inline std::string edit(Random& random, std::vector<std::string>& lines, bool& f
     const auto at = n == 0 ? 0 : static_cast<std::size_t>(below(random, n));
     const std::string where = " at line " + std::to_string(at + 1);
     switch (n == 0 ? 7 : below(random, 20)) {
-        case 0:
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
-            return "delete" + where;
-        case 1:
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), lines[at]);
-            return "duplicate" + where;
+        case 0: lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at)); return "delete" + where;
+        case 1: lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), lines[at]); return "duplicate" + where;
         case 2:
             if (at + 1 < n) std::swap(lines[at], lines[at + 1]);
             return "swap with the next" + where;
@@ -668,7 +769,8 @@ inline std::string edit(Random& random, std::vector<std::string>& lines, bool& f
             return "join with the next" + where;
         case 5: {
             std::string& line = lines[at];
-            std::size_t cut = line.empty() ? 0 : charStart(line, static_cast<std::size_t>(below(random, line.size() + 1)));
+            std::size_t cut =
+                line.empty() ? 0 : charStart(line, static_cast<std::size_t>(below(random, line.size() + 1)));
             const std::size_t lt = line.find('<', 1);
             if (chance(random, 50) && lt != std::string::npos) cut = lt;
             const std::string tail = line.substr(cut);
@@ -720,9 +822,7 @@ inline std::string edit(Random& random, std::vector<std::string>& lines, bool& f
             line.erase(lt, gt == std::string::npos ? std::string::npos : gt - lt + 1);
             return "drop a tag" + where;
         }
-        case 13:
-            lines[at].insert(0, chance(random, 70) ? " " : "\t");
-            return "indent" + where;
+        case 13: lines[at].insert(0, chance(random, 70) ? " " : "\t"); return "indent" + where;
         case 14: {
             std::string& line = lines[at];
             const std::size_t lt = line.find('<');
@@ -731,9 +831,9 @@ inline std::string edit(Random& random, std::vector<std::string>& lines, bool& f
         }
         case 15: {
             std::string& line = lines[at];
-            static const char* const kNames[][2] = {{"nimi", "Nimi"},       {"nimi", "name"},  {"nimi", "nimed"},
-                                                     {"rahvaarv", "rahvas"}, {"pindala", "area"}, {"riik", "RIIK"},
-                                                     {"riigid", "riik"},     {"riik>", "riik x=\"1\">"}};
+            static const char* const kNames[][2] = {
+                {"nimi", "Nimi"},    {"nimi", "name"}, {"nimi", "nimed"},  {"rahvaarv", "rahvas"},
+                {"pindala", "area"}, {"riik", "RIIK"}, {"riigid", "riik"}, {"riik>", "riik x=\"1\">"}};
             const auto& names = pick(random, kNames);
             const std::size_t found = line.find(names[0]);
             if (found == std::string::npos) return "no tag to rename" + where;
@@ -748,12 +848,12 @@ inline std::string edit(Random& random, std::vector<std::string>& lines, bool& f
             return "insert a byte" + where;
         }
         case 17:
-            if (!lines[at].empty() && lines[at].back() == '\r') lines[at].pop_back();
-            else lines[at] += '\r';
+            if (!lines[at].empty() && lines[at].back() == '\r')
+                lines[at].pop_back();
+            else
+                lines[at] += '\r';
             return "change the line end" + where;
-        case 18:
-            finalLineEnd = !finalLineEnd;
-            return "change the last line end";
+        case 18: finalLineEnd = !finalLineEnd; return "change the last line end";
         default: {
             const std::string bytes = joinLines(lines, finalLineEnd);
             const auto size = static_cast<std::size_t>(below(random, bytes.size() + 1));
@@ -804,7 +904,8 @@ inline Said sayTags(std::string_view bytes, Random* pieces = nullptr) {
         std::string_view line = bytes.substr(0, lf);
         if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         while (!line.empty()) {
-            const std::size_t size = pieces == nullptr ? line.size() : std::min<std::size_t>(line.size(), 1 + below(*pieces, 8));
+            const std::size_t size =
+                pieces == nullptr ? line.size() : std::min<std::size_t>(line.size(), 1 + below(*pieces, 8));
             readTags(reading, line.data(), size);
             line.remove_prefix(size);
         }
@@ -884,9 +985,7 @@ inline Meant meantOf(const TagCountry& t) {
     return m;
 }
 
-inline Meant meantOf(const Country& c, const Place& p) {
-    return {true, c.name, c.people, c.area, p.line, p.endLine};
-}
+inline Meant meantOf(const Country& c, const Place& p) { return {true, c.name, c.people, c.area, p.line, p.endLine}; }
 
 // Text shown in a failure: a C string literal.
 inline std::string literal(std::string_view bytes) {
@@ -950,9 +1049,9 @@ inline std::string describe(const std::string& bytes, const std::vector<Riik>& r
                             const Checked& checked) {
     std::string out = "the file:\n" + literal(bytes) + "\nthe report reads:\n";
     for (std::size_t i = 0; i < read.size(); ++i)
-        out += "  " + std::to_string(i + 1) + ": lines " + std::to_string(2 + 5 * i) + "-" +
-               std::to_string(6 + 5 * i) + " " + literal(read[i].nimi) + " " + shown(read[i].rahvaarv) + " " +
-               std::to_string(read[i].pindala) + "\n";
+        out += "  " + std::to_string(i + 1) + ": lines " + std::to_string(2 + 5 * i) + "-" + std::to_string(6 + 5 * i) +
+               " " + literal(read[i].nimi) + " " + shown(read[i].rahvaarv) + " " + std::to_string(read[i].pindala) +
+               "\n";
     out += "the file says:\n";
     for (std::size_t i = 0; i < says.size(); ++i) {
         const Meant& m = says[i];
@@ -991,8 +1090,7 @@ inline std::string promise(const std::string& bytes, const std::vector<Riik>& re
     const bool misread = first < read.size() || first < says.size();
     const std::uint64_t lines = lineCount(bytes);
     std::uint64_t bound = 0;
-    if (misread)
-        bound = first < says.size() ? says[first].endLine : std::min<std::uint64_t>(6 + 5 * first, lines);
+    if (misread) bound = first < says.size() ? says[first].endLine : std::min<std::uint64_t>(6 + 5 * first, lines);
 
     std::string broken;
     std::uint64_t errors = 0, warnings = 0, firstError = 0;
@@ -1014,8 +1112,8 @@ inline std::string promise(const std::string& bytes, const std::vector<Riik>& re
     if (misread && errors == 0)
         broken += "(a) country " + std::to_string(first + 1) + " is misread, and no error; ";
     else if (misread && firstError > bound)
-        broken += "(a) country " + std::to_string(first + 1) + " is misread, ending on line " +
-                  std::to_string(bound) + ", and the first error is on line " + std::to_string(firstError) + "; ";
+        broken += "(a) country " + std::to_string(first + 1) + " is misread, ending on line " + std::to_string(bound) +
+                  ", and the first error is on line " + std::to_string(firstError) + "; ";
     if (!misread && errors != 0) broken += "(b) the report reads the file as it says, and an error; ";
     return broken;
 }
@@ -1043,8 +1141,8 @@ inline std::string tagsSay(const File& file, const Said& said) {
         const TagText* values[] = {&t.nimi, &t.rahvaarv, &t.pindala};
         for (int v = 0; v < 3; ++v)
             if (values[v]->line != p.value[v] || values[v]->endLine != p.valueEnd[v])
-                broken += which + "value " + std::to_string(v) + " on lines " + std::to_string(values[v]->line) +
-                          "-" + std::to_string(values[v]->endLine) + ", written " + std::to_string(p.value[v]) + "-" +
+                broken += which + "value " + std::to_string(v) + " on lines " + std::to_string(values[v]->line) + "-" +
+                          std::to_string(values[v]->endLine) + ", written " + std::to_string(p.value[v]) + "-" +
                           std::to_string(p.valueEnd[v]) + "; ";
         if (t.afterList != p.afterList) broken += which + "after the list or not; ";
         if (t.unclosed) broken += which + "unclosed; ";
