@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -35,11 +36,9 @@ void setDifferences(float tihe) {
 // So a run's final order depends only on the order its records arrived in
 // and on how many smaller records arrived between them. Taking the runs
 // smallest first, a set of the arrivals seen so far counts those. Replaying
-// each run's appends and rotations backwards then places each record: the
-// last record appended lands where the rotations after it carried the run's
-// last position, and so on, each found among the still free places of the
-// run with a Fenwick tree. Sorting is a radix sort, and the rest is linear
-// or O(log n) per record.
+// each run's appends and rotations backwards then places each record
+// (placeRun, below). Sorting is a radix sort, and the rest is linear or
+// O(log n) per record.
 //
 // That gives, for each place in the report, the record that ends there; the
 // records are then moved there. Positions are kept in 32 bits; the run takes
@@ -81,6 +80,59 @@ std::size_t takeUnit(Fenwick& f, std::uint32_t k) {
     }
     return at;
 }
+
+}  // namespace
+
+// The places are found backwards, from the run as it ends. Invariant: at
+// every step, the places not yet taken (`free`, in increasing order), read
+// cyclically from the offset-th of them, are the run as it stood at that
+// moment, first record to last. Undoing r rotations moves the offset back
+// by r; the last record then stands at the free place just before the
+// offset, is the one appended last, and takes that place; the run it
+// leaves, one shorter, still reads from the same place on, so the offset
+// becomes that place's index among the ones left.
+//
+// The offset is kept in 0..length, where length reads the same as 0 (both
+// start at the first free place): the index of the place just taken, at
+// most the new length, is then always the new offset, with no case for the
+// last place (and the undo may as well test offset > rotations: it gives
+// length where >= gives 0). There can be any number of rotations, one per
+// smaller record after the append; length of them leave the run as it was,
+// so they are reduced below the length, always (reducing them only past the
+// length would give the same places, as the undo takes up to length).
+//
+// Worked: differences W 5, X 5, Y 5, Z 1 (arrival order). The run of 5 is
+// W, X, Y (smallerBefore 0, 0, 0); Z, the one smaller record, rotates it
+// once after all three: W | W X | W X Y | X Y W.
+//
+//   step        length  undone  offset  free, read from offset   takes
+//   start            3              0   0 1 2  = X Y W
+//   Y (j = 2)        3       1      2   2 0 1  = W X Y           index 1: place 1
+//   X (j = 1)        2       0      1   2 0    = W X             index 0: place 0
+//   W (j = 0)        1       0      0   2      = W               index 0: place 2
+//
+// X, Y and W end at places 0, 1 and 2: the ordering gives Z, X, Y, W.
+void placeRun(std::span<std::uint32_t> run, std::uint32_t smaller, std::vector<std::uint32_t>& scratch) {
+    const std::size_t size = run.size();
+    Fenwick free{std::move(scratch)};
+    free.tree.assign(size + 1, 0);
+    for (std::size_t i = 1; i <= size; ++i) free.tree[i] = static_cast<std::uint32_t>(i & (0 - i));  // all free
+    std::uint32_t rotationsAfter = smaller;  // every smaller record comes before the run's end
+    std::size_t offset = 0;
+    for (std::size_t j = size; j-- > 0;) {
+        const auto length = static_cast<std::uint32_t>(j + 1);
+        const std::uint32_t smallerBefore = run[j];
+        const std::uint32_t rotations = (rotationsAfter - smallerBefore) % length;  // since the j-th came
+        rotationsAfter = smallerBefore;
+        offset = offset >= rotations ? offset - rotations : offset + length - rotations;  // undo them
+        const std::size_t last = offset > 0 ? offset - 1 : length - 1;  // where the j-th was appended
+        run[j] = static_cast<std::uint32_t>(takeUnit(free, static_cast<std::uint32_t>(last)));
+        offset = last;
+    }
+    scratch = std::move(free.tree);
+}
+
+namespace {
 
 // A set of arrivals that counts its members below an index: a bit per
 // arrival and a Fenwick tree over words of 64, small enough to stay in cache.
@@ -194,8 +246,7 @@ void bubbleSort() {
     std::vector<std::uint32_t> order(n);
     {
         CountingSet seen = countingSet(n);
-        Fenwick free;
-        std::vector<std::uint32_t> smallerBefore;
+        std::vector<std::uint32_t> free, run;
         for (std::size_t begin = 0, end; begin < n; begin = end) {
             const std::uint64_t key = sorted[begin] >> 32;
             end = begin + 1;
@@ -206,28 +257,14 @@ void bubbleSort() {
                 insert(seen, order[begin]);
                 continue;
             }
-            smallerBefore.resize(size);
+            run.resize(size);
             for (std::size_t j = 0; j < size; ++j)
-                smallerBefore[j] = countBelow(seen, static_cast<std::uint32_t>(sorted[begin + j]));
+                run[j] = countBelow(seen, static_cast<std::uint32_t>(sorted[begin + j]));
             for (std::size_t j = 0; j < size; ++j) insert(seen, static_cast<std::uint32_t>(sorted[begin + j]));
 
-            // Replay backwards. The free places, in increasing order, read from
-            // `offset` on (cyclically), are the run as it stood at that moment.
-            free.tree.assign(size + 1, 0);
-            for (std::size_t i = 1; i <= size; ++i) free.tree[i] = static_cast<std::uint32_t>(i & (0 - i));
-            std::size_t rotationsAfter = begin;  // all smaller arrivals came before the end
-            std::size_t offset = 0;              // always below length
-            for (std::size_t j = size; j-- > 0;) {
-                const std::size_t length = j + 1;
-                std::size_t rotations = rotationsAfter - smallerBefore[j];
-                if (rotations >= length) rotations %= length;
-                rotationsAfter = smallerBefore[j];
-                offset = offset >= rotations ? offset - rotations : offset + length - rotations;  // undo them
-                const std::size_t last = offset > 0 ? offset - 1 : length - 1;  // where j was appended
-                const std::size_t spot = takeUnit(free, static_cast<std::uint32_t>(last));
-                order[begin + spot] = static_cast<std::uint32_t>(sorted[begin + j]);
-                offset = last == length - 1 ? 0 : last;  // the same place among one fewer
-            }
+            placeRun(run, static_cast<std::uint32_t>(begin), free);
+            for (std::size_t j = 0; j < size; ++j)
+                order[begin + run[j]] = static_cast<std::uint32_t>(sorted[begin + j]);
         }
     }
     std::vector<std::uint64_t>().swap(sorted);

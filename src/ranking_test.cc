@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <random>
 #include <string>
@@ -113,6 +114,41 @@ TEST(BubbleSort, MatchesTheExchangeOrderingOnStructuredLists) {
     for (int i = 0; i < n; ++i) l.push_back(i % 5 == 0 ? kNan : (i % 2 == 0 ? 50.0f : static_cast<float>(i % 13)));
     lists.push_back(l);  // the tie with nan among it
     for (const auto& list : lists) ASSERT_EQ(programOrder(list), exchangeOrder(list));
+}
+
+// One run's appends and rotations done one by one, as the exchange ordering
+// does them, against placeRun's backward replay. Rotation counts cover none,
+// fewer than the run, exactly the run's length (a whole rotation) and many
+// whole rotations past it.
+TEST(PlaceRun, MatchesTheRunRotatedStepByStep) {
+    std::mt19937 random(22);
+    std::vector<std::uint32_t> scratch;
+    for (int round = 0; round < 4000; ++round) {
+        const std::size_t size = 1 + random() % (round < 3000 ? 9 : 200);
+        std::vector<std::uint32_t> smallerBefore(size);
+        std::deque<std::uint32_t> run;  // arrivals, first to last
+        std::uint32_t smaller = 0;
+        const auto rotate = [&](std::uint32_t count) {
+            for (std::uint32_t r = 0; r < count; ++r) {
+                run.push_back(run.front());
+                run.pop_front();
+            }
+            smaller += count;
+        };
+        for (std::size_t j = 0; j < size; ++j) {
+            smallerBefore[j] = smaller;
+            run.push_back(static_cast<std::uint32_t>(j));
+            switch (random() % 4) {
+                case 0: break;
+                case 1: rotate(static_cast<std::uint32_t>(random() % run.size())); break;
+                case 2: rotate(static_cast<std::uint32_t>(run.size())); break;
+                default: rotate(static_cast<std::uint32_t>(run.size() * (1 + random() % 3) + random() % 3)); break;
+            }
+        }
+        std::vector<std::uint32_t> place = smallerBefore;
+        placeRun(place, smaller, scratch);
+        for (std::size_t p = 0; p < size; ++p) ASSERT_EQ(place[run[p]], p) << "round " << round << ", size " << size;
+    }
 }
 
 // Moving records by a given order, with blocks of every size against the
