@@ -120,7 +120,6 @@ TagText& valueOf(TagCountry& country, int field) {
     return field == 0 ? country.nimi : field == 1 ? country.rahvaarv : country.pindala;
 }
 
-// Text of the value being read. References are looked for in text outside CDATA only.
 // A number's text is kept to kMostNumberText bytes. Past that, a long run
 // of one blank or of zeros says no more than 16 of them: blanks around a
 // number, leading zeros and trailing zeros of a fraction change nothing it
@@ -162,6 +161,8 @@ void takeNumberText(TagReading& r, const char* p, std::size_t size) {
         }
 }
 
+// Text of the value being read; references looked for unless told there are none (CDATA, or text
+// already seen without an '&').
 void takeText(TagReading& r, const char* p, std::size_t size, bool references = true) {
     TagText& value = r.value;
     if (r.field > 0)
@@ -183,6 +184,19 @@ void takeText(TagReading& r, const char* p, std::size_t size, bool references = 
         else if (c == '&') r.referenceState = 1;
         else r.referenceState = inReference(c) ? 2 : 0;
     }
+}
+
+// A value's text up to the next '<', which it returns (null: none in these bytes). '<' and '&' are
+// looked for in one pass over the first bytes, which mostly hold all of it.
+const char* takeValueText(TagReading& r, const char* p, const char* end) {
+    bool amp = false;
+    const char* q = p;
+    for (const char* near = end - p > 32 ? p + 32 : end; q != near && *q != '<'; ++q) amp = amp || *q == '&';
+    const char* lt = q != end && *q == '<' ? q : find(q, end, '<');
+    const char* stop = lt != nullptr ? lt : end;
+    // References are looked for when an '&' was seen, one is under way, or the text goes on further.
+    takeText(r, p, static_cast<std::size_t>(stop - p), amp || r.referenceState != 0 || q != stop);
+    return lt;
 }
 
 // Markup that turned out to be none is text.
@@ -387,8 +401,7 @@ void readTags(TagReading& r, const char* text, std::size_t size) {
             }
             case Scan::kText:
                 for (;;) {
-                    const char* lt = find(p, end, '<');
-                    if (r.field >= 0) takeText(r, p, static_cast<std::size_t>((lt != nullptr ? lt : end) - p));
+                    const char* lt = r.field < 0 ? find(p, end, '<') : takeValueText(r, p, end);
                     if (lt == nullptr) return;
                     p = lt + 1;
                     r.tagLine = r.line;
