@@ -77,7 +77,7 @@ for kind in realistic ties; do
       (cd "$work/a/b" && "${run[@]}" "$base" >"$work/base-report")
       cmp -s "$work/report" "$work/base-report" || { echo "BASE writes another report" >&2; exit 1; }
     fi
-    rm -f "$work"/[pfbc]-* "$work"/ratio-*
+    rm -f "$work"/[pfbcx]-* "$work"/ratio-*
     for ((i = 0; i < runs; i++)); do
       for to in file null; do
         out=$work/out
