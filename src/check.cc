@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -20,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t kHeadBytes = 256;   // what is kept of a line, to quote it
+constexpr std::size_t kHeadBytes = 64;    // what is kept of a line, to quote it (60 bytes are shown)
 constexpr std::size_t kRecentLines = 64;  // how many of the last lines can be quoted
 constexpr std::size_t kMostWaiting = 8;   // countries of one reading waiting for the other's
 constexpr std::uint64_t kNoLine = std::numeric_limits<std::uint64_t>::max();
@@ -84,8 +83,10 @@ struct Check {
     std::uint64_t groupOpening = 0;  // the report's group being read, before its record
     std::uint64_t groupName = 0, groupPopulation = 0, groupArea = 0;
     std::uint64_t reportEnd = 0;  // the end line the report ended the list at
-    std::deque<ReadCountry> read;
-    std::deque<SaidCountry> said;
+    // The countries of each reading not yet paired: a few at the most, so
+    // vectors, whose room is kept from one country to the next.
+    std::vector<ReadCountry> read;
+    std::vector<SaidCountry> said;
     Layout previous;  // the file's country paired last
     Run run;
     std::vector<Held> held;  // findings not yet told, in line order
@@ -569,6 +570,7 @@ void warnings(const SaidCountry& s, int digits, bool (&toldTag)[3][3],
                              " has a unit word, which the report reads past: " +
                              (i == 1 ? number(s.people) + " people" : std::to_string(s.area)));
     }
+    if (s.area > 0) return;
     const float tihedus = exactQuotient(s.people, s.area);
     if (s.area == 0)
         said(t.pindala.line, "the area is 0: the density is " + number(tihedus) +
@@ -585,8 +587,8 @@ void matched(Check& c) {
     warnings(c.said.front(), c.digits, c.toldTag,
              [&](std::uint64_t line, std::string message) { warning(c, line, std::move(message)); });
     keepLayout(c, c.said.front());
-    c.read.pop_front();
-    c.said.pop_front();
+    c.read.erase(c.read.begin());
+    c.said.erase(c.said.begin());
 }
 
 void misread(Check& c) {
@@ -616,8 +618,8 @@ void misread(Check& c) {
         }
     }
     keepLayout(c, s);
-    c.read.pop_front();
-    c.said.pop_front();
+    c.read.erase(c.read.begin());
+    c.said.erase(c.said.begin());
 }
 
 // A country the report reads that the file does not have.
@@ -634,7 +636,7 @@ void madeUp(Check& c) {
     else
         message += ": delete these lines, or move what they hold out of the list";
     inRun(c, Run::kMadeUp, 0, r.opening, lastLine(r), message);
-    c.read.pop_front();
+    c.read.erase(c.read.begin());
 }
 
 // A country of the file that the report does not read.
@@ -659,7 +661,7 @@ void unread(Check& c) {
     }
     inRun(c, Run::kUnread, 0, t.line, t.endLine, message);
     keepLayout(c, s);
-    c.said.pop_front();
+    c.said.erase(c.said.begin());
 }
 
 // Pairs what both readings have so far; at the end, all of it.
