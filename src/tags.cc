@@ -64,8 +64,22 @@ struct Name {
 
 Name nameOf(const TagElement& element) { return {element.name.data(), element.length, element.hash}; }
 
-// Names are short: a loop beats a call.
+// Names are short: compared eight or four bytes at a time, without a call.
 bool sameBytes(const char* a, const char* b, std::size_t size) {
+    for (; size >= 8; a += 8, b += 8, size -= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+    }
+    if (size >= 4) {  // the first four and the last four, overlapping
+        std::uint32_t x[2], y[2];
+        std::memcpy(&x[0], a, 4);
+        std::memcpy(&x[1], a + size - 4, 4);
+        std::memcpy(&y[0], b, 4);
+        std::memcpy(&y[1], b + size - 4, 4);
+        return x[0] == y[0] && x[1] == y[1];
+    }
     for (std::size_t i = 0; i < size; ++i)
         if (a[i] != b[i]) return false;
     return true;
@@ -90,10 +104,10 @@ struct Named {
 
 // Whether name is word (in lower case) in any case; `exact` tells whether it is so in lower case.
 bool isWord(const Name& name, std::string_view word, bool& exact) {
-    exact = true;
+    exact = sameBytes(name.bytes, word.data(), word.size());
+    if (exact) return true;
     for (std::size_t i = 0; i < word.size(); ++i) {
         if (lowerAscii(name.bytes[i]) != word[i]) return false;
-        exact = exact && name.bytes[i] == word[i];
     }
     return true;
 }
@@ -191,7 +205,7 @@ void takeText(TagReading& r, const char* p, std::size_t size, bool references = 
 const char* takeValueText(TagReading& r, const char* p, const char* end) {
     bool amp = false;
     const char* q = p;
-    for (const char* near = end - p > 32 ? p + 32 : end; q != near && *q != '<'; ++q) amp = amp || *q == '&';
+    for (const char* near = end - p > 32 ? p + 32 : end; q != near && *q != '<'; ++q) amp |= *q == '&';
     const char* lt = q != end && *q == '<' ? q : find(q, end, '<');
     const char* stop = lt != nullptr ? lt : end;
     // References are looked for when an '&' was seen, one is under way, or the text goes on further.
