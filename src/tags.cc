@@ -194,9 +194,12 @@ void takeText(TagReading& r, const char* p, std::size_t size, bool references = 
             continue;
         }
         const char c = *p++;
-        if (c == ';' && r.referenceState == 2) value.reference = true;
-        else if (c == '&') r.referenceState = 1;
-        else r.referenceState = inReference(c) ? 2 : 0;
+        if (c == ';' && r.referenceState == 2)
+            value.reference = true;
+        else if (c == '&')
+            r.referenceState = 1;
+        else
+            r.referenceState = inReference(c) ? 2 : 0;
     }
 }
 
@@ -319,8 +322,7 @@ void startTag(TagReading& r, const Name& name, bool selfClosing) {
         if (r.file.listLine == 0) r.file.listLine = r.tagLine;
         if (selfClosing && r.file.listEndLine == 0) r.file.listEndLine = r.tagLine;  // <riigid/> ends too
     }
-    if (named.kind == Kind::kValue && r.countryAt != kNone && r.depth == r.countryAt + 1 &&
-        room(r)) {
+    if (named.kind == Kind::kValue && r.countryAt != kNone && r.depth == r.countryAt + 1 && room(r)) {
         r.field = named.field;
         r.value.line = r.tagLine;
         r.value.tag = named.tag;
@@ -334,8 +336,7 @@ void startTag(TagReading& r, const Name& name, bool selfClosing) {
         return;
     }
     if (selfClosing) return;
-    if (named.kind != Kind::kList && r.countryAt == kNone && r.ignoredAt == kNone && room(r))
-        r.ignoredAt = r.depth;
+    if (named.kind != Kind::kList && r.countryAt == kNone && r.ignoredAt == kNone && room(r)) r.ignoredAt = r.depth;
     push(r, name);
 }
 
@@ -380,8 +381,10 @@ bool plainTag(TagReading& r, const char*& p, const char* end) {
     const bool selfClosing = !closing && *q == '/' && q + 1 != end && q[1] == '>';
     if (*q != '>' && !selfClosing) return false;
     p = q + (selfClosing ? 2 : 1);
-    if (closing) endTag(r, {name, length, 0});
-    else startTag(r, {name, length, 0}, selfClosing);
+    if (closing)
+        endTag(r, {name, length, 0});
+    else
+        startTag(r, {name, length, 0}, selfClosing);
     return true;
 }
 
@@ -551,7 +554,8 @@ void readTags(TagReading& r, const char* text, std::size_t size) {
                 break;
             case Scan::kCData:
                 if (r.matched == 0) {
-                    const char* bracket = static_cast<const char*>(std::memchr(p, ']', static_cast<std::size_t>(end - p)));
+                    const char* bracket =
+                        static_cast<const char*>(std::memchr(p, ']', static_cast<std::size_t>(end - p)));
                     if (r.field >= 0)
                         takeText(r, p, static_cast<std::size_t>((bracket != nullptr ? bracket : end) - p), false);
                     if (bracket == nullptr) return;
@@ -643,9 +647,7 @@ namespace {
 void breakMarkup(TagReading& r) {
     switch (r.scan) {
         case Scan::kByteOrderMark:
-        case Scan::kText:
-            r.scan = Scan::kText;
-            break;
+        case Scan::kText: r.scan = Scan::kText; break;
         case Scan::kOpen:
             takeHeld(r, "<", 1);
             r.scan = Scan::kText;
@@ -659,15 +661,9 @@ void breakMarkup(TagReading& r) {
             r.scan = Scan::kText;
             break;
         case Scan::kStartName:
-        case Scan::kSlash:
-            r.scan = Scan::kAttributes;
-            break;
-        case Scan::kEndName:
-            r.scan = Scan::kEndRest;
-            break;
-        case Scan::kComment:
-            r.matched = 0;
-            break;
+        case Scan::kSlash: r.scan = Scan::kAttributes; break;
+        case Scan::kEndName: r.scan = Scan::kEndRest; break;
+        case Scan::kComment: r.matched = 0; break;
         case Scan::kCData:
             if (r.field >= 0) takeText(r, "]]", r.matched, false);
             r.matched = 0;
@@ -677,17 +673,14 @@ void breakMarkup(TagReading& r) {
             r.declaration = false;
             r.question = false;
             break;
-        case Scan::kDoctypeOpen:
-            r.scan = Scan::kDoctypeMarkup;
-            break;
+        case Scan::kDoctypeOpen: r.scan = Scan::kDoctypeMarkup; break;
         case Scan::kAttributes:
         case Scan::kEquals:
         case Scan::kQuoted:
         case Scan::kEndRest:
         case Scan::kDoctype:
         case Scan::kDoctypeSubset:
-        case Scan::kDoctypeMarkup:
-            break;
+        case Scan::kDoctypeMarkup: break;
     }
 }
 
@@ -727,9 +720,9 @@ std::size_t blankAt(std::string_view s, bool grouping) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     if (s[0] == ' ') return 1;
     if (!grouping && (s[0] == '\t' || s[0] == '\r' || s[0] == '\n')) return 1;
-    if (s.size() >= 2 && byte(0) == 0xC2 && byte(1) == 0xA0) return 2;                       // U+00A0
+    if (s.size() >= 2 && byte(0) == 0xC2 && byte(1) == 0xA0) return 2;  // U+00A0
     if (s.size() >= 3 && byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0x89 || byte(2) == 0xAF))
-        return 3;                                                                             // U+2009, U+202F
+        return 3;  // U+2009, U+202F
     return 0;
 }
 

@@ -16,14 +16,14 @@ enum class TagName {
 
 // What one value of a country says. A tag's line is the line of its '<'.
 struct TagText {
-    bool present = false;           // an element for this value was found
-    std::uint64_t line = 0;         // the line of its start tag
-    std::uint64_t endLine = 0;      // the line of its end tag (of the self-closing tag; the last line if cut)
-    std::string text;               // its text as written: CDATA content taken as text, comments left out,
-                                    // references kept as written (&amp; stays &amp;), nested elements' text
-                                    // taken too, a line end inside it as "\n". For rahvaarv and pindala at
-                                    // most kMostNumberText bytes are kept.
-    bool cut = false;               // more text than kept (numbers only), or the file ended inside it
+    bool present = false;       // an element for this value was found
+    std::uint64_t line = 0;     // the line of its start tag
+    std::uint64_t endLine = 0;  // the line of its end tag (of the self-closing tag; the last line if cut)
+    std::string text;           // its text as written: CDATA content taken as text, comments left out,
+                                // references kept as written (&amp; stays &amp;), nested elements' text
+                                // taken too, a line end inside it as "\n". For rahvaarv and pindala at
+                                // most kMostNumberText bytes are kept.
+    bool cut = false;           // more text than kept (numbers only), or the file ended inside it
     TagName tag = TagName::kOwn;
     bool reference = false;         // its text (outside CDATA) holds an entity or character reference
     bool markup = false;            // CDATA, a comment, a processing instruction or an element was inside it
@@ -76,44 +76,44 @@ struct TagElement {
 
 // Where the scanner stands in the markup.
 enum class TagScan : std::uint8_t {
-    kByteOrderMark,   // the file's first bytes
+    kByteOrderMark,  // the file's first bytes
     kText,
-    kOpen,            // after '<'
-    kBang,            // after "<!": which of <!--, <![CDATA[, <!DOCTYPE it begins
+    kOpen,  // after '<'
+    kBang,  // after "<!": which of <!--, <![CDATA[, <!DOCTYPE it begins
     kStartName,
     kAttributes,
-    kEquals,          // after an attribute's '='
-    kQuoted,          // in a quoted attribute value
-    kSlash,           // after '/' in a start tag
-    kEndOpen,         // after "</"
+    kEquals,   // after an attribute's '='
+    kQuoted,   // in a quoted attribute value
+    kSlash,    // after '/' in a start tag
+    kEndOpen,  // after "</"
     kEndName,
-    kEndRest,         // after an end tag's name, up to its '>'
+    kEndRest,  // after an end tag's name, up to its '>'
     kComment,
     kCData,
     kInstruction,
     kDoctype,
-    kDoctypeSubset,   // inside the DOCTYPE's [...]
-    kDoctypeOpen,     // after '<' in the subset: "<!--" or a declaration
-    kDoctypeMarkup,   // a declaration in the subset, up to its '>'
+    kDoctypeSubset,  // inside the DOCTYPE's [...]
+    kDoctypeOpen,    // after '<' in the subset: "<!--" or a declaration
+    kDoctypeMarkup,  // a declaration in the subset, up to its '>'
 };
 
 // The reading's state: plain data, changed only by the functions below.
 struct TagReading {
     TagSink sink;
     TagFile file;
-    std::uint64_t line = 1;         // the current line
+    std::uint64_t line = 1;  // the current line
     bool lineHasBytes = false;
     TagScan scan = TagScan::kByteOrderMark;
     TagScan afterComment = TagScan::kText;
-    std::uint64_t tagLine = 0;      // the line of the current markup's '<'
-    std::array<char, 12> held{};    // markup begun but not yet known ("<!-", "<![CDA"): text if it is none
+    std::uint64_t tagLine = 0;    // the line of the current markup's '<'
+    std::array<char, 12> held{};  // markup begun but not yet known ("<!-", "<![CDA"): text if it is none
     std::size_t heldSize = 0;
-    std::size_t matched = 0;        // bytes of the byte-order mark or of "xml" after "<?"; ']' or '-' seen
-    bool declaration = false;       // the instruction's target may still be "xml"
-    bool question = false;          // the instruction's last byte was '?'
+    std::size_t matched = 0;   // bytes of the byte-order mark or of "xml" after "<?"; ']' or '-' seen
+    bool declaration = false;  // the instruction's target may still be "xml"
+    bool question = false;     // the instruction's last byte was '?'
     char quote = 0;
-    std::size_t depth = 0;          // elements kept in open
-    std::uint64_t deeper = 0;       // open elements beyond those
+    std::size_t depth = 0;     // elements kept in open
+    std::uint64_t deeper = 0;  // open elements beyond those
     static constexpr std::size_t kNone = ~std::size_t{0};
     std::size_t countryAt = kNone;  // where in open the country is, if one is open
     std::size_t valueAt = kNone;    // where the value element being read is
@@ -123,9 +123,9 @@ struct TagReading {
     // -1 none), and what it says so far.
     int field = -1;
     TagText value;
-    bool squeezing = false;         // the number's text outgrew its room: its runs are kept short
-    int referenceState = 0;         // in its text: 0, after '&' (1), in a reference's name (2)
-    TagElement name;                // the tag being read, when it comes in pieces
+    bool squeezing = false;  // the number's text outgrew its room: its runs are kept short
+    int referenceState = 0;  // in its text: 0, after '&' (1), in a reference's name (2)
+    TagElement name;         // the tag being read, when it comes in pieces
     std::array<TagElement, kMostOpenElements> open{};
 };
 
@@ -140,7 +140,7 @@ TagFile finishTags(TagReading& reading);
 
 // A value's text read as a number, the way a person reads it.
 struct TagNumber {
-    bool number = false;    // false: not a number (letters, nothing, a form below not met)
+    bool number = false;  // false: not a number (letters, nothing, a form below not met)
     bool negative = false;
     bool sign = false;      // an explicit + or - was written
     bool grouped = false;   // digits were grouped (by a blank, a no-break or thin space, or . or ,)
