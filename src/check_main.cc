@@ -261,12 +261,15 @@ int fixFile(const ArgChar* arg, const Fixing& fixing, Output& out, int digits) {
         return 0;
     }
     std::rewind(temporary);
-    std::vector<char> buffer(std::size_t{1} << 16);
+    std::vector<char> buffer(std::size_t{1} << 20);
     for (;;) {
         const std::size_t size = std::fread(buffer.data(), 1, buffer.size(), temporary);
         if (size == 0) break;
-        out.text.assign(buffer.data(), size);
-        if (!flush(out)) break;
+        if (!writeAll(out.descriptor, buffer.data(), size)) {
+            out.failed = true;
+            std::fprintf(stderr, "tihedus-check: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
+            break;
+        }
     }
     const bool readBack = !std::ferror(temporary);
     removeTemporary();

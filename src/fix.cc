@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
+constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
 
 // Adds a line: its parts, then the line end.
 void add(FixWriter& w, std::initializer_list<std::string_view> parts) {
@@ -20,42 +20,46 @@ void add(FixWriter& w, std::initializer_list<std::string_view> parts) {
     }
 }
 
-// The digits before and after the decimal separator, leading zeros of the
-// whole part dropped and trailing zeros of the fraction.
-std::pair<std::string, std::string> parts(const TagNumber& n) {
+// A number's digits before and after its decimal separator, as views into
+// them: the whole part without leading zeros ("" for 0), the fraction
+// without trailing zeros, and how many zeros the fraction starts with that
+// the digits leave out (0,05: "5" after one zero).
+struct Parts {
+    std::string_view whole;
+    std::size_t zeros = 0;
+    std::string_view fraction;
+};
+
+Parts parts(const TagNumber& n) {
     const std::string_view digits = n.digits;
     const auto decimals = static_cast<std::size_t>(n.decimals);
     const std::size_t wholeDigits = digits.size() > decimals ? digits.size() - decimals : 0;
-    std::string fraction(decimals - (digits.size() - wholeDigits), '0');  // the zeros the digits leave out
-    fraction.append(digits.substr(wholeDigits));
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    std::string_view whole = digits.substr(0, wholeDigits);  // no leading zeros: the digits have none
-    return {whole.empty() ? std::string("0") : std::string(whole), fraction};
+    Parts p{digits.substr(0, wholeDigits), decimals - (digits.size() - wholeDigits), digits.substr(wholeDigits)};
+    while (!p.fraction.empty() && p.fraction.back() == '0') p.fraction.remove_suffix(1);
+    if (p.fraction.empty()) p.zeros = 0;
+    return p;
 }
 
-bool fits32Bits(const std::string& whole, bool negative) {
+std::size_t fractionSize(const Parts& p) { return p.zeros + p.fraction.size(); }
+
+bool fits32Bits(std::string_view whole, bool negative) {
     const std::string_view most = negative ? "2147483648" : "2147483647";
     return whole.size() < most.size() || (whole.size() == most.size() && whole <= most);
 }
 
+// Whether the layout carries the population: thousands and one digit of
+// hundreds, within what the report reads, not below 0 (the report adds the
+// hundreds, so -5,4 would be read as -4600).
+bool carriesPopulation(const TagNumber& n, const Parts& p) {
+    return n.number && fractionSize(p) <= 1 && fits32Bits(p.whole, false) &&
+           (!n.negative || (p.whole.empty() && p.fraction.empty()));
+}
+
+bool carriesArea(const TagNumber& n, const Parts& p) {
+    return n.number && fractionSize(p) == 0 && fits32Bits(p.whole, n.negative);
+}
+
 }  // namespace
-
-bool thousandsText(const TagNumber& n, std::string& text) {
-    if (!n.number) return false;
-    const auto [whole, fraction] = parts(n);
-    if (fraction.size() > 1 || !fits32Bits(whole, false)) return false;
-    if (n.negative && (whole != "0" || !fraction.empty())) return false;  // the hundreds would be added, not taken
-    text = whole + "," + (fraction.empty() ? "0" : fraction);
-    return true;
-}
-
-bool areaText(const TagNumber& n, std::string& text) {
-    if (!n.number) return false;
-    const auto [whole, fraction] = parts(n);
-    if (!fraction.empty() || !fits32Bits(whole, n.negative)) return false;
-    text = (n.negative && whole != "0" ? "-" : "") + whole;
-    return true;
-}
 
 void beginFix(FixWriter& w) { add(w, {"<riigid>"}); }
 
@@ -80,13 +84,12 @@ Refusal fixCountry(FixWriter& w, const TagCountry& t, const TagNumber& people, c
     if (nimi.find_first_of("<\n") != std::string::npos)
         return refuse(t.nimi.line, "the name " + quoteText(nimi) +
                                        " holds '<' or a line end, which no name line the report reads can hold");
-    std::string population, area;
     if (t.rahvaarv.cut || !people.number)
         return refuse(t.rahvaarv.line,
                       "the population " + quoteText(t.rahvaarv.text, 60, t.rahvaarv.cut) + " is not a number");
-    if (!thousandsText(people, population)) {
-        const auto [whole, fraction] = parts(people);
-        std::string why = fraction.size() > 1
+    const Parts population = parts(people);
+    if (!carriesPopulation(people, population)) {
+        std::string why = fractionSize(population) > 1
                               ? "has more than one decimal of thousands, and the layout holds one, the hundreds"
                           : people.negative ? "is below 0, which the layout cannot hold"
                                             : "is beyond the 2147483647 thousand the report reads";
@@ -95,15 +98,18 @@ Refusal fixCountry(FixWriter& w, const TagCountry& t, const TagNumber& people, c
     }
     if (t.pindala.cut || !square.number)
         return refuse(t.pindala.line, "the area " + quoteText(t.pindala.text, 60, t.pindala.cut) + " is not a number");
-    if (!areaText(square, area))
+    const Parts area = parts(square);
+    if (!carriesArea(square, area))
         return refuse(t.pindala.line, "the area " + quoteText(t.pindala.text) +
-                                          (parts(square).second.empty() ? " is beyond 32 bits" : " has a fraction") +
+                                          (fractionSize(area) == 0 ? " is beyond 32 bits" : " has a fraction") +
                                           ": the layout holds a whole number of 32 bits");
     if (w.refused) return {};  // nothing more is written, but every country is looked at
     add(w, {"<riik>"});
     add(w, {"<nimi>", nimi, "</nimi>"});
-    add(w, {"<rahvaarv>", population, "</rahvaarv>"});
-    add(w, {"<pindala>", area, "</pindala>"});
+    add(w, {"<rahvaarv>", population.whole.empty() ? "0" : population.whole, ",",
+            population.fraction.empty() ? "0" : population.fraction, "</rahvaarv>"});
+    add(w, {"<pindala>", square.negative && !area.whole.empty() ? "-" : "", area.whole.empty() ? "0" : area.whole,
+            "</pindala>"});
     add(w, {"</riik>"});
     ++w.countries;
     return {};

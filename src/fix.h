@@ -27,13 +27,6 @@ struct Refusal {
     std::string message;
 };
 
-// "T,K": the thousands and the digit of hundreds a population in thousands
-// is exactly, when it is that and fits what the report reads.
-bool thousandsText(const TagNumber& number, std::string& text);
-
-// The whole number an area is exactly, when it fits 32 bits.
-bool areaText(const TagNumber& number, std::string& text);
-
 void beginFix(FixWriter& writer);
 // Writes the country, or returns why it cannot; once one cannot, nothing
 // more is written, but each later country is still told why it cannot.
