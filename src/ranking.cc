@@ -125,7 +125,7 @@ void placeRun(std::span<std::uint32_t> run, std::uint32_t smaller, std::vector<s
         const std::uint32_t rotations = (rotationsAfter - smallerBefore) % length;  // since the j-th came
         rotationsAfter = smallerBefore;
         offset = offset >= rotations ? offset - rotations : offset + length - rotations;  // undo them
-        const std::size_t last = offset > 0 ? offset - 1 : length - 1;  // where the j-th was appended
+        const std::size_t last = offset > 0 ? offset - 1 : length - 1;                    // where the j-th was appended
         run[j] = static_cast<std::uint32_t>(takeUnit(free, static_cast<std::uint32_t>(last)));
         offset = last;
     }

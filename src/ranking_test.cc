@@ -58,7 +58,7 @@ TEST(BubbleSort, Ties) {
         {{5, 3, 5}, {1, 0, 2}},        // W X Y: X, W, Y
         {{2, 1}, {1, 0}},
         {{1, 1, 1}, {0, 1, 2}},
-        {{5, 5, 5, 1}, {3, 1, 2, 0}},  // the run's first record is carried to its end
+        {{5, 5, 5, 1}, {3, 1, 2, 0}},          // the run's first record is carried to its end
         {{kInf, 1, kInf, 0}, {3, 1, 2, 0}},    // infinities tie
         {{0.0f, -0.0f, 1, -1}, {3, 1, 0, 2}},  // so do the zeros
         {{3, kNan, 1, 2}, {2, 1, 3, 0}},       // nan keeps its place
@@ -81,8 +81,7 @@ TEST(BubbleSort, MatchesTheExchangeOrderingOnRandomLists) {
         const unsigned specialShare = random() % 4;  // of 16
         std::vector<float> erinevus(size);
         for (float& e : erinevus)
-            e = random() % 16 < specialShare ? specials[random() % 5]
-                                             : static_cast<float>(random() % alphabet);
+            e = random() % 16 < specialShare ? specials[random() % 5] : static_cast<float>(random() % alphabet);
         ASSERT_EQ(programOrder(erinevus), exchangeOrder(erinevus)) << "round " << round;
     }
 }
@@ -99,7 +98,7 @@ TEST(BubbleSort, MatchesTheExchangeOrderingOnStructuredLists) {
     lists.push_back(l);  // the same with every smaller one new, some larger
     l.clear();
     for (int i = 0; i < n; ++i) l.push_back(static_cast<float>((i * 7) % 5) + (i % 3 == 0 ? 0.0f : 10.0f));
-    lists.push_back(l);  // a few large runs, rotated again and again
+    lists.push_back(l);                            // a few large runs, rotated again and again
     lists.push_back(std::vector<float>(n, 1.0f));  // all equal
     l.clear();
     for (int i = 0; i < n; ++i) l.push_back(static_cast<float>(n - i));
