@@ -156,6 +156,10 @@ std::uint32_t countBelow(const CountingSet& set, std::uint32_t index) {
     return countBelow(set.words, index / 64) + static_cast<std::uint32_t>(std::popcount(below));
 }
 
+// Holes followed side by side, and steps looked ahead, by reorder.
+constexpr std::size_t kLanes = 16;
+constexpr std::size_t kDepth = 32;
+
 // A key that sorts as the float compares; -0 and +0 become one key.
 std::uint32_t orderKey(float difference) {
     const auto bits = std::bit_cast<std::uint32_t>(difference + 0.0f);
@@ -179,46 +183,99 @@ void sortByKey(std::vector<std::uint64_t>& values) {
     }
 }
 
-// Records of a block of this many places fit in a core's cache.
-constexpr std::size_t kBlockRecords = std::size_t{1} << 13;
-
 }  // namespace
 
-void reorder(const std::vector<std::uint32_t>& from, std::size_t blockRecords) {
-    // to[x]: where the record now at x goes. Moving each record straight to
-    // its place would wait on a cache miss at every step; two passes over
-    // blocks of places keep the moves near each other and the memory at one
-    // index per record.
+// Each record moves once: a hole follows its cycle of the permutation, and
+// each place is filled with the record it wants, whose own place becomes the
+// hole. Followed one at a time, every step waits on a cache miss (at 10^7
+// records, about one per record), so `lanes` holes are followed side by
+// side, in rounds: each lane first looks ahead up to `depth` steps, reading
+// the places and touching their records so that the misses of all lanes
+// overlap, and only then moves the records, found in cache.
+//
+// A lane starts at a place whose record is not taken yet: that record goes
+// into a hand, to come out when some lane reaches the place that wants it.
+// Every place is marked as its own (from[x] = x) once a lane has it, so a
+// lane that reaches a marked place has reached such a start: its
+// predecessor in the cycle, the only place that wants its record, is the
+// lane's own. The lane fills its hole from that start's hand and begins
+// anew at the next unmarked place. Each start still waiting for its record
+// to be taken out of its hand lies ahead of exactly one lane, so there are
+// never more hands in use than lanes.
+void reorder(std::vector<std::uint32_t>& from, std::size_t lanes, std::size_t depth) {
     const std::size_t n = from.size();
-    std::vector<std::uint32_t> to(n);
-    for (std::size_t p = 0; p < n; ++p) to[from[p]] = static_cast<std::uint32_t>(p);
-    // First every record into its block: next[b] is block b's first place
-    // whose record is not yet known to belong there.
-    const std::size_t blocks = (n + blockRecords - 1) / blockRecords;
-    std::vector<std::size_t> next(blocks);
-    for (std::size_t b = 0; b < blocks; ++b) next[b] = b * blockRecords;
-    for (std::size_t b = 0; b < blocks; ++b) {
-        const std::size_t end = std::min(n, (b + 1) * blockRecords);
-        while (next[b] < end) {
-            const std::size_t x = next[b];
-            const std::size_t d = to[x] / blockRecords;
-            if (d == b) {
-                ++next[b];
-            } else {
-                const std::size_t y = next[d]++;
-                std::swap(riigid[x], riigid[y]);
-                std::swap(to[x], to[y]);
+    if (n < 2 || lanes == 0 || depth == 0) return;
+    constexpr std::size_t kFree = std::size_t(-1);
+    std::vector<Riik> hand(lanes);
+    std::vector<std::size_t> handFor(lanes, kFree);  // the start whose record each holds
+    // Lane l's places, the first its hole, the others marked and still
+    // holding their records: path[l * (depth + 1) ...], `length` of them.
+    struct Lane {
+        std::size_t length = 0;  // 0: the lane has ended for good
+        std::uint32_t next = 0;  // the place its last place wants
+        bool atStart = false;    // next is a start: the round ends it
+    };
+    std::vector<Lane> lane(lanes);
+    std::vector<std::uint32_t> path(lanes * (depth + 1));
+    std::size_t cursor = 0;  // every place below it is marked
+    const auto begin = [&](std::size_t l) {
+        while (cursor < n && from[cursor] == cursor) ++cursor;
+        if (cursor == n) {
+            lane[l].length = 0;
+            return;
+        }
+        const std::size_t s = cursor++;
+        std::size_t h = 0;
+        while (handFor[h] != kFree) ++h;
+        hand[h] = std::move(riigid[s]);
+        handFor[h] = s;
+        lane[l] = Lane{1, from[s], false};
+        from[s] = static_cast<std::uint32_t>(s);
+        path[l * (depth + 1)] = static_cast<std::uint32_t>(s);
+    };
+    for (std::size_t l = 0; l < lanes; ++l) begin(l);
+    std::size_t touched = 0;  // what the look-ahead read from the records: kept, so the reads stay
+    for (bool any = true; any;) {
+        for (std::size_t step = 0; step < depth; ++step) {
+            for (std::size_t l = 0; l < lanes; ++l) {
+                Lane& at = lane[l];
+                if (at.length == 0 || at.atStart) continue;
+                const std::uint32_t y = at.next;
+                const std::uint32_t z = from[y];
+                if (z == y) {
+                    at.atStart = true;
+                    continue;
+                }
+                from[y] = y;
+                path[l * (depth + 1) + at.length++] = y;
+                at.next = z;
+                // A record lies within two cache lines: its first bytes and its last.
+                const Riik& record = riigid[y];
+                touched += record.nimi.size() + std::bit_cast<std::uint32_t>(record.erinevus);
             }
         }
+        any = false;
+        for (std::size_t l = 0; l < lanes; ++l) {
+            Lane& at = lane[l];
+            if (at.length == 0) continue;
+            const std::uint32_t* places = &path[l * (depth + 1)];
+            for (std::size_t i = 0; i + 1 < at.length; ++i) riigid[places[i]] = std::move(riigid[places[i + 1]]);
+            const std::uint32_t hole = places[at.length - 1];
+            if (at.atStart) {
+                std::size_t h = 0;
+                while (handFor[h] != at.next) ++h;
+                riigid[hole] = std::move(hand[h]);
+                handFor[h] = kFree;
+                begin(l);
+            } else {
+                path[l * (depth + 1)] = hole;
+                at.length = 1;
+            }
+            any = any || at.length > 0;
+        }
     }
-    // Then each block through a buffer: read in order, each record moved to
-    // its place there, and back, so that no move waits on memory.
-    std::vector<Riik> buffer(std::min(n, blockRecords));
-    for (std::size_t begin = 0; begin < n; begin += blockRecords) {
-        const std::size_t end = std::min(n, begin + blockRecords);
-        for (std::size_t x = begin; x < end; ++x) buffer[to[x] - begin] = std::move(riigid[x]);
-        for (std::size_t x = begin; x < end; ++x) riigid[x] = std::move(buffer[x - begin]);
-    }
+    volatile std::size_t kept = touched;
+    (void)kept;
 }
 
 void bubbleSort() {
@@ -226,15 +283,16 @@ void bubbleSort() {
     // "arrival"); without nan differences, the usual case, that is a itself
     // and place stays empty. sorted: the arrivals by difference, each run of
     // equal differences in arrival order, as (key << 32 | arrival).
-    const bool anyNan = std::any_of(riigid.begin(), riigid.end(), [](const Riik& r) { return std::isnan(r.erinevus); });
-    std::vector<std::uint32_t> place;
     std::vector<std::uint64_t> sorted;
     sorted.reserve(riigid.size());
-    for (std::size_t i = 0; i < riigid.size(); ++i) {
-        const float erinevus = riigid[i].erinevus;
-        if (std::isnan(erinevus)) continue;
-        sorted.push_back(std::uint64_t{orderKey(erinevus)} << 32 | sorted.size());
-        if (anyNan) place.push_back(static_cast<std::uint32_t>(i));
+    for (const Riik& riik : riigid)
+        if (!std::isnan(riik.erinevus)) sorted.push_back(std::uint64_t{orderKey(riik.erinevus)} << 32 | sorted.size());
+    const bool anyNan = sorted.size() < riigid.size();
+    std::vector<std::uint32_t> place;
+    if (anyNan) {
+        place.reserve(sorted.size());
+        for (std::size_t i = 0; i < riigid.size(); ++i)
+            if (!std::isnan(riigid[i].erinevus)) place.push_back(static_cast<std::uint32_t>(i));
     }
     const std::size_t n = sorted.size();
     if (n < 2) return;  // nothing moves
@@ -278,5 +336,5 @@ void bubbleSort() {
         order.swap(from);
     }
     std::vector<std::uint32_t>().swap(place);
-    reorder(order, kBlockRecords);
+    reorder(order, kLanes, kDepth);
 }

@@ -25,6 +25,7 @@ void bubbleSort();
 void placeRun(std::span<std::uint32_t> run, std::uint32_t smaller, std::vector<std::uint32_t>& scratch);
 
 // Moves the records of riigid so that the one at from[p] ends at p (from is
-// a permutation of riigid's positions), working a block of blockRecords
-// places at a time.
-void reorder(const std::vector<std::uint32_t>& from, std::size_t blockRecords);
+// a permutation of riigid's positions, left as the identity), each record
+// once, following `lanes` cycles side by side and looking `depth` steps ahead
+// in each.
+void reorder(std::vector<std::uint32_t>& from, std::size_t lanes, std::size_t depth);
