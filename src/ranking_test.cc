@@ -116,13 +116,30 @@ TEST(BubbleSort, MatchesTheExchangeOrderingOnStructuredLists) {
     for (const auto& list : lists) ASSERT_EQ(programOrder(list), exchangeOrder(list));
 }
 
+// Against bit by bit: words of every density, every k of each.
+TEST(Bits, CountAndSelectAsReadBitByBit) {
+    std::mt19937_64 random(24);
+    for (int round = 0; round < 20000; ++round) {
+        std::uint64_t word = random();
+        for (int thin = round % 4; thin > 0; --thin) word &= random();  // sparser words
+        if (round % 7 == 0) word |= random();                           // denser ones
+        if (round < 65) word = round == 64 ? ~std::uint64_t{0} : std::uint64_t{1} << round;
+        std::vector<unsigned> set;
+        for (unsigned bit = 0; bit < 64; ++bit)
+            if ((word >> bit) & 1) set.push_back(bit);
+        ASSERT_EQ(bitCount(word), set.size()) << std::hex << word;
+        for (std::uint32_t k = 0; k < set.size(); ++k) ASSERT_EQ(selectBit(word, k), set[k]) << std::hex << word;
+    }
+    EXPECT_EQ(bitCount(0), 0u);
+}
+
 // One run's appends and rotations done one by one, as the exchange ordering
 // does them, against placeRun's backward replay. Rotation counts cover none,
 // fewer than the run, exactly the run's length (a whole rotation) and many
 // whole rotations past it.
 TEST(PlaceRun, MatchesTheRunRotatedStepByStep) {
     std::mt19937 random(22);
-    std::vector<std::uint32_t> scratch;
+    PlaceSet scratch;
     for (int round = 0; round < 4030; ++round) {
         // Runs of more than 512 records span blocks of the set of free places.
         const std::size_t size = 1 + random() % (round < 3000 ? 9 : round < 4000 ? 200 : 2500);
