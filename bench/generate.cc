@@ -1,13 +1,16 @@
-// Writes a country file: generate KIND COUNT SEED > ValdoraRiigid.xml
+// Writes a country file: generate KIND COUNT SEED [HEAP] > ValdoraRiigid.xml
 //   realistic  random names, populations and areas spread like real countries'
 //   ties       every other country shares one difference, the rest are closer
 //              to the average: every closer one rotates that whole run
+// With HEAP, also writes to that file how many bytes of heap the names take
+// as the program holds them (bench/run.sh's memory bound).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -28,11 +31,22 @@ void group(std::FILE* out, const std::string& nimi, long long thousands, int hun
                  nimi.c_str(), thousands, hundreds, area);
 }
 
+// The heap a name takes in the program: a string assigned the name's bytes
+// as the reader assigns them, and the block malloc gives for its capacity
+// (glibc on 64 bits: 8 bytes of its own, in steps of 16, at least 32).
+unsigned long long heapOf(const std::string& name) {
+    std::string nimi;
+    nimi = std::string_view(name);
+    if (nimi.capacity() <= std::string().capacity()) return 0;  // held inline
+    const unsigned long long block = (nimi.capacity() + 1 + 8 + 15) / 16 * 16;
+    return block < 32 ? 32 : block;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || (std::strcmp(argv[1], "realistic") != 0 && std::strcmp(argv[1], "ties") != 0)) {
-        std::fprintf(stderr, "usage: generate realistic|ties COUNT SEED\n");
+    if ((argc != 4 && argc != 5) || (std::strcmp(argv[1], "realistic") != 0 && std::strcmp(argv[1], "ties") != 0)) {
+        std::fprintf(stderr, "usage: generate realistic|ties COUNT SEED [HEAP]\n");
         return 2;
     }
     const bool ties = std::strcmp(argv[1], "ties") == 0;
@@ -40,8 +54,10 @@ int main(int argc, char** argv) {
     std::mt19937_64 random(std::strtoull(argv[3], nullptr, 10));
     std::FILE* out = stdout;
     std::fputs("<riigid>\n", out);
+    unsigned long long heap = 0;
     for (long long i = 0; i < count; ++i) {
         const std::string nimi = name(random);
+        heap += heapOf(nimi);
         if (!ties) {
             // Log-uniform: populations 10 thousand to 1.5 billion, areas 2 to 17 million km².
             std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -56,5 +72,9 @@ int main(int argc, char** argv) {
         }
     }
     std::fputs("</riigid>\n", out);
+    if (argc == 5) {
+        std::FILE* heapFile = std::fopen(argv[4], "w");
+        if (heapFile == nullptr || std::fprintf(heapFile, "%llu\n", heap) < 0 || std::fclose(heapFile) != 0) return 1;
+    }
     return std::fflush(out) == 0 ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The benchmark: bench/run.sh [COUNT ...]   (default: 10000 100000 1000000)
+# The benchmark: bench/run.sh [COUNT ...]
+#   (default: 10000 100000 1000000 10000000; 10^7 countries is a 0.9 GB file,
+#   written to a temporary folder and deleted at the end)
 #
 # Builds in Release, then for each kind of generated file and each count
 # runs the program RUNS times (default 5) with its report going to a file and
@@ -8,11 +10,14 @@
 # write(2) per line (bench/write_lines), to the same place. Prints, per
 # destination, the median wall time of each, the median of the paired
 # ratios, and the peak resident memory of the program against the input's
-# size. With the report to /dev/null, each run is also paired with a run of
-# tihedus-check on the same file (check_s; /prog is check / program, pair by
-# pair), which should take no longer than the report, and with a run of
-# tihedus-check --fix on it (fix_s; /check is fix / check, pair by pair),
-# which should take no longer than the check.
+# size and against what the list itself needs (bound_MB: 48 bytes a record,
+# the heap its names take, and 24 bytes a country to work in). With the
+# report to /dev/null, each run is also paired with a run of tihedus-check
+# on the same file (check_s; /prog is check / program, pair by pair), which
+# should take no longer than the report, and with a run of tihedus-check
+# --fix on it (fix_s; /check is fix / check, pair by pair), which should take
+# no longer than the check. Last, for each pair of counts given one after
+# the other, how much the program's time grew and how much the floor's did.
 #
 # BASE=PROGRAM bench/run.sh ... pairs every run with another build of the
 # program as well (say, the commit before a change, built with the release
@@ -24,7 +29,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 counts=("$@")
-[ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000)
+[ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000 10000000)
 runs=${RUNS:-5}
 base=${BASE:+$(realpath "$BASE")}
 
@@ -64,14 +69,14 @@ ratio() { paste "$1" "$2" | tail -1 | awk '{ print $1 / $2 }' >>"$3"; }
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 largest() { sort -g "$1" | tail -1; }
 
-header=(kind n input_MB peak_MB peak/in to prog_s floor_s /floor check_s /prog fix_s /check)
-format='%-10s %8s %9s %8s %7s %5s %8s %8s %7s %8s %7s %8s %7s'
+header=(kind n input_MB peak_MB bound_MB peak/in to prog_s floor_s /floor check_s /prog fix_s /check)
+format='%-10s %8s %9s %8s %8s %7s %5s %8s %8s %7s %8s %7s %8s %7s'
 [ -z "$base" ] || { header+=(base_s /base); format+=' %8s %7s'; }
 printf "$format\n" "${header[@]}"
 for kind in realistic ties; do
   for n in "${counts[@]}"; do
     input=$work/ValdoraRiigid.xml
-    "$generate" "$kind" "$n" 1 >"$input"
+    "$generate" "$kind" "$n" 1 "$work/heap" >"$input"
     (cd "$work/a/b" && "${run[@]}" "$bin/tihedus$exe" >"$work/report")
     if [ -n "$base" ]; then
       (cd "$work/a/b" && "${run[@]}" "$base" >"$work/base-report")
@@ -107,9 +112,12 @@ for kind in realistic ties; do
     for to in file null; do
       row=("$kind" "$n" "$(awk -v s="$size" 'BEGIN { print s / 1e6 }')"
            "$(awk -v p="$peak" 'BEGIN { print p / 1024 }')"
+           "$(awk -v n="$n" -v h="$(cat "$work/heap")" 'BEGIN { print (72 * n + h) / 1048576 }')"
            "$(awk -v p="$peak" -v s="$size" 'BEGIN { print p * 1024 / s }')"
            "$to" "$(median "$work/p-$to")" "$(median "$work/f-$to")" "$(median "$work/ratio-floor-$to")")
-      format='%-10s %8d %9.1f %8.1f %7.2f %5s %8.3f %8.3f %7.2f'
+      median "$work/p-$to" >"$work/grown-$kind-$n-$to-prog"
+      median "$work/f-$to" >"$work/grown-$kind-$n-$to-floor"
+      format='%-10s %8d %9.1f %8.1f %8.1f %7.2f %5s %8.3f %8.3f %7.2f'
       if [ $to = null ]; then
         row+=("$(median "$work/c-null")" "$(median "$work/ratio-check-null")")
         row+=("$(median "$work/x-null")" "$(median "$work/ratio-fix-null")")
@@ -126,4 +134,22 @@ for kind in realistic ties; do
     done
   done
 done
-echo "(RUNS=$runs pairs; times and ratios are medians, peak the largest; /floor and /base = program / other, pair by pair)"
+echo "(RUNS=$runs pairs; times and ratios are medians, peak the largest; /floor and /base = program / other, pair by pair;"
+echo " MB are MiB)"
+if [ ${#counts[@]} -gt 1 ]; then
+  echo
+  printf '%-10s %8s %8s %5s %8s %8s %9s\n' kind n_from n_to to prog_x floor_x prog/floor
+  for kind in realistic ties; do
+    for ((c = 1; c < ${#counts[@]}; c++)); do
+      for to in file null; do
+        g="$work/grown-$kind"
+        read -r p0 <"$g-${counts[c - 1]}-$to-prog"; read -r p1 <"$g-${counts[c]}-$to-prog"
+        read -r f0 <"$g-${counts[c - 1]}-$to-floor"; read -r f1 <"$g-${counts[c]}-$to-floor"
+        awk -v k="$kind" -v a="${counts[c - 1]}" -v b="${counts[c]}" -v t="$to" \
+          -v p0="$p0" -v p1="$p1" -v f0="$f0" -v f1="$f1" \
+          'BEGIN { printf "%-10s %8d %8d %5s %8.2f %8.2f %9.2f\n", k, a, b, t, p1 / p0, f1 / f0, (p1 / p0) / (f1 / f0) }'
+      done
+    done
+  done
+  echo "(growth from one count to the next: of the program's median time and of the floor's)"
+fi

@@ -52,21 +52,36 @@ void adviseHugePages(const void* data, std::size_t bytes) {
 #endif
 }
 
-// Room for the countries a file of this size likely holds (a group takes
-// some 60 to 100 bytes), up to two million, so that the list seldom grows by
-// copying; past that, growing costs little beside the reading. Capacity that
-// stays unused is never touched and costs no memory, only address space:
-// where that cannot be had, the list grows as it goes. The size is 64 bits
-// wide on every platform; a FIFO has none, and reserves nothing.
+// Room for the countries the file likely holds, so that the list does not
+// grow by copying: while it grows, the old and the new buffer stand side by
+// side, twice the list. The count is judged from the file's first 64 KiB:
+// lines as long as theirs on average, five to a country, and a sixteenth
+// more. A file whose first lines are long (a name of 400 MB) is judged to
+// hold few; a file of groups whose later lines are longer than its first is
+// judged to hold too many, which costs address space but no memory until
+// filled. The room is a hint only: where it cannot be had, or the file
+// cannot be measured or read again (a FIFO), the list grows as it goes.
 void reserveFor(const char* path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) return;
-    constexpr std::uintmax_t kMostRecords = std::uintmax_t{1} << 21;
+    if (error || size == 0) return;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return;
+    std::vector<char> sample(std::size_t{1} << 16);
+    const std::size_t got = std::fread(sample.data(), 1, sample.size(), file);
+    std::fclose(file);
+    if (got == 0) return;
+    const auto lines = static_cast<std::uintmax_t>(std::count(sample.begin(), sample.begin() + got, '\n'));
+    // size * lines / got, which cannot overflow: lines is at most got.
+    const std::uintmax_t groups = (size / got * lines + size % got * lines / got) / 5;
+    const std::uintmax_t wanted = groups + groups / 16 + 16;
+    const std::uintmax_t most = std::min<std::uintmax_t>(riigid.max_size(), std::numeric_limits<std::uint32_t>::max());
     try {
-        riigid.reserve(static_cast<std::size_t>(std::min(size / 64, kMostRecords)));
+        riigid.reserve(static_cast<std::size_t>(std::min(wanted, most)));
     } catch (const std::bad_alloc&) {
-        return;  // a hint only
+        return;
+    } catch (const std::length_error&) {
+        return;
     }
     adviseHugePages(riigid.data(), riigid.capacity() * sizeof(Riik));
 }

@@ -38,7 +38,11 @@ void setDifferences(float tihe) {
 // smallest first, a set of the arrivals seen so far counts those. Replaying
 // each run's appends and rotations backwards then places each record
 // (placeRun, below). Sorting is a radix sort, and the rest is linear or
-// O(log n) per record.
+// O(log n) per record. Both sets, of arrivals and of a run's free places,
+// are a bit per place with a Fenwick tree over words (PlaceSet): at 10^7
+// records the set of arrivals takes 1.9 MB, near enough to stay in cache;
+// and where the next member wanted lies a few words from the last, as in
+// a run rotated once between appends, it is read there, without the tree.
 //
 // That gives, for each place in the report, the record that ends there; the
 // records are then moved there. Positions are kept in 32 bits; the run takes
@@ -46,39 +50,136 @@ void setDifferences(float tihe) {
 
 namespace {
 
-// Counts over 0..size-1 in a Fenwick tree: prefix sums, and the k-th unit
-// found and taken, in O(log n).
-struct Fenwick {
-    std::vector<std::uint32_t> tree;  // 1-based: tree[i] sums the counts (i - lowbit(i), i]
-};
-
-void addOne(Fenwick& f, std::size_t index) {
-    for (std::size_t i = index + 1; i < f.tree.size(); i += i & (0 - i)) ++f.tree[i];
+// Fenwick trees over counts 0..size-1, kept 1-based in tree[1..size]:
+// tree[i] sums the counts (i - lowbit(i), i]. Prefix sums and the place of
+// the k-th unit in O(log n).
+void add(std::vector<std::uint32_t>& tree, std::size_t index, std::uint32_t amount) {
+    for (std::size_t i = index + 1; i < tree.size(); i += i & (0 - i)) tree[i] += amount;
 }
 
 // The sum of the counts at 0..index-1.
-std::uint32_t countBelow(const Fenwick& f, std::size_t index) {
+std::uint32_t countBelow(const std::vector<std::uint32_t>& tree, std::size_t index) {
     std::uint32_t sum = 0;
-    for (std::size_t i = index; i > 0; i -= i & (0 - i)) sum += f.tree[i];
+    for (std::size_t i = index; i > 0; i -= i & (0 - i)) sum += tree[i];
     return sum;
 }
 
-// Takes one off the index holding the k-th unit (from 0) and returns that
-// index. One descent both finds it and takes one off every node that counts
-// it: the nodes where the descent does not step right.
-std::size_t takeUnit(Fenwick& f, std::uint32_t k) {
-    const std::size_t size = f.tree.size() - 1;
+// The index holding the k-th unit (from 0); k is left as the unit's rank
+// within it.
+std::size_t findUnit(const std::vector<std::uint32_t>& tree, std::uint32_t& k) {
+    const std::size_t size = tree.size() - 1;
+    std::uint32_t rank = k;  // not k itself: it would be reread after every load
     std::size_t at = 0;
-    for (std::size_t step = std::bit_floor(size); step > 0; step /= 2) {
-        if (at + step > size) continue;
-        if (f.tree[at + step] <= k) {
+    for (std::size_t step = std::bit_floor(size); step > 0; step /= 2)
+        if (at + step <= size && tree[at + step] <= rank) {
             at += step;
-            k -= f.tree[at];
-        } else {
-            --f.tree[at + step];
+            rank -= tree[at];
         }
-    }
+    k = rank;
     return at;
+}
+
+// Byte by byte, how many bits of a word are set: each byte holds its own
+// count.
+std::uint64_t byteCounts(std::uint64_t word) {
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    return (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+}
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+
+}  // namespace
+
+// std::popcount without the processor's own instruction assumed (a plain
+// x86-64 build) is a library call: this is its body, inline (2 to 12 % of
+// the ranking's replay, measured).
+unsigned bitCount(std::uint64_t word) { return static_cast<unsigned>((byteCounts(word) * kEveryByte) >> 56); }
+
+// Byte i of `sums` counts the bits of bytes 0..i (at most 64, so no byte
+// carries into the next): the bytes whose sum is at most k come first, and
+// how many there are is the bit's byte; within it, at most 7 steps. (A
+// search by halves with bitCount took a third longer in the replay.)
+unsigned selectBit(std::uint64_t word, std::uint32_t k) {
+    const std::uint64_t sums = byteCounts(word) * kEveryByte;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const std::uint64_t atMostK = ((k * kEveryByte | kHigh) - sums) & kHigh;
+    const auto byte = static_cast<unsigned>(((atMostK >> 7) * kEveryByte) >> 56);
+    auto rest = k - static_cast<std::uint32_t>(((sums << 8) >> (8 * byte)) & 0xFF);
+    std::uint64_t bits = (word >> (8 * byte)) & 0xFF;
+    for (; rest > 0; --rest) bits &= bits - 1;
+    return 8 * byte + static_cast<unsigned>(std::countr_zero(bits));
+}
+
+namespace {
+
+// A PlaceSet holding none of the places 0..size-1, or all of them.
+void makeEmpty(PlaceSet& set, std::size_t size) {
+    set.bits.assign(size / 64 + 1, 0);
+    set.words.assign(set.bits.size() + 1, 0);
+}
+
+void makeFull(PlaceSet& set, std::size_t size) {
+    set.bits.assign(size / 64 + 1, ~std::uint64_t{0});
+    set.bits.back() = (std::uint64_t{1} << (size % 64)) - 1;
+    const std::size_t words = set.bits.size();
+    set.words.assign(words + 1, 0);
+    for (std::size_t i = 1; i <= words; ++i) {  // each word's count, passed up the tree: O(words)
+        set.words[i] += i < words ? 64 : static_cast<std::uint32_t>(size % 64);
+        const std::size_t up = i + (i & (0 - i));
+        if (up <= words) set.words[up] += set.words[i];
+    }
+}
+
+void insert(PlaceSet& set, std::size_t place) {
+    set.bits[place / 64] |= std::uint64_t{1} << (place % 64);
+    add(set.words, place / 64, 1);
+}
+
+void remove(PlaceSet& set, std::size_t place) {
+    set.bits[place / 64] &= ~(std::uint64_t{1} << (place % 64));
+    add(set.words, place / 64, std::uint32_t(-1));
+}
+
+std::uint32_t countBelow(const PlaceSet& set, std::size_t place) {
+    const std::uint64_t below = set.bits[place / 64] & ((std::uint64_t{1} << (place % 64)) - 1);
+    return countBelow(set.words, place / 64) + bitCount(below);
+}
+
+// How many members lie in [from, to): read word by word, for places close
+// together.
+std::uint32_t countBetween(const PlaceSet& set, std::size_t from, std::size_t to) {
+    const std::size_t last = to / 64;
+    std::uint64_t word = set.bits[from / 64] & ~((std::uint64_t{1} << (from % 64)) - 1);
+    std::uint32_t sum = 0;
+    for (std::size_t w = from / 64; w < last; word = set.bits[++w]) sum += bitCount(word);
+    return sum + bitCount(word & ((std::uint64_t{1} << (to % 64)) - 1));
+}
+
+// The k-th member (from 0).
+std::size_t memberAt(const PlaceSet& set, std::uint32_t k) {
+    const std::size_t word = findUnit(set.words, k);
+    return word * 64 + selectBit(set.bits[word], k);
+}
+
+constexpr std::size_t kNone = std::size_t(-1);
+
+// The count-th member before place (cyclically: before the first comes the
+// last), looked for in the few words up to place only: kNone when it lies
+// further. place is not a member. A walk that comes round to place's word
+// again finds the member above place: count is at most the set's size.
+std::size_t memberBefore(const PlaceSet& set, std::size_t place, std::uint32_t count) {
+    constexpr std::size_t kMostWords = 8;
+    std::size_t w = place / 64;
+    std::uint64_t word = set.bits[w] & ((std::uint64_t{1} << (place % 64)) - 1);
+    for (std::size_t seen = 0; seen <= kMostWords; ++seen) {
+        const unsigned here = bitCount(word);
+        if (here >= count) return w * 64 + selectBit(word, here - count);
+        count -= here;
+        w = w > 0 ? w - 1 : set.bits.size() - 1;
+        word = set.bits[w];
+    }
+    return kNone;
 }
 
 }  // namespace
@@ -112,13 +213,12 @@ std::size_t takeUnit(Fenwick& f, std::uint32_t k) {
 //   W (j = 0)        1       0      0   2      = W               index 0: place 2
 //
 // X, Y and W end at places 0, 1 and 2: the ordering gives Z, X, Y, W.
-void placeRun(std::span<std::uint32_t> run, std::uint32_t smaller, std::vector<std::uint32_t>& scratch) {
+void placeRun(std::span<std::uint32_t> run, std::uint32_t smaller, PlaceSet& free) {
     const std::size_t size = run.size();
-    Fenwick free{std::move(scratch)};
-    free.tree.assign(size + 1, 0);
-    for (std::size_t i = 1; i <= size; ++i) free.tree[i] = static_cast<std::uint32_t>(i & (0 - i));  // all free
+    makeFull(free, size);
     std::uint32_t rotationsAfter = smaller;  // every smaller record comes before the run's end
     std::size_t offset = 0;
+    std::size_t taken = kNone;  // the place taken last
     for (std::size_t j = size; j-- > 0;) {
         const auto length = static_cast<std::uint32_t>(j + 1);
         const std::uint32_t smallerBefore = run[j];
@@ -126,35 +226,22 @@ void placeRun(std::span<std::uint32_t> run, std::uint32_t smaller, std::vector<s
         rotationsAfter = smallerBefore;
         offset = offset >= rotations ? offset - rotations : offset + length - rotations;  // undo them
         const std::size_t last = offset > 0 ? offset - 1 : length - 1;                    // where the j-th was appended
-        run[j] = static_cast<std::uint32_t>(takeUnit(free, static_cast<std::uint32_t>(last)));
+        // That free place is the (rotations + 1)-th before the one taken
+        // last: found near it when it is near, else by its index.
+        std::size_t place = taken != kNone ? memberBefore(free, taken, rotations + 1) : kNone;
+        if (place == kNone) place = memberAt(free, static_cast<std::uint32_t>(last));
+        remove(free, place);
+        run[j] = static_cast<std::uint32_t>(place);
+        taken = place;
         offset = last;
     }
-    scratch = std::move(free.tree);
 }
 
 namespace {
 
-// A set of arrivals that counts its members below an index: a bit per
-// arrival and a Fenwick tree over words of 64, small enough to stay in cache.
-struct CountingSet {
-    std::vector<std::uint64_t> bits;
-    Fenwick words;
-};
-
-CountingSet countingSet(std::size_t size) {
-    const std::size_t words = size / 64 + 1;
-    return {std::vector<std::uint64_t>(words, 0), Fenwick{std::vector<std::uint32_t>(words + 1, 0)}};
-}
-
-void insert(CountingSet& set, std::uint32_t index) {
-    set.bits[index / 64] |= std::uint64_t{1} << (index % 64);
-    addOne(set.words, index / 64);
-}
-
-std::uint32_t countBelow(const CountingSet& set, std::uint32_t index) {
-    const std::uint64_t below = set.bits[index / 64] & ((std::uint64_t{1} << (index % 64)) - 1);
-    return countBelow(set.words, index / 64) + static_cast<std::uint32_t>(std::popcount(below));
-}
+// Holes followed side by side, and steps looked ahead, by reorder.
+constexpr std::size_t kLanes = 16;
+constexpr std::size_t kDepth = 32;
 
 // A key that sorts as the float compares; -0 and +0 become one key.
 std::uint32_t orderKey(float difference) {
@@ -179,46 +266,100 @@ void sortByKey(std::vector<std::uint64_t>& values) {
     }
 }
 
-// Records of a block of this many places fit in a core's cache.
-constexpr std::size_t kBlockRecords = std::size_t{1} << 13;
-
 }  // namespace
 
-void reorder(const std::vector<std::uint32_t>& from, std::size_t blockRecords) {
-    // to[x]: where the record now at x goes. Moving each record straight to
-    // its place would wait on a cache miss at every step; two passes over
-    // blocks of places keep the moves near each other and the memory at one
-    // index per record.
+// Each record moves once: a hole follows its cycle of the permutation, and
+// each place is filled with the record it wants, whose own place becomes the
+// hole. Followed one at a time, every step waits on a cache miss (at 10^7
+// records, about one per record), so `lanes` holes are followed side by
+// side, in rounds: each lane first looks ahead up to `depth` steps, reading
+// the places and touching their records so that the misses of all lanes
+// overlap, and only then moves the records, found in cache.
+//
+// A lane starts at a place whose record is not taken yet: that record goes
+// into a hand, to come out when some lane reaches the place that wants it.
+// Every place is marked as its own (from[x] = x) once a lane has it, so a
+// lane that reaches a marked place has reached such a start: its
+// predecessor in the cycle, the only place that wants its record, is the
+// lane's own. The lane fills its hole from that start's hand and begins
+// anew at the next unmarked place. Each start still waiting for its record
+// to be taken out of its hand lies ahead of exactly one lane, so there are
+// never more hands in use than lanes.
+void reorder(std::vector<std::uint32_t>& from, std::size_t lanes, std::size_t depth) {
     const std::size_t n = from.size();
-    std::vector<std::uint32_t> to(n);
-    for (std::size_t p = 0; p < n; ++p) to[from[p]] = static_cast<std::uint32_t>(p);
-    // First every record into its block: next[b] is block b's first place
-    // whose record is not yet known to belong there.
-    const std::size_t blocks = (n + blockRecords - 1) / blockRecords;
-    std::vector<std::size_t> next(blocks);
-    for (std::size_t b = 0; b < blocks; ++b) next[b] = b * blockRecords;
-    for (std::size_t b = 0; b < blocks; ++b) {
-        const std::size_t end = std::min(n, (b + 1) * blockRecords);
-        while (next[b] < end) {
-            const std::size_t x = next[b];
-            const std::size_t d = to[x] / blockRecords;
-            if (d == b) {
-                ++next[b];
-            } else {
-                const std::size_t y = next[d]++;
-                std::swap(riigid[x], riigid[y]);
-                std::swap(to[x], to[y]);
+    if (n < 2 || lanes == 0 || depth == 0) return;
+    constexpr std::size_t kFree = std::size_t(-1);
+    std::vector<Riik> hand(lanes);
+    std::vector<std::size_t> handFor(lanes, kFree);  // the start whose record each holds
+    // Lane l's places, the first its hole, the others marked and still
+    // holding their records: path[l * (depth + 1) ...], `length` of them.
+    struct Lane {
+        std::size_t length = 0;  // 0: the lane has ended for good
+        std::uint32_t next = 0;  // the place its last place wants
+        bool atStart = false;    // next is a start: the round ends it
+    };
+    std::vector<Lane> lane(lanes);
+    std::vector<std::uint32_t> path(lanes * (depth + 1));
+    std::size_t cursor = 0;  // every place below it is marked
+    const auto begin = [&](std::size_t l) {
+        while (cursor < n && from[cursor] == cursor) ++cursor;
+        if (cursor == n) {
+            lane[l].length = 0;
+            return;
+        }
+        const std::size_t s = cursor++;
+        std::size_t h = 0;
+        while (handFor[h] != kFree) ++h;
+        hand[h] = std::move(riigid[s]);
+        handFor[h] = s;
+        lane[l] = Lane{1, from[s], false};
+        from[s] = static_cast<std::uint32_t>(s);
+        path[l * (depth + 1)] = static_cast<std::uint32_t>(s);
+    };
+    for (std::size_t l = 0; l < lanes; ++l) begin(l);
+    std::size_t touched = 0;  // what the look-ahead read from the records: kept, so the reads stay
+    for (bool any = true; any;) {
+        for (std::size_t step = 0; step < depth; ++step) {
+            for (std::size_t l = 0; l < lanes; ++l) {
+                Lane& at = lane[l];
+                if (at.length == 0 || at.atStart) continue;
+                const std::uint32_t y = at.next;
+                const std::uint32_t z = from[y];
+                if (z == y) {
+                    at.atStart = true;
+                    continue;
+                }
+                from[y] = y;
+                path[l * (depth + 1) + at.length++] = y;
+                at.next = z;
+                // Its first field and its last: the cache lines the record
+                // lies in (a record of 48 bytes lies in at most two).
+                const Riik& record = riigid[y];
+                touched += record.nimi.size() + std::bit_cast<std::uint32_t>(record.erinevus);
             }
         }
+        any = false;
+        for (std::size_t l = 0; l < lanes; ++l) {
+            Lane& at = lane[l];
+            if (at.length == 0) continue;
+            const std::uint32_t* places = &path[l * (depth + 1)];
+            for (std::size_t i = 0; i + 1 < at.length; ++i) riigid[places[i]] = std::move(riigid[places[i + 1]]);
+            const std::uint32_t hole = places[at.length - 1];
+            if (at.atStart) {
+                std::size_t h = 0;
+                while (handFor[h] != at.next) ++h;
+                riigid[hole] = std::move(hand[h]);
+                handFor[h] = kFree;
+                begin(l);
+            } else {
+                path[l * (depth + 1)] = hole;
+                at.length = 1;
+            }
+            any = any || at.length > 0;
+        }
     }
-    // Then each block through a buffer: read in order, each record moved to
-    // its place there, and back, so that no move waits on memory.
-    std::vector<Riik> buffer(std::min(n, blockRecords));
-    for (std::size_t begin = 0; begin < n; begin += blockRecords) {
-        const std::size_t end = std::min(n, begin + blockRecords);
-        for (std::size_t x = begin; x < end; ++x) buffer[to[x] - begin] = std::move(riigid[x]);
-        for (std::size_t x = begin; x < end; ++x) riigid[x] = std::move(buffer[x - begin]);
-    }
+    volatile std::size_t kept = touched;
+    (void)kept;
 }
 
 void bubbleSort() {
@@ -226,15 +367,16 @@ void bubbleSort() {
     // "arrival"); without nan differences, the usual case, that is a itself
     // and place stays empty. sorted: the arrivals by difference, each run of
     // equal differences in arrival order, as (key << 32 | arrival).
-    const bool anyNan = std::any_of(riigid.begin(), riigid.end(), [](const Riik& r) { return std::isnan(r.erinevus); });
-    std::vector<std::uint32_t> place;
     std::vector<std::uint64_t> sorted;
     sorted.reserve(riigid.size());
-    for (std::size_t i = 0; i < riigid.size(); ++i) {
-        const float erinevus = riigid[i].erinevus;
-        if (std::isnan(erinevus)) continue;
-        sorted.push_back(std::uint64_t{orderKey(erinevus)} << 32 | sorted.size());
-        if (anyNan) place.push_back(static_cast<std::uint32_t>(i));
+    for (const Riik& riik : riigid)
+        if (!std::isnan(riik.erinevus)) sorted.push_back(std::uint64_t{orderKey(riik.erinevus)} << 32 | sorted.size());
+    const bool anyNan = sorted.size() < riigid.size();
+    std::vector<std::uint32_t> place;
+    if (anyNan) {
+        place.reserve(sorted.size());
+        for (std::size_t i = 0; i < riigid.size(); ++i)
+            if (!std::isnan(riigid[i].erinevus)) place.push_back(static_cast<std::uint32_t>(i));
     }
     const std::size_t n = sorted.size();
     if (n < 2) return;  // nothing moves
@@ -245,8 +387,9 @@ void bubbleSort() {
     // counts the smaller arrivals that came before each record of a run.
     std::vector<std::uint32_t> order(n);
     {
-        CountingSet seen = countingSet(n);
-        std::vector<std::uint32_t> free, run;
+        PlaceSet seen, free;
+        makeEmpty(seen, n);
+        std::vector<std::uint32_t> run;
         for (std::size_t begin = 0, end; begin < n; begin = end) {
             const std::uint64_t key = sorted[begin] >> 32;
             end = begin + 1;
@@ -257,9 +400,18 @@ void bubbleSort() {
                 insert(seen, order[begin]);
                 continue;
             }
+            // The run's arrivals rise: the count below one is the count
+            // below the one before and those between, when they are close.
             run.resize(size);
-            for (std::size_t j = 0; j < size; ++j)
-                run[j] = countBelow(seen, static_cast<std::uint32_t>(sorted[begin + j]));
+            std::size_t before = 0;
+            std::uint32_t below = 0;
+            for (std::size_t j = 0; j < size; ++j) {
+                const auto arrival = static_cast<std::uint32_t>(sorted[begin + j]);
+                below = j > 0 && arrival - before <= 512 ? below + countBetween(seen, before, arrival)
+                                                         : countBelow(seen, arrival);
+                run[j] = below;
+                before = arrival;
+            }
             for (std::size_t j = 0; j < size; ++j) insert(seen, static_cast<std::uint32_t>(sorted[begin + j]));
 
             placeRun(run, static_cast<std::uint32_t>(begin), free);
@@ -278,5 +430,5 @@ void bubbleSort() {
         order.swap(from);
     }
     std::vector<std::uint32_t>().swap(place);
-    reorder(order, kBlockRecords);
+    reorder(order, kLanes, kDepth);
 }

@@ -115,15 +115,33 @@ TEST(BubbleSort, MatchesTheExchangeOrderingOnStructuredLists) {
     for (const auto& list : lists) ASSERT_EQ(programOrder(list), exchangeOrder(list));
 }
 
+// Against bit by bit: words of every density, every k of each.
+TEST(Bits, CountAndSelectAsReadBitByBit) {
+    std::mt19937_64 random(24);
+    for (int round = 0; round < 20000; ++round) {
+        std::uint64_t word = random();
+        for (int thin = round % 4; thin > 0; --thin) word &= random();  // sparser words
+        if (round % 7 == 0) word |= random();                           // denser ones
+        if (round < 65) word = round == 64 ? ~std::uint64_t{0} : std::uint64_t{1} << round;
+        std::vector<unsigned> set;
+        for (unsigned bit = 0; bit < 64; ++bit)
+            if ((word >> bit) & 1) set.push_back(bit);
+        ASSERT_EQ(bitCount(word), set.size()) << std::hex << word;
+        for (std::uint32_t k = 0; k < set.size(); ++k) ASSERT_EQ(selectBit(word, k), set[k]) << std::hex << word;
+    }
+    EXPECT_EQ(bitCount(0), 0u);
+}
+
 // One run's appends and rotations done one by one, as the exchange ordering
 // does them, against placeRun's backward replay. Rotation counts cover none,
 // fewer than the run, exactly the run's length (a whole rotation) and many
 // whole rotations past it.
 TEST(PlaceRun, MatchesTheRunRotatedStepByStep) {
     std::mt19937 random(22);
-    std::vector<std::uint32_t> scratch;
-    for (int round = 0; round < 4000; ++round) {
-        const std::size_t size = 1 + random() % (round < 3000 ? 9 : 200);
+    PlaceSet scratch;
+    for (int round = 0; round < 4030; ++round) {
+        // Runs of more than 512 records span blocks of the set of free places.
+        const std::size_t size = 1 + random() % (round < 3000 ? 9 : round < 4000 ? 200 : 2500);
         std::vector<std::uint32_t> smallerBefore(size);
         std::deque<std::uint32_t> run;  // arrivals, first to last
         std::uint32_t smaller = 0;
@@ -137,11 +155,13 @@ TEST(PlaceRun, MatchesTheRunRotatedStepByStep) {
         for (std::size_t j = 0; j < size; ++j) {
             smallerBefore[j] = smaller;
             run.push_back(static_cast<std::uint32_t>(j));
-            switch (random() % 4) {
-                case 0: break;
-                case 1: rotate(static_cast<std::uint32_t>(random() % run.size())); break;
-                case 2: rotate(static_cast<std::uint32_t>(run.size())); break;
-                default: rotate(static_cast<std::uint32_t>(run.size() * (1 + random() % 3) + random() % 3)); break;
+            const auto length = static_cast<std::uint32_t>(run.size());
+            switch (random() % (size > 200 ? 40 : 4)) {
+                case 0: rotate(static_cast<std::uint32_t>(random() % length)); break;
+                case 1: rotate(length); break;
+                case 2: rotate(length * (1 + random() % 3) + random() % 3); break;
+                case 3: break;
+                default: rotate(random() % 4); break;
             }
         }
         std::vector<std::uint32_t> place = smallerBefore;
@@ -150,27 +170,63 @@ TEST(PlaceRun, MatchesTheRunRotatedStepByStep) {
     }
 }
 
-// Moving records by a given order, with blocks of every size against the
-// plain gathered copy.
+// A record whose name is empty, short enough to be held inline, or long
+// enough to need memory of its own, by its number; the rest of its fields
+// carry the number too.
+Riik named(std::size_t i) {
+    static const char* const kNames[] = {"", "Eesti", "Läti", "Lääne-Virumaa maakond", "x"};
+    std::string nimi = kNames[i % 5];
+    if (i % 7 == 0) nimi += " Vabariik " + std::to_string(i);
+    const auto n = static_cast<std::int32_t>(i);
+    return {nimi, static_cast<float>(n), n, static_cast<float>(-n), static_cast<float>(n) / 2};
+}
+
+// Moving records by a given order, with every number of lanes and steps of
+// look-ahead, against the plain gathered copy. The list is then grown (its
+// records moved to new memory) and destroyed: a name whose inline bytes
+// were copied without its own move would show there, or under ASan.
 TEST(Reorder, MovesEachRecordWholeToItsPlace) {
     std::mt19937 random(5);
-    for (int round = 0; round < 400; ++round) {
-        const std::size_t size = random() % (round < 300 ? 50 : 5000);
+    for (int round = 0; round < 600; ++round) {
+        const std::size_t size = random() % (round < 400 ? 60 : 5000);
         std::vector<std::uint32_t> from(size);
         for (std::size_t p = 0; p < size; ++p) from[p] = static_cast<std::uint32_t>(p);
-        if (round % 5 != 0) std::shuffle(from.begin(), from.end(), random);
+        switch (round % 5) {
+            case 0: break;  // nothing moves
+            case 1:         // exchanges of neighbours only: cycles of two
+                for (std::size_t p = 0; p + 1 < size; p += 2)
+                    if (random() % 2 == 0) std::swap(from[p], from[p + 1]);
+                break;
+            case 2: {  // one cycle through every place, in a random order
+                std::vector<std::uint32_t> cycle = from;
+                std::shuffle(cycle.begin(), cycle.end(), random);
+                for (std::size_t p = 0; p < size; ++p) from[cycle[p]] = cycle[(p + 1) % size];
+                break;
+            }
+            default: std::shuffle(from.begin(), from.end(), random); break;
+        }
         riigid.clear();
-        for (std::size_t i = 0; i < size; ++i) riigid.push_back(numbered(i, 0));
+        for (std::size_t i = 0; i < size; ++i) riigid.push_back(named(i));
         const std::vector<Riik> before = riigid;
-        const std::size_t block = 1 + random() % (round % 2 == 0 ? 8 : 2 * size + 1);
-        reorder(from, block);
+        const std::vector<std::uint32_t> wanted = from;
+        const std::size_t lanes = 1 + random() % (round % 2 == 0 ? 4 : 40);
+        const std::size_t depth = 1 + random() % (round % 3 == 0 ? 3 : 70);
+        reorder(from, lanes, depth);
         ASSERT_EQ(riigid.size(), size);
         for (std::size_t p = 0; p < size; ++p) {
-            ASSERT_EQ(riigid[p].nimi, before[from[p]].nimi) << "round " << round << ", block " << block;
-            ASSERT_EQ(riigid[p].pindala, before[from[p]].pindala);
-            ASSERT_EQ(riigid[p].rahvaarv, before[from[p]].rahvaarv);
-            ASSERT_EQ(riigid[p].tihedus, before[from[p]].tihedus);
+            const Riik& want = before[wanted[p]];
+            ASSERT_EQ(riigid[p].nimi, want.nimi) << "round " << round << ", lanes " << lanes << ", depth " << depth;
+            ASSERT_EQ(riigid[p].rahvaarv, want.rahvaarv);
+            ASSERT_EQ(riigid[p].pindala, want.pindala);
+            ASSERT_EQ(riigid[p].tihedus, want.tihedus);
+            ASSERT_EQ(riigid[p].erinevus, want.erinevus);
+            ASSERT_EQ(from[p], p);
         }
+        riigid.push_back(named(size));
+        riigid.shrink_to_fit();
+        for (std::size_t p = 0; p < size; ++p) ASSERT_EQ(riigid[p].nimi, before[wanted[p]].nimi);
+        riigid.clear();
+        riigid.shrink_to_fit();
     }
 }
 
