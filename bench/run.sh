@@ -117,6 +117,7 @@ for kind in realistic ties; do
            "$to" "$(median "$work/p-$to")" "$(median "$work/f-$to")" "$(median "$work/ratio-floor-$to")")
       median "$work/p-$to" >"$work/grown-$kind-$n-$to-prog"
       median "$work/f-$to" >"$work/grown-$kind-$n-$to-floor"
+      median "$work/ratio-floor-$to" >"$work/grown-$kind-$n-$to-paired"
       format='%-10s %8d %9.1f %8.1f %8.1f %7.2f %5s %8.3f %8.3f %7.2f'
       if [ $to = null ]; then
         row+=("$(median "$work/c-null")" "$(median "$work/ratio-check-null")")
@@ -145,11 +146,13 @@ if [ ${#counts[@]} -gt 1 ]; then
         g="$work/grown-$kind"
         read -r p0 <"$g-${counts[c - 1]}-$to-prog"; read -r p1 <"$g-${counts[c]}-$to-prog"
         read -r f0 <"$g-${counts[c - 1]}-$to-floor"; read -r f1 <"$g-${counts[c]}-$to-floor"
+        read -r r0 <"$g-${counts[c - 1]}-$to-paired"; read -r r1 <"$g-${counts[c]}-$to-paired"
         awk -v k="$kind" -v a="${counts[c - 1]}" -v b="${counts[c]}" -v t="$to" \
-          -v p0="$p0" -v p1="$p1" -v f0="$f0" -v f1="$f1" \
-          'BEGIN { printf "%-10s %8d %8d %5s %8.2f %8.2f %9.2f\n", k, a, b, t, p1 / p0, f1 / f0, (p1 / p0) / (f1 / f0) }'
+          -v p0="$p0" -v p1="$p1" -v f0="$f0" -v f1="$f1" -v r0="$r0" -v r1="$r1" \
+          'BEGIN { printf "%-10s %8d %8d %5s %8.2f %8.2f %9.2f\n", k, a, b, t, p1 / p0, f1 / f0, r1 / r0 }'
       done
     done
   done
-  echo "(growth from one count to the next: of the program's median time and of the floor's)"
+  echo "(growth from one count to the next of the program's median time and of the floor's; prog/floor is"
+  echo " the growth of the paired /floor ratio, which the machine's drift between the counts leaves alone)"
 fi
