@@ -36,14 +36,9 @@ Checked check(const std::string& bytes) {
     return check(in);
 }
 
-std::string country(const std::string& name, const std::string& population, const std::string& area) {
-    return "<riik>\n<nimi>" + name + "</nimi>\n<rahvaarv>" + population + "</rahvaarv>\n<pindala>" + area +
-           "</pindala>\n</riik>\n";
-}
-
-const std::string kEesti = country("Eesti", "1365,9", "45227");
-const std::string kLati = country("L\xC3\xA4ti", "1883,0", "64589");
-const std::string kLeedu = country("Leedu", "2794,1", "65300");
+const std::string kEesti = group("Eesti", "1365,9", "45227");
+const std::string kLati = group("L\xC3\xA4ti", "1883,0", "64589");
+const std::string kLeedu = group("Leedu", "2794,1", "65300");
 
 std::string list(const std::string& countries) { return "<riigid>\n" + countries + "</riigid>\n"; }
 
@@ -93,7 +88,7 @@ TEST(CheckCountries, ReadAsTheFileSays) {
          "<riigid kind=\"x\">\n  <riik id=\"1\">\n <nimi keel=\"et\">Eesti</nimi>\n"
          "<rahvaarv> +1365,9 </rahvaarv>\n<pindala>45227 </pindala>\n</riik>\n</riigid>\n",
          {}},
-        {"a whole number of thousands", list(country("A", "1365", "1")), {}},
+        {"a whole number of thousands", list(group("A", "1365", "1")), {}},
         {"anything on opening and closing lines",
          "<riigid>\n<riik><!-- first -->\n<nimi>A</nimi>\n<rahvaarv>1,0"
          "</rahvaarv>\n<pindala>1</pindala>\n\n</riigid>\n",
@@ -104,14 +99,14 @@ TEST(CheckCountries, ReadAsTheFileSays) {
          "<?xml version=\"1.0\"?><riigid>\n" + kEesti + "</riigid>\n",
          {{1, W, "XML declaration"}}},
         {"an area of 0",
-         list(country("A", "1,0", "0") + country("B", "0,0", "0")),
+         list(group("A", "1,0", "0") + group("B", "0,0", "0")),
          {{5, W, "density is inf"}, {10, W, "density is nan"}}},
-        {"a negative area", list(country("A", "1,0", "-5")), {{5, W, "below 0"}}},
-        {"an empty name", list(country("", "1,0", "1")), {{3, W, "the name is empty"}}},
-        {"blanks around a name", list(country(" A ", "1,0", "1")), {{3, W, "blanks around it"}}},
-        {"a reference in a name", list(country("A &amp; B", "1,0", "1")), {{3, W, "reference"}}},
+        {"a negative area", list(group("A", "1,0", "-5")), {{5, W, "below 0"}}},
+        {"an empty name", list(group("", "1,0", "1")), {{3, W, "the name is empty"}}},
+        {"blanks around a name", list(group(" A ", "1,0", "1")), {{3, W, "blanks around it"}}},
+        {"a reference in a name", list(group("A &amp; B", "1,0", "1")), {{3, W, "reference"}}},
         {"unit words",
-         list(country("A", "1365,9 tuhat", "45227 km\xC2\xB2")),
+         list(group("A", "1365,9 tuhat", "45227 km\xC2\xB2")),
          {{4, W, "unit word"}, {5, W, "unit word"}}},
         {"no end line", "<riigid>\n" + kEesti, {{6, W, "no end line"}}},
         {"an indented end line and nothing after it",
@@ -140,14 +135,14 @@ TEST(CheckCountries, MisreadingsAreErrors) {
          "<riigid>\n" + kEesti + "\n" + kLati + kLeedu + "</riigid>\n",
          {{7, E, "one line too many"}, {13, E, "a line whose second character is '/'"}}},
         {"a point in a population",
-         list(country("Eesti", "1365.9", "45227")),
+         list(group("Eesti", "1365.9", "45227")),
          {{4, E, "write it as <rahvaarv>1365,9</rahvaarv>"}}},
-        {"two decimals", list(country("A", "1883,05", "1")), {{4, E, "round it to <rahvaarv>1883,1</rahvaarv>"}}},
-        {"a trailing zero", list(country("A", "1365,90", "1")), {{4, E, "write it as <rahvaarv>1365,9</rahvaarv>"}}},
-        {"a grouped area", list(country("A", "1,0", "64 589")), {{5, E, "write it as <pindala>64589</pindala>"}}},
-        {"an area with a fraction", list(country("A", "1,0", "45227.5")), {{5, E, "whole numbers only"}}},
-        {"an area beyond 32 bits", list(country("A", "1,0", "3000000000")), {{5, E, "32 bits"}}},
-        {"a population that is not a number", list(country("A", "palju", "1")), {{4, E, "not a number"}}},
+        {"two decimals", list(group("A", "1883,05", "1")), {{4, E, "round it to <rahvaarv>1883,1</rahvaarv>"}}},
+        {"a trailing zero", list(group("A", "1365,90", "1")), {{4, E, "write it as <rahvaarv>1365,9</rahvaarv>"}}},
+        {"a grouped area", list(group("A", "1,0", "64 589")), {{5, E, "write it as <pindala>64589</pindala>"}}},
+        {"an area with a fraction", list(group("A", "1,0", "45227.5")), {{5, E, "whole numbers only"}}},
+        {"an area beyond 32 bits", list(group("A", "1,0", "3000000000")), {{5, E, "32 bits"}}},
+        {"a population that is not a number", list(group("A", "palju", "1")), {{4, E, "not a number"}}},
         {"an empty element for the area",
          "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n"
          "<pindala/>\n</riik>\n</riigid>\n",
@@ -206,7 +201,7 @@ TEST(CheckCountries, MisreadingsAreErrors) {
          "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n"
          "<nimi>B</nimi>\n</riik>\n</riigid>\n",
          {{6, E, "a second <nimi>"}}},
-        {"CDATA in a name", list(country("<![CDATA[A & B]]>", "1,0", "1")), {{3, E, "plain text"}}},
+        {"CDATA in a name", list(group("<![CDATA[A & B]]>", "1,0", "1")), {{3, E, "plain text"}}},
         {"an indented end line with a country after it",
          "<riigid>\n" + kEesti + " </riigid>\n" + kLati,
          {{7, E, "no end line for the report"}}},
@@ -243,7 +238,7 @@ TEST(CheckCountries, AgreesWithItselfAndTheReportOnRandomFiles) {
 // A sink that refuses stops the check at once: nothing more is gathered.
 TEST(CheckCountries, StopsWhenTheSinkRefuses) {
     std::string bytes = "<riigid>\n";
-    for (int i = 0; i < 1000; ++i) bytes += country("A", "1.5", "1");
+    for (int i = 0; i < 1000; ++i) bytes += group("A", "1.5", "1");
     bytes += "</riigid>\n";
     LineInput in = memoryInput(bytes);
     int told = 0;
