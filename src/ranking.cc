@@ -227,8 +227,9 @@ void placeRun(std::span<std::uint32_t> run, std::uint32_t smaller, PlaceSet& fre
         offset = offset >= rotations ? offset - rotations : offset + length - rotations;  // undo them
         const std::size_t last = offset > 0 ? offset - 1 : length - 1;                    // where the j-th was appended
         // That free place is the (rotations + 1)-th before the one taken
-        // last: found near it when it is near, else by its index.
-        std::size_t place = taken != kNone ? memberBefore(free, taken, rotations + 1) : kNone;
+        // last: found near it when it is near, else by its index. Past a
+        // word's worth of rotations the walk seldom ends in time: not tried.
+        std::size_t place = taken != kNone && rotations < 64 ? memberBefore(free, taken, rotations + 1) : kNone;
         if (place == kNone) place = memberAt(free, static_cast<std::uint32_t>(last));
         remove(free, place);
         run[j] = static_cast<std::uint32_t>(place);
