@@ -37,11 +37,16 @@ namespace {
 
 // Asks for huge pages for the list before it is filled: a million records
 // fill some 12 000 small pages, each a page fault of its own. Advice only
-// where the system has it (Linux); failing is harmless.
+// where the system has it (Linux); failing is harmless. Not past 256 MiB:
+// a huge page is zeroed, and where the system must first free or compact
+// memory for it (or, in a virtual machine, have the host back it anew, as
+// after another large program has ended) it waits for all of it at once;
+// at ten million records that cost a second more than small pages took.
 void adviseHugePages(const void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::size_t kHuge = std::size_t{2} << 20;
-    if (bytes < 2 * kHuge) return;
+    constexpr std::size_t kMostHuge = std::size_t{256} << 20;
+    if (bytes < 2 * kHuge || bytes > kMostHuge) return;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
