@@ -1,3 +1,6 @@
+// The ordering of the list by difference, in O(n log n) with the exchange
+// ordering's own order of ties, and the move of the records into it.
+
 #include "ranking.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Ordering the list: setDifferences and bubbleSort, and the pieces the
+// ordering is built from (bit counts, a set of places, a run's replay, the
+// move of the records into their places).
 #pragma once
 
 // Sets every record's erinevus: its density's absolute difference from the
