@@ -83,15 +83,34 @@ for kind in realistic ties; do
       cmp -s "$work/report" "$work/base-report" || { echo "BASE writes another report" >&2; exit 1; }
     fi
     rm -f "$work"/[pfbcx]-* "$work"/ratio-*
+    # The runs of a pair take turns at going first: a run inherits the
+    # memory the one before it left (pages freed, a virtual machine's host
+    # taking them back), and neither side should always be the one after.
     for ((i = 0; i < runs; i++)); do
       for to in file null; do
         out=$work/out
         [ $to = null ] && out=/dev/null
-        (cd "$work/a/b" && timed "$work/p-$to" "$work/p-peak" \
-          sh -c "exec ${run[*]} '$bin/tihedus$exe' > '$out'")
-        timed "$work/f-$to" "$work/f-peak" \
-          sh -c "cat '$input' > /dev/null; exec ${run[*]} '$bin/bench/write_lines$exe' < '$work/report' > '$out'"
+        if [ -z "$base" ]; then
+          order=(program floor)
+          ((i % 2 == 0)) || order=(floor program)
+        else
+          order=(floor program other)
+          ((i % 2 == 0)) || order=(other program floor)
+        fi
+        for step in "${order[@]}"; do
+          case $step in
+            program)
+              (cd "$work/a/b" && timed "$work/p-$to" "$work/p-peak" \
+                sh -c "exec ${run[*]} '$bin/tihedus$exe' > '$out'") ;;
+            floor)
+              timed "$work/f-$to" "$work/f-peak" \
+                sh -c "cat '$input' > /dev/null; exec ${run[*]} '$bin/bench/write_lines$exe' < '$work/report' > '$out'" ;;
+            other)
+              (cd "$work/a/b" && timed "$work/b-$to" "$work/b-peak" sh -c "exec ${run[*]} '$base' > '$out'") ;;
+          esac
+        done
         ratio "$work/p-$to" "$work/f-$to" "$work/ratio-floor-$to"
+        [ -z "$base" ] || ratio "$work/p-$to" "$work/b-$to" "$work/ratio-base-$to"
         if [ $to = null ]; then
           (cd "$work/a/b" && timed "$work/c-null" "$work/c-peak" \
             sh -c "exec ${run[*]} '$bin/tihedus-check$exe' ../../ValdoraRiigid.xml > /dev/null; [ \$? -le 1 ]")
@@ -99,10 +118,6 @@ for kind in realistic ties; do
           (cd "$work/a/b" && timed "$work/x-null" "$work/x-peak" \
             sh -c "exec ${run[*]} '$bin/tihedus-check$exe' --fix ../../ValdoraRiigid.xml > /dev/null")
           ratio "$work/x-null" "$work/c-null" "$work/ratio-fix-null"
-        fi
-        if [ -n "$base" ]; then
-          (cd "$work/a/b" && timed "$work/b-$to" "$work/b-peak" sh -c "exec ${run[*]} '$base' > '$out'")
-          ratio "$work/p-$to" "$work/b-$to" "$work/ratio-base-$to"
         fi
       done
     done
