@@ -192,30 +192,6 @@ bool peopleOf(const TagNumber& n, float& people) {
     return true;
 }
 
-// The whole number a number says, when it is one and fits 32 bits.
-bool wholeOf(const TagNumber& n, std::int32_t& whole) {
-    if (!n.number) return false;
-    const std::size_t fraction = static_cast<std::size_t>(n.decimals);
-    std::string_view digits = n.digits;
-    if (fraction > digits.size()) {
-        if (digits.find_first_not_of('0') != std::string_view::npos) return false;
-        digits = {};
-    } else {
-        if (digits.substr(digits.size() - fraction).find_first_not_of('0') != std::string_view::npos) return false;
-        digits.remove_suffix(fraction);
-    }
-    std::int64_t value = 0;
-    for (const char d : digits) {
-        value = value * 10 + (d - '0');
-        if (value > (std::int64_t{1} << 31)) return false;
-    }
-    if (n.negative) value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min())
-        return false;
-    whole = static_cast<std::int32_t>(value);
-    return true;
-}
-
 // Digits as a whole part and a fraction of `decimals` digits, rounded half
 // up to `keep` fraction digits: ("1365", "9") for 13659 with 1 decimal.
 std::pair<std::string, std::string> rounded(const TagNumber& n, int decimals, int keep) {
@@ -246,16 +222,12 @@ std::pair<std::string, std::string> rounded(const TagNumber& n, int decimals, in
     return {whole, fraction};
 }
 
-bool beyond32Bits(const std::string& whole) {
-    return whole.size() > 10 || (whole.size() == 10 && whole > "2147483647");
-}
-
 // How to write a population so that the report reads it: "1365,9", or why
 // it cannot.
 std::string populationFix(const TagNumber& n) {
     if (n.negative) return "the report adds the hundreds after the comma to the thousands, also below 0";
     const auto [whole, fraction] = rounded(n, n.decimals, 1);
-    if (beyond32Bits(whole)) return "the report reads at most 2147483647 thousand";
+    if (!fits32Bits(whole, false)) return "the report reads at most 2147483647 thousand";
     const std::string tk = "<rahvaarv>" + whole + "," + fraction + "</rahvaarv>";
     const auto exact = rounded(n, n.decimals, std::max(n.decimals, 1));
     const bool roundedOff = exact.second.substr(1).find_first_not_of('0') != std::string::npos;
@@ -266,13 +238,17 @@ std::string populationFix(const TagNumber& n) {
 std::string areaFix(const TagNumber& n) {
     const auto [whole, fraction] = rounded(n, n.decimals, 0);
     (void)fraction;
-    if (beyond32Bits(whole)) return "the report reads no area beyond 2147483647";
+    if (!fits32Bits(whole, false)) return "the report reads no area beyond 2147483647";
     const std::string line = "<pindala>" + std::string(n.negative ? "-" : "") + whole + "</pindala>";
     return n.decimals > 0 ? "the report reads whole numbers only: write it as " + line : "write it as " + line;
 }
 
-// Fills in what the country's numbers say, read.
-void readNumbers(SaidCountry& s, const TagNumber& rahvaarv, const TagNumber& pindala) {
+// A country as the file says it, its numbers read; shown to `sink` first,
+// when there is one.
+void readSaid(SaidCountry& s, TagCountry&& country, const SaidSink* sink) {
+    const TagNumber rahvaarv = readTagNumber(country.rahvaarv.text), pindala = readTagNumber(country.pindala.text);
+    if (sink != nullptr) (*sink)(country, rahvaarv, pindala);
+    s.tags = std::move(country);
     const TagCountry& t = s.tags;
     const auto clear = [](const TagText& v) { return v.present && !v.unclear && !v.cut; };
     if (t.cut || !clear(t.nimi) || !clear(t.rahvaarv) || !clear(t.pindala)) return;
@@ -531,7 +507,6 @@ std::pair<std::uint64_t, std::string> structure(const Check& c, const ReadCountr
     return valueSlip(c, r, s);
 }
 
-// Warnings for a country the report reads as the file says.
 // Warnings for a country whose values the report reads as the file says
 // them (said is told each, with its line): what it likely does not mean.
 // toldTag: the tags of other names told already, each told once.
@@ -575,7 +550,7 @@ void warnings(const SaidCountry& s, int digits, bool (&toldTag)[3][3],
     if (s.area == 0)
         said(t.pindala.line, "the area is 0: the density is " + number(tihedus) +
                                  ", and the country comes last in the report, or keeps its place if nan");
-    else if (s.area < 0)
+    else
         said(t.pindala.line,
              "the area " + std::to_string(s.area) + " is below 0: so is the density, " + number(tihedus));
 }
@@ -708,11 +683,7 @@ void settle(Check& c) {
 void saidCountry(void* context, TagCountry&& country) {
     Check& c = *static_cast<Check*>(context);
     if (c.result.stopped) return;
-    const TagNumber rahvaarv = readTagNumber(country.rahvaarv.text), pindala = readTagNumber(country.pindala.text);
-    if (c.saidSink != nullptr) (*c.saidSink)(country, rahvaarv, pindala);
-    SaidCountry& s = c.said.emplace_back();
-    s.tags = std::move(country);
-    readNumbers(s, rahvaarv, pindala);
+    readSaid(c.said.emplace_back(), std::move(country), c.saidSink);
     c.changed = true;
     if (c.said.size() > kMostWaiting) settle(c);
 }
@@ -835,11 +806,8 @@ void sayCountry(void* context, TagCountry&& country) {
     Saying& s = *static_cast<Saying*>(context);
     if (s.result.stopped) return;
     ++s.result.countries;
-    const TagNumber rahvaarv = readTagNumber(country.rahvaarv.text), pindala = readTagNumber(country.pindala.text);
-    (*s.said)(country, rahvaarv, pindala);
     SaidCountry said;
-    said.tags = std::move(country);
-    readNumbers(said, rahvaarv, pindala);
+    readSaid(said, std::move(country), s.said);
     if (!said.clear) return;
     s.warnings.clear();
     warnings(said, s.digits, s.toldTag,

@@ -1,7 +1,9 @@
 // Writing what a country file says in the sample's layout.
 #include "fix.h"
 
+#include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "quote.h"
@@ -42,21 +44,12 @@ Parts parts(const TagNumber& n) {
 
 std::size_t fractionSize(const Parts& p) { return p.zeros + p.fraction.size(); }
 
-bool fits32Bits(std::string_view whole, bool negative) {
-    const std::string_view most = negative ? "2147483648" : "2147483647";
-    return whole.size() < most.size() || (whole.size() == most.size() && whole <= most);
-}
-
 // Whether the layout carries the population: thousands and one digit of
 // hundreds, within what the report reads, not below 0 (the report adds the
 // hundreds, so -5,4 would be read as -4600).
 bool carriesPopulation(const TagNumber& n, const Parts& p) {
     return n.number && fractionSize(p) <= 1 && fits32Bits(p.whole, false) &&
            (!n.negative || (p.whole.empty() && p.fraction.empty()));
-}
-
-bool carriesArea(const TagNumber& n, const Parts& p) {
-    return n.number && fractionSize(p) == 0 && fits32Bits(p.whole, n.negative);
 }
 
 }  // namespace
@@ -98,18 +91,18 @@ Refusal fixCountry(FixWriter& w, const TagCountry& t, const TagNumber& people, c
     }
     if (t.pindala.cut || !square.number)
         return refuse(t.pindala.line, "the area " + quoteText(t.pindala.text, 60, t.pindala.cut) + " is not a number");
-    const Parts area = parts(square);
-    if (!carriesArea(square, area))
-        return refuse(t.pindala.line, "the area " + quoteText(t.pindala.text) +
-                                          (fractionSize(area) == 0 ? " is beyond 32 bits" : " has a fraction") +
-                                          ": the layout holds a whole number of 32 bits");
+    std::int32_t area = 0;
+    if (!wholeOf(square, area))
+        return refuse(t.pindala.line,
+                      "the area " + quoteText(t.pindala.text) +
+                          (fractionSize(parts(square)) == 0 ? " is beyond 32 bits" : " has a fraction") +
+                          ": the layout holds a whole number of 32 bits");
     if (w.refused) return {};  // nothing more is written, but every country is looked at
     add(w, {"<riik>"});
     add(w, {"<nimi>", nimi, "</nimi>"});
     add(w, {"<rahvaarv>", population.whole.empty() ? "0" : population.whole, ",",
             population.fraction.empty() ? "0" : population.fraction, "</rahvaarv>"});
-    add(w, {"<pindala>", square.negative && !area.whole.empty() ? "-" : "", area.whole.empty() ? "0" : area.whole,
-            "</pindala>"});
+    add(w, {"<pindala>", std::to_string(area), "</pindala>"});
     add(w, {"</riik>"});
     ++w.countries;
     return {};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -225,23 +226,18 @@ void markupInValue(TagReading& r) {
     if (r.field >= 0) r.value.markup = true;
 }
 
-// A text made new, keeping its string's room (none, when the sink took the string).
-void renew(TagText& value) {
-    value.present = value.cut = value.reference = value.markup = value.unclear = false;
-    value.line = value.endLine = value.unclearLine = 0;
-    value.tag = TagName::kOwn;
-    value.text.clear();
-}
-
 void handOver(TagReading& r) {
     ++r.file.countries;
     if (r.sink.country != nullptr) r.sink.country(r.sink.context, std::move(r.country));
-    TagCountry& country = r.country;
-    country.line = country.endLine = 0;
-    country.cut = country.unclosed = country.afterList = country.outsideList = false;
-    renew(country.nimi);
-    renew(country.rahvaarv);
-    renew(country.pindala);
+    // The next country starts new, with the room of the strings the sink
+    // left (none, when it took them).
+    TagCountry next;
+    for (int field = 0; field < 3; ++field) {
+        std::string& text = valueOf(next, field).text;
+        text.swap(valueOf(r.country, field).text);
+        text.clear();
+    }
+    r.country = std::move(next);
 }
 
 // The value element ends at endLine. The first for its value is kept; a later one only tells
@@ -856,4 +852,32 @@ TagNumber readTagNumber(std::string_view text) {
     }
     n.number = true;
     return n;
+}
+
+bool fits32Bits(std::string_view whole, bool negative) {
+    const std::string_view most = negative ? "2147483648" : "2147483647";
+    return whole.size() < most.size() || (whole.size() == most.size() && whole <= most);
+}
+
+bool wholeOf(const TagNumber& n, std::int32_t& whole) {
+    if (!n.number) return false;
+    const std::size_t fraction = static_cast<std::size_t>(n.decimals);
+    std::string_view digits = n.digits;
+    if (fraction > digits.size()) {
+        if (digits.find_first_not_of('0') != std::string_view::npos) return false;
+        digits = {};
+    } else {
+        if (digits.substr(digits.size() - fraction).find_first_not_of('0') != std::string_view::npos) return false;
+        digits.remove_suffix(fraction);
+    }
+    std::int64_t value = 0;
+    for (const char d : digits) {
+        value = value * 10 + (d - '0');
+        if (value > (std::int64_t{1} << 31)) return false;
+    }
+    if (n.negative) value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min())
+        return false;
+    whole = static_cast<std::int32_t>(value);
+    return true;
 }

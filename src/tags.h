@@ -156,3 +156,10 @@ struct TagNumber {
 // decimal separator one or more digits, ungrouped. Then, after optional blanks, one unit word (ASCII
 // letters in any case) and nothing more.
 TagNumber readTagNumber(std::string_view text);
+
+// Whether a number's whole digits (no leading zeros) lie within 32 bits: at
+// most 2147483647, or 2147483648 below 0.
+bool fits32Bits(std::string_view whole, bool negative);
+// The whole number of 32 bits a number is exactly: false when it has a
+// fraction other than zeros or lies beyond 32 bits.
+bool wholeOf(const TagNumber& number, std::int32_t& whole);
