@@ -57,6 +57,32 @@ std::string sameInPieces(const std::string& bytes, const Checked& whole, std::si
     return "";
 }
 
+// The tally of a randomized run: its failures, and how many files the
+// checker found misread.
+struct Tally {
+    Failures failures;
+    int misread = 0;
+};
+
+// The checker's promise on one file against what it says (see promise() in
+// country_layouts.h), now and then read in pieces too; `broken` holds what
+// failed already.
+void keepsThePromise(Tally& tally, const File& file, const std::vector<Riik>& read, const std::vector<Meant>& says,
+                     std::string broken, std::uint64_t seed, int round) {
+    const Checked checked = checkBytes(file.bytes);
+    broken += promise(file.bytes, read, says, checked);
+    if (round % 16 == 0) broken += sameInPieces(file.bytes, checked, 1 + static_cast<std::size_t>(round) % 7);
+    if (checked.result.errors > 0) ++tally.misread;
+    if (!broken.empty()) tally.failures.add(broken, seed, round, file.how, describe(file.bytes, read, says, checked));
+}
+
+// No failure, and both sides of the promise were tried.
+void expectBothSidesKept(const Tally& tally, int rounds) {
+    EXPECT_EQ(tally.failures.count, 0) << "of " << rounds << " files";
+    EXPECT_GT(tally.misread, rounds / 10);
+    EXPECT_LT(tally.misread, rounds - rounds / 10);
+}
+
 // (i) The tag reading says exactly the written countries, on the lines they
 // were written on, fed whole lines or pieces of lines. (ii) The checker keeps
 // its promise against those countries: no error when the report reads them
@@ -65,26 +91,17 @@ std::string sameInPieces(const std::string& bytes, const Checked& whole, std::si
 TEST(CheckLayouts, EveryLayoutSaysItsCountriesAndTheCheckerTellsMisreadings) {
     constexpr std::uint64_t kSeed = 20;
     Random random(kSeed);
-    Failures failures;
-    int misread = 0;
+    Tally tally;
     constexpr int kRounds = 4000;
     for (int round = 0; round < kRounds; ++round) {
         const File file = randomFile(random);
         const Said said = sayTags(file.bytes, round % 2 == 0 ? nullptr : &random);
-        const std::vector<Riik> read = reportReads(file.bytes);
-        const Checked checked = checkBytes(file.bytes);
         std::vector<Meant> says;
         for (std::size_t i = 0; i < file.countries.size(); ++i)
             says.push_back(meantOf(file.countries[i], file.places[i]));
-        std::string broken = tagsSay(file, said) + promise(file.bytes, read, says, checked);
-        if (round % 16 == 0) broken += sameInPieces(file.bytes, checked, 1 + static_cast<std::size_t>(round) % 7);
-        if (checked.result.errors > 0) ++misread;
-        if (!broken.empty()) failures.add(broken, kSeed, round, file.how, describe(file.bytes, read, says, checked));
+        keepsThePromise(tally, file, reportReads(file.bytes), says, tagsSay(file, said), kSeed, round);
     }
-    EXPECT_EQ(failures.count, 0) << "of " << kRounds << " files";
-    // Both sides of the promise were tried.
-    EXPECT_GT(misread, kRounds / 10);
-    EXPECT_LT(misread, kRounds - kRounds / 10);
+    expectBothSidesKept(tally, kRounds);
 }
 
 // The same promise on files edited at random (lines deleted, doubled,
@@ -96,24 +113,16 @@ TEST(CheckLayouts, EveryLayoutSaysItsCountriesAndTheCheckerTellsMisreadings) {
 TEST(CheckLayouts, EditedFilesGetAnErrorExactlyWhereTheReportMisreadsThem) {
     constexpr std::uint64_t kSeed = 2020;
     Random random(kSeed);
-    Failures failures;
-    int misread = 0;
+    Tally tally;
     constexpr int kRounds = 8000;
     for (int round = 0; round < kRounds; ++round) {
         const File file = editFile(random, randomFile(random));
-        const Said said = sayTags(file.bytes);
-        const std::vector<Riik> read = reportReads(file.bytes);
-        const Checked checked = checkBytes(file.bytes);
         std::vector<Meant> says;
+        const Said said = sayTags(file.bytes);
         for (const TagCountry& t : said.countries) says.push_back(meantOf(t));
-        std::string broken = promise(file.bytes, read, says, checked);
-        if (round % 16 == 0) broken += sameInPieces(file.bytes, checked, 1 + static_cast<std::size_t>(round) % 7);
-        if (checked.result.errors > 0) ++misread;
-        if (!broken.empty()) failures.add(broken, kSeed, round, file.how, describe(file.bytes, read, says, checked));
+        keepsThePromise(tally, file, reportReads(file.bytes), says, "", kSeed, round);
     }
-    EXPECT_EQ(failures.count, 0) << "of " << kRounds << " files";
-    EXPECT_GT(misread, kRounds / 10);
-    EXPECT_LT(misread, kRounds - kRounds / 10);
+    expectBothSidesKept(tally, kRounds);
 }
 
 // Files the random ones seldom reach, each with what it says, under the same

@@ -742,6 +742,15 @@ inline std::string editLine(Random& random) {
     return pick(random, kLines);
 }
 
+// Where a line holds bytes that `is` picks.
+template <class Pick>
+std::vector<std::size_t> placesOf(const std::string& line, Pick is) {
+    std::vector<std::size_t> places;
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (is(line[i])) places.push_back(i);
+    return places;
+}
+
 // One random edit of the lines; what it did.
 inline std::string edit(Random& random, std::vector<std::string>& lines, bool& finalLineEnd, std::string& cutBytes) {
     const auto n = lines.size();
@@ -791,9 +800,7 @@ inline std::string edit(Random& random, std::vector<std::string>& lines, bool& f
         case 10: {
             // The text after a '>' up to the next '<'.
             std::string& line = lines[at];
-            std::vector<std::size_t> gts;
-            for (std::size_t i = 0; i < line.size(); ++i)
-                if (line[i] == '>') gts.push_back(i);
+            const std::vector<std::size_t> gts = placesOf(line, [](char c) { return c == '>'; });
             if (gts.empty()) return "no value to change" + where;
             const std::size_t gt = gts[below(random, gts.size())];
             std::size_t lt = line.find('<', gt + 1);
@@ -804,18 +811,14 @@ inline std::string edit(Random& random, std::vector<std::string>& lines, bool& f
         }
         case 11: {
             std::string& line = lines[at];
-            std::vector<std::size_t> digits;
-            for (std::size_t i = 0; i < line.size(); ++i)
-                if (line[i] >= '0' && line[i] <= '9') digits.push_back(i);
+            const std::vector<std::size_t> digits = placesOf(line, [](char c) { return c >= '0' && c <= '9'; });
             if (digits.empty()) return "no digit to change" + where;
             line[digits[below(random, digits.size())]] = static_cast<char>('0' + below(random, 10));
             return "change a digit" + where;
         }
         case 12: {
             std::string& line = lines[at];
-            std::vector<std::size_t> lts;
-            for (std::size_t i = 0; i < line.size(); ++i)
-                if (line[i] == '<') lts.push_back(i);
+            const std::vector<std::size_t> lts = placesOf(line, [](char c) { return c == '<'; });
             if (lts.empty()) return "no tag to drop" + where;
             const std::size_t lt = lts[below(random, lts.size())];
             const std::size_t gt = line.find('>', lt);
