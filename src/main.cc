@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -66,15 +67,14 @@ void adviseHugePages(const void* data, std::size_t bytes) {
 // judged to hold too many, which costs address space but no memory until
 // filled. The room is a hint only: where it cannot be had, or the file
 // cannot be measured or read again (a FIFO), the list grows as it goes.
-void reserveFor(const char* path) {
+void reserveFor(const std::filesystem::path& path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error || size == 0) return;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return;
+    std::ifstream file(path, std::ios::binary);  // a wide name on Windows too
     std::vector<char> sample(std::size_t{1} << 16);
-    const std::size_t got = std::fread(sample.data(), 1, sample.size(), file);
-    std::fclose(file);
+    file.read(sample.data(), static_cast<std::streamsize>(sample.size()));
+    const auto got = static_cast<std::size_t>(file.gcount());
     if (got == 0) return;
     const auto lines = static_cast<std::uintmax_t>(std::count(sample.begin(), sample.begin() + got, '\n'));
     // size * lines / got, which cannot overflow: lines is at most got.
@@ -170,11 +170,7 @@ std::FILE* openInput(const Input& input) {
         }
         case Input::kNamed: {
             std::FILE* in = openFile(input.path);
-#ifndef _WIN32
-            // A hint by the file's narrow name, which a wide one on Windows
-            // need not have: there the list grows as it goes.
             if (in != nullptr) reserveFor(input.path);
-#endif
             return in;
         }
         case Input::kStandardInput:
