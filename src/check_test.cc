@@ -42,6 +42,12 @@ const std::string kLeedu = group("Leedu", "2794,1", "65300");
 
 std::string list(const std::string& countries) { return "<riigid>\n" + countries + "</riigid>\n"; }
 
+std::string repeat(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
 constexpr Severity E = Severity::kError;
 constexpr Severity W = Severity::kWarning;
 
@@ -117,6 +123,20 @@ TEST(CheckCountries, ReadAsTheFileSays) {
          "<riik>\n<Nimi>B</Nimi>\n<population>2,0</population>\n<pindala>1</pindala>\n</riik>\n</riigid>\n",
          {{3, W, "another tag"}, {4, W, "another tag"}}},
         {"an empty file", "", {{1, W, "empty"}}},
+        // Padding past the room kept for a number's text: blanks around a
+        // number say nothing, whichever blanks they are and however many.
+        {"an area padded with mixed blanks past 256 bytes",
+         list(group("Eesti", "1365,9", "45227" + repeat(" \t", 126))),
+         {}},
+        {"an area led by mixed blanks past 256 bytes",
+         list(group("Eesti", "1365,9", repeat(" \t", 126) + "45227")),
+         {}},
+        {"a population padded with no-break spaces past 256 bytes",
+         list(group("Eesti", "1365,9" + repeat("\xC2\xA0", 126), "45227")),
+         {}},
+        {"a population padded with thin spaces past 256 bytes",
+         list(group("Eesti", "1365,9" + repeat("\xE2\x80\x89", 84), "45227")),
+         {}},
     };
     for (const Case& c : cases) expectFindings(c);
 }

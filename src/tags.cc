@@ -136,24 +136,65 @@ TagText& valueOf(TagCountry& country, int field) {
 }
 
 // A number's text is kept to kMostNumberText bytes. Past that, a long run
-// of one blank or of zeros says no more than 16 of them: blanks around a
-// number, leading zeros and trailing zeros of a fraction change nothing it
-// says, and a long run within its digits makes it a number beyond any the
-// report reads either way. So a text that outgrows the room has its runs
-// kept short from then on, the start included, and padding never cuts a
-// number. A text that fits is kept as it stands, however it arrives.
+// of blanks (space, tab, CR, LF, U+00A0, U+2009, U+202F, in any mix) or of
+// zeros says no more than 16 of them: blanks around a number, leading zeros
+// and trailing zeros of a fraction change nothing it says, and a long run
+// within its digits makes it no number, or one beyond any the report
+// reads, either way. So a text that outgrows the room has its runs kept
+// short from then on, the start included, and padding never cuts a number.
+// A text that fits is kept as it stands, however it arrives.
 constexpr std::size_t kMostRun = 16;
 
-bool runByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '0'; }
+bool isBlank(std::string_view bytes) {
+    return bytes == " " || bytes == "\t" || bytes == "\r" || bytes == "\n" || bytes == "\xC2\xA0" ||
+           bytes == "\xE2\x80\x89" || bytes == "\xE2\x80\xAF";
+}
 
-// Appends c unless it would make a run longer than kMostRun; false when the
-// text is full.
-bool appendShort(std::string& text, char c) {
-    if (runByte(c) && text.size() >= kMostRun && text.find_first_not_of(c, text.size() - kMostRun) == std::string::npos)
-        return true;
-    if (text.size() == kMostNumberText) return false;
-    text += c;
+bool beginsBlank(std::string_view bytes) { return bytes == "\xC2" || bytes == "\xE2" || bytes == "\xE2\x80"; }
+
+// Appends bytes unless the text is full (false then).
+bool keep(std::string& text, std::string_view bytes) {
+    if (text.size() + bytes.size() > kMostNumberText) return false;
+    text.append(bytes);
     return true;
+}
+
+// Appends c to a squeezed text unless it would make a run longer than
+// kMostRun; false when the text is full.
+bool appendShort(TagReading& r, std::string& text, char c) {
+    char bytes[3];
+    std::copy_n(r.partial.begin(), r.partialSize, bytes);
+    bytes[r.partialSize] = c;
+    const std::string_view now(bytes, r.partialSize + 1);
+    if (isBlank(now)) {
+        r.partialSize = 0;
+        if (r.blanks == kMostRun) return true;
+        ++r.blanks;
+        return keep(text, now);
+    }
+    if (beginsBlank(now)) {
+        std::copy_n(now.begin(), now.size(), r.partial.begin());
+        r.partialSize = now.size();
+        return true;
+    }
+    r.blanks = 0;
+    if (r.partialSize > 0) {  // what was held is no blank: kept as it stands, then c on its own
+        const std::string_view held(bytes, r.partialSize);
+        r.partialSize = 0;
+        return keep(text, held) && appendShort(r, text, c);
+    }
+    if (c == '0' && text.size() >= kMostRun && text.find_first_not_of('0', text.size() - kMostRun) == std::string::npos)
+        return true;
+    return keep(text, now);
+}
+
+// The end of a squeezed text: bytes held for a blank that did not come
+// are kept as they stand.
+void endSqueezing(TagReading& r) {
+    if (r.squeezing && r.partialSize > 0 && !keep(r.value.text, std::string_view(r.partial.data(), r.partialSize)))
+        r.value.cut = true;
+    r.squeezing = false;
+    r.blanks = r.partialSize = 0;
 }
 
 void takeNumberText(TagReading& r, const char* p, std::size_t size) {
@@ -166,11 +207,11 @@ void takeNumberText(TagReading& r, const char* p, std::size_t size) {
     if (!r.squeezing) {
         r.squeezing = true;
         std::string kept;
-        for (const char c : text) appendShort(kept, c);
+        for (const char c : text) appendShort(r, kept, c);
         text.swap(kept);
     }
     for (std::size_t i = 0; i < size; ++i)
-        if (!appendShort(text, p[i])) {
+        if (!appendShort(r, text, p[i])) {
             value.cut = true;
             return;
         }
@@ -243,6 +284,7 @@ void handOver(TagReading& r) {
 // The value element ends at endLine. The first for its value is kept; a later one only tells
 // whether it says the same.
 void endValue(TagReading& r, std::uint64_t endLine, bool fileEnded) {
+    endSqueezing(r);
     TagText& kept = valueOf(r.country, r.field);
     TagText& value = r.value;
     if (!kept.present) {
@@ -260,7 +302,6 @@ void endValue(TagReading& r, std::uint64_t endLine, bool fileEnded) {
     }
     value.text.clear();
     value.cut = value.reference = value.markup = false;
-    r.squeezing = false;
     r.field = -1;
     r.valueAt = kNone;
 }

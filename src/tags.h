@@ -123,7 +123,10 @@ struct TagReading {
     // -1 none), and what it says so far.
     int field = -1;
     TagText value;
-    bool squeezing = false;  // the number's text outgrew its room: its runs are kept short
+    bool squeezing = false;         // the number's text outgrew its room: its runs are kept short
+    std::size_t blanks = 0;         // then: blank characters at the kept text's end (up to 16 are kept)
+    std::array<char, 2> partial{};  // then: a blank's first bytes, held until it is known whole
+    std::size_t partialSize = 0;
     int referenceState = 0;  // in its text: 0, after '&' (1), in a reference's name (2)
     TagElement name;         // the tag being read, when it comes in pieces
     std::array<TagElement, kMostOpenElements> open{};

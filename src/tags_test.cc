@@ -444,6 +444,58 @@ TEST(TagReading, RandomFragments) {
     }
 }
 
+// A number padded past the room kept for its text, with runs of blanks of
+// every kind in any mix or of zeros, between characters that only look like the
+// start of a blank: what the reading keeps reads as the whole text does.
+TEST(TagReading, PaddedNumbersReadAsTheirWholeText) {
+    static const char* const kCores[] = {"45227", "1365,9", "1 365,9", "-3",  "+0,5",   "12 km²",    "0.000,0",
+                                         "x",     "1..2",   "",        "7 7", "1\t234", "00012,500", "9 tuh"};
+    static const char* const kPads[] = {" ", "\t", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF", "0"};
+    static const char* const kOthers[] = {"\xC2\xA9", "\xE2\x80\x8B", "\xE2\x80\xA0", "\xE2", "\xC2", "a"};
+    std::mt19937 random(256);
+    const auto pad = [&] {
+        std::string text;
+        for (int runs = static_cast<int>(random() % 3); runs >= 0; --runs) {
+            if (random() % 4 == 0) text += kOthers[random() % std::size(kOthers)];
+            const int length = static_cast<int>(random() % 150);
+            const bool mixed = random() % 2 == 0;
+            const char* one = kPads[random() % std::size(kPads)];  // blanks mixed, or one of them, or zeros
+            for (int i = 0; i < length; ++i) text += mixed ? kPads[random() % (std::size(kPads) - 1)] : one;
+        }
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = pad() + kCores[random() % std::size(kCores)] + pad();
+        const std::string file = "<riik><nimi>A</nimi><rahvaarv>" + text + "</rahvaarv><pindala>1</pindala></riik>";
+        const Read said = readFile(file, 1 + random() % 40, &random);
+        ASSERT_EQ(said.countries.size(), 1u);
+        const TagText& kept = said.countries[0].rahvaarv;
+        ASSERT_FALSE(kept.cut) << quoted(text);
+        // Trailing zeros of a fraction say nothing: compared without them.
+        const auto read = [](std::string_view t) {
+            TagNumber n = readTagNumber(t);
+            for (; n.decimals > 0 && !n.digits.empty() && n.digits.back() == '0'; --n.decimals) n.digits.pop_back();
+            if (n.digits.empty()) n.decimals = 0;  // zero, however written
+            return n;
+        };
+        const TagNumber whole = read(text), squeezed = read(kept.text);
+        ASSERT_EQ(squeezed.number, whole.number) << quoted(text) << " kept as " << quoted(kept.text);
+        if (!whole.number) continue;
+        EXPECT_EQ(squeezed.negative, whole.negative) << quoted(text);
+        const auto wholeDigits = [](const TagNumber& n) {
+            const auto decimals = static_cast<std::size_t>(n.decimals);
+            return n.digits.size() > decimals ? n.digits.size() - decimals : 0;
+        };
+        if (wholeDigits(whole) > 16) {  // beyond any number the report reads, both
+            EXPECT_GT(wholeDigits(squeezed), 16u) << quoted(text);
+            continue;
+        }
+        EXPECT_EQ(squeezed.digits, whole.digits) << quoted(text);
+        EXPECT_EQ(squeezed.decimals, whole.decimals) << quoted(text);
+        EXPECT_EQ(squeezed.unit, whole.unit) << quoted(text);
+    }
+}
+
 // Countries written in many layouts that say the same: the reading gives back exactly them.
 TEST(TagReading, LayoutsThatSayTheSame) {
     static const char* const kSyllables[] = {"ka", "Le", "mi", "sä", "tõ", "ÖÖ", " ", "-", "'", "&amp;", "ri"};
