@@ -137,6 +137,16 @@ TEST(CheckCountries, ReadAsTheFileSays) {
         {"a population padded with thin spaces past 256 bytes",
          list(group("Eesti", "1365,9" + repeat("\xE2\x80\x89", 84), "45227")),
          {}},
+        // A second element for a value that says the same number in other
+        // words is no second number: past 256 bytes it is told so already.
+        {"a second population, the same number with a blank after it",
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n"
+         "<rahvaarv>1,0 </rahvaarv>\n</riik>\n</riigid>\n",
+         {}},
+        {"a second area, the same number with a leading zero",
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n"
+         "<pindala>01</pindala>\n</riik>\n</riigid>\n",
+         {}},
     };
     for (const Case& c : cases) expectFindings(c);
 }

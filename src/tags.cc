@@ -281,6 +281,24 @@ void handOver(TagReading& r) {
     r.country = std::move(next);
 }
 
+// A number's value alone: without the trailing zeros of its fraction, and
+// zero without a sign or decimals.
+TagNumber valueOnly(std::string_view text) {
+    TagNumber n = readTagNumber(text);
+    for (; n.decimals > 0 && !n.digits.empty() && n.digits.back() == '0'; --n.decimals) n.digits.pop_back();
+    if (n.digits.empty()) n.decimals = 0, n.negative = false;
+    return n;
+}
+
+// Whether two texts for one value say the same: the same text, or for a
+// population or an area the same number however written ("1,0" and "1,00 ").
+bool saySame(int field, const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    if (field == 0) return false;
+    const TagNumber x = valueOnly(a), y = valueOnly(b);
+    return x.number && y.number && x.negative == y.negative && x.digits == y.digits && x.decimals == y.decimals;
+}
+
 // The value element ends at endLine. The first for its value is kept; a later one only tells
 // whether it says the same.
 void endValue(TagReading& r, std::uint64_t endLine, bool fileEnded) {
@@ -296,7 +314,7 @@ void endValue(TagReading& r, std::uint64_t endLine, bool fileEnded) {
         kept.tag = value.tag;
         kept.reference = value.reference;
         kept.markup = value.markup;
-    } else if (!kept.unclear && (kept.text != value.text || kept.cut != value.cut)) {
+    } else if (!kept.unclear && (kept.cut != value.cut || !saySame(r.field, kept.text, value.text))) {
         kept.unclear = true;
         kept.unclearLine = value.line;
     }

@@ -27,7 +27,8 @@ struct TagText {
     TagName tag = TagName::kOwn;
     bool reference = false;         // its text (outside CDATA) holds an entity or character reference
     bool markup = false;            // CDATA, a comment, a processing instruction or an element was inside it
-    bool unclear = false;           // a later element for this value had another text (this first one is kept)
+    bool unclear = false;           // a later element for this value said another (the text or, for a number,
+                                    // the number; this first one is kept)
     std::uint64_t unclearLine = 0;  // that element's start-tag line
 };
 constexpr std::size_t kMostNumberText = 256;
