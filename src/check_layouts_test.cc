@@ -184,29 +184,11 @@ TEST(CheckLayouts, HandMadeFilesKeepThePromise) {
 
 namespace {
 
-// What --fix writes for a file, or nothing when it refuses.
-struct Fixed {
-    bool written = false;
-    std::string text;
-};
-
-Fixed fixBytes(const std::string& bytes) {
-    Fixed f;
-    FixWriter writer;
-    writer.write = [&](const std::string& text) {
-        f.text += text;
-        return true;
-    };
-    beginFix(writer);
-    const SaidSink said = [&](const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala) {
-        fixCountry(writer, country, rahvaarv, pindala);
-    };
-    LineInput in = memoryInput(bytes);
-    checkCountries(
-        in, 3, [](std::uint64_t, Severity, const std::string&) { return true; }, &said);
-    f.written = endFix(writer);
-    if (!f.written) f.text.clear();
-    return f;
+// What --fix writes for a file: the file's numbers are the test's own, so units are as said.
+Fixed fixThousands(const std::string& bytes) {
+    FixOptions options;
+    options.units.thousands = true;
+    return fixBytes(bytes, options);
 }
 
 // Whether the sample's layout can carry the country exactly: a name without
@@ -244,7 +226,7 @@ TEST(CheckLayouts, FixWritesTheLayoutOfExactlyTheCountriesSaid) {
     for (int round = 0; round < 2000; ++round) {
         File file = randomFile(random);
         const bool carriable = std::all_of(file.countries.begin(), file.countries.end(), carried);
-        Fixed fixed = fixBytes(file.bytes);
+        Fixed fixed = fixThousands(file.bytes);
         ASSERT_EQ(fixed.written, carriable) << file.bytes;
         if (carriable) {
             ++written;
@@ -258,7 +240,7 @@ TEST(CheckLayouts, FixWritesTheLayoutOfExactlyTheCountriesSaid) {
         c.fraction = (c.fraction + "0").substr(0, 1) + std::to_string(1 + below(random, 9));
         ASSERT_TRUE(peopleOf(c.negative, c.whole + c.fraction, static_cast<int>(c.fraction.size()), c.people));
         file = writeFile(random, countries, randomStyle(random));
-        fixed = fixBytes(file.bytes);
+        fixed = fixThousands(file.bytes);
         ASSERT_FALSE(fixed.written) << file.bytes;
         ++refused;
     }

@@ -126,16 +126,21 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
     if (file == nullptr) return 2;
     LineInput in = fileInput(file);
     errno = 0;
-    const CheckResult result =
-        checkCountries(in, digits, [&](std::uint64_t line, Severity severity, const std::string& message) {
-            out.text += path;
-            out.text += ':';
-            out.text += std::to_string(line);
-            out.text += severity == Severity::kError ? ": error: " : ": warning: ";
-            out.text += message;
-            out.text += kLineEnd;
-            return out.text.size() < (std::size_t{1} << 16) || flush(out);
-        });
+    struct Telling {
+        Output& out;
+        const std::string& path;
+    } telling{out, path};
+    const CheckResult result = checkCountries(in, digits, {&telling, [](void* context, const Finding& f) {
+                                                               auto& t = *static_cast<Telling*>(context);
+                                                               t.out.text += t.path + ':' + std::to_string(f.line);
+                                                               t.out.text += severityOf(f.kind) == Severity::kError
+                                                                                 ? ": error: "
+                                                                                 : ": warning: ";
+                                                               t.out.text += describe(f);
+                                                               t.out.text += kLineEnd;
+                                                               return t.out.text.size() < (std::size_t{1} << 16) ||
+                                                                      flush(t.out);
+                                                           }});
     const int readError = errno;
     closeInput(file);
     if (out.failed) return 2;
@@ -156,6 +161,7 @@ struct Fixing {
     bool on = false;
     const char* lineEnd = kLineEnd;
     const ArgChar* output = nullptr;  // -o OUT; null: standard output
+    Units units;
 };
 
 // A file of our own for what --fix writes until it is known to be whole:
@@ -182,7 +188,7 @@ std::FILE* temporaryFile(const Fixing& fixing, std::filesystem::path& path) {
 
 // --fix: the file in the sample's layout, to OUT or standard output, or
 // nothing at all; its exit code.
-int fixFile(const ArgChar* arg, const Fixing& fixing, Output& out, int digits) {
+int fixFile(const ArgChar* arg, const Fixing& fixing, Output& out) {
     const std::string shownPath = shown(arg);
     const char* const path = shownPath.c_str();
     std::FILE* file = openInput(arg);
@@ -200,30 +206,22 @@ int fixFile(const ArgChar* arg, const Fixing& fixing, Output& out, int digits) {
         std::error_code ignored;
         std::filesystem::remove(temporaryPath, ignored);
     };
-    FixWriter writer;
-    writer.lineEnd = fixing.lineEnd;
-    writer.write = [&](const std::string& text) {
-        return std::fwrite(text.data(), 1, text.size(), temporary) == text.size();
-    };
-    beginFix(writer);
-    const auto tell = [&](std::uint64_t line, const char* severity, const std::string& message) {
-        std::fprintf(stderr, "%s:%llu: %s: %s\n", path, static_cast<unsigned long long>(line), severity,
-                     message.c_str());
-    };
-    const SaidSink said = [&](const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala) {
-        const Refusal refusal = fixCountry(writer, country, rahvaarv, pindala);
-        if (refusal.line != 0) tell(refusal.line, "error", refusal.message);
-    };
+    const ByteSink sink{temporary, [](void* context, const char* bytes, std::size_t size) {
+                            return std::fwrite(bytes, 1, size, static_cast<std::FILE*>(context)) == size;
+                        }};
+    const FindingSink tell{const_cast<char*>(path), [](void* context, const Finding& f) {
+                               std::fprintf(stderr, "%s:%llu: %s: %s\n", static_cast<const char*>(context),
+                                            static_cast<unsigned long long>(f.line),
+                                            severityOf(f.kind) == Severity::kError ? "error" : "warning",
+                                            describe(f).c_str());
+                               return true;
+                           }};
     LineInput in = fileInput(file);
     errno = 0;
-    // What the report misreads is what --fix mends: only what the file says is read.
-    const CheckResult result = sayCountries(
-        in, digits,
-        [&](std::uint64_t line, Severity, const std::string& message) {
-            tell(line, "warning", message);
-            return true;
-        },
-        said);
+    FixOptions options;
+    options.units = fixing.units;
+    options.lineEnd = fixing.lineEnd;
+    const FixResult result = fixCountries(in, options, sink, tell);
     const int readError = errno;
     closeInput(file);
     if (!result.read) {
@@ -232,13 +230,13 @@ int fixFile(const ArgChar* arg, const Fixing& fixing, Output& out, int digits) {
         removeTemporary();
         return 2;
     }
-    if (writer.refused) {
+    if (result.refused) {
         std::fprintf(stderr, "tihedus-check: %s: not written: what the file says cannot be written in the layout\n",
                      path);
         removeTemporary();
         return 1;
     }
-    if (!endFix(writer) || std::fflush(temporary) != 0) {
+    if (result.failed || std::fflush(temporary) != 0) {
         std::fprintf(stderr, "tihedus-check: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
         removeTemporary();
         return 2;
@@ -302,6 +300,11 @@ int run(int argc, ArgChar** argv, Output& out) {
             fixing.on = true;
             continue;
         }
+        if (is(arg, "--people") || is(arg, "--thousands") || is(arg, "--round-areas")) {
+            (is(arg, "--people") ? fixing.units.people : is(arg, "--thousands") ? fixing.units.thousands
+                                                                               : fixing.units.roundAreas) = true;
+            continue;
+        }
         if (is(arg, "--crlf") || is(arg, "--lf")) {
             fixing.lineEnd = is(arg, "--crlf") ? "\r\n" : "\n";
             continue;
@@ -326,7 +329,7 @@ int run(int argc, ArgChar** argv, Output& out) {
     const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
     if (fixing.on) {
         try {
-            return fixFile(argv[first], fixing, out, digits);
+            return fixFile(argv[first], fixing, out);
         } catch (const std::bad_alloc&) {
             std::fprintf(stderr, "tihedus-check: %s: out of memory\n", shown(argv[first]).c_str());
             return 2;

@@ -1,117 +1,170 @@
-// Writing what a country file says in the sample's layout.
+// Writing what a country file says in the layout, country by country, or refusing it whole.
 #include "fix.h"
 
-#include <cstdint>
-#include <initializer_list>
+#include <algorithm>
+#include <cstdio>
 #include <string>
-#include <string_view>
+#include <utility>
+#include <vector>
 
-#include "quote.h"
+#include "tags.h"
 
 namespace {
 
 constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+constexpr std::size_t kMostDeferred = 64;
+
+struct Fix {
+    const FixOptions* options = nullptr;
+    ByteSink out;
+    FindingSink found;
+    LineInput* in = nullptr;
+    Units units;
+    Told told;
+    FixResult result;
+    std::string text;            // bytes not yet written
+    std::uint64_t written = 0;   // countries written
+    std::uint64_t skip = 0;      // countries the first reading wrote: the second writes the rest
+    bool again = false;          // this is the second reading: only writing is left
+    bool waiting = false;        // a number read two ways is waiting for the file to say which
+    bool toldRounding[2] = {};
+    std::uint64_t lastLine = 0;  // the last line of the last country
+    double thousands = 0, area = 0, most = 0;
+    std::vector<Finding> deferred;  // numbers read two ways, told at the end if still unsettled (the first few)
+};
+
+void tell(Fix& f, const Finding& finding) {
+    if (severityOf(finding.kind) == Severity::kError) f.result.refused = true;
+    f.found.found(f.found.context, finding);
+}
+
+bool told(void* context, const Finding& finding) {
+    Fix& f = *static_cast<Fix*>(context);
+    if (!f.again) tell(f, finding);
+    return true;
+}
 
 // Adds a line: its parts, then the line end.
-void add(FixWriter& w, std::initializer_list<std::string_view> parts) {
-    for (const std::string_view part : parts) w.text.append(part);
-    w.text.append(w.lineEnd);
-    if (w.text.size() >= kFlushBytes && !w.failed) {
-        w.failed = !w.write(w.text);
-        w.text.clear();
+void add(Fix& f, std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) f.text.append(part);
+    f.text.append(f.options->lineEnd);
+    if (f.text.size() >= kFlushBytes && !f.result.failed) {
+        f.result.failed = !f.out.write(f.out.context, f.text.data(), f.text.size());
+        f.text.clear();
     }
 }
 
-// A number's digits before and after its decimal separator, as views into
-// them: the whole part without leading zeros ("" for 0), the fraction
-// without trailing zeros, and how many zeros the fraction starts with that
-// the digits leave out (0,05: "5" after one zero).
-struct Parts {
-    std::string_view whole;
-    std::size_t zeros = 0;
-    std::string_view fraction;
-};
-
-Parts parts(const TagNumber& n) {
-    const std::string_view digits = n.digits;
-    const auto decimals = static_cast<std::size_t>(n.decimals);
-    const std::size_t wholeDigits = digits.size() > decimals ? digits.size() - decimals : 0;
-    Parts p{digits.substr(0, wholeDigits), decimals - (digits.size() - wholeDigits), digits.substr(wholeDigits)};
-    while (!p.fraction.empty() && p.fraction.back() == '0') p.fraction.remove_suffix(1);
-    if (p.fraction.empty()) p.zeros = 0;
-    return p;
+void write(Fix& f, const Judgement& j) {
+    add(f, {"<riik>"});
+    add(f, {"<nimi>", j.name, "</nimi>"});
+    add(f, {"<rahvaarv>", j.population, "</rahvaarv>"});
+    add(f, {"<pindala>", j.wholeArea, "</pindala>"});
+    add(f, {"</riik>"});
+    ++f.written;
 }
 
-std::size_t fractionSize(const Parts& p) { return p.zeros + p.fraction.size(); }
+// What is told once of the roundings asked for.
+void tellRounding(Fix& f, const TagCountry& t, const Judgement& j) {
+    for (int i = 0; i < 2; ++i) {
+        if (!(i == 0 ? j.roundedPeople : j.roundedArea) || f.toldRounding[i]) continue;
+        f.toldRounding[i] = true;
+        Finding n = findingAt(i == 0 ? FindingKind::kFixRoundedPeople : FindingKind::kFixRoundedAreas,
+                              t.values[i + 1].line);
+        n.said = t.values[i + 1].text;
+        n.meant = j.wholeArea;
+        tell(f, n);
+    }
+}
 
-// Whether the layout carries the population: thousands and one digit of
-// hundreds, within what the report reads, not below 0 (the report adds the
-// hundreds, so -5,4 would be read as -4600).
-bool carriesPopulation(const TagNumber& n, const Parts& p) {
-    return n.number && fractionSize(p) <= 1 && fits32Bits(p.whole, false) &&
-           (!n.negative || (p.whole.empty() && p.fraction.empty()));
+void country(void* context, TagCountry&& t) {
+    Fix& f = *static_cast<Fix*>(context);
+    ++f.result.countries;
+    f.lastLine = t.endLine;
+    const Judgement j = judge(t, f.units);
+    if (f.again) {
+        if (f.result.countries > f.skip && !f.result.refused) write(f, j);
+        return;
+    }
+    if (j.problem.kind == FindingKind::kAmbiguous) {  // settled, perhaps, by a later number
+        Finding d = j.problem;
+        d.kind = FindingKind::kFixAmbiguous;
+        if (f.deferred.size() < kMostDeferred) f.deferred.push_back(std::move(d));
+        f.waiting = true;
+        return;
+    }
+    if (j.refusal.kind != FindingKind::kCount) return tell(f, j.refusal);
+    warnOf(t, j, f.told, 3, {&f, told});
+    tellRounding(f, t, j);
+    f.thousands += j.thousands;
+    f.area += j.area;
+    f.most = std::max(f.most, j.thousands);
+    if (!f.result.refused && !f.waiting) write(f, j);
+}
+
+// Reads the input once, by its tags.
+void readOnce(Fix& f) {
+    TagReading tags = tagReading(TagSink{&f, country, told});
+    LineWatch watch{&tags, [](void* r, const char* text, std::size_t size) {
+                        readTags(*static_cast<TagReading*>(r), text, size);
+                    }};
+    f.in->watch = &watch;
+    while (skipLine(*f.in)) endTagLine(tags);
+    f.in->watch = nullptr;
+    f.result.read = !f.in->failed;
+    const TagFile file = finishTags(tags);
+    if (f.again || !f.result.read) return;
+    const std::uint64_t last = file.listEndLine != 0 ? file.listEndLine : std::max<std::uint64_t>(file.lines, 1);
+    if (file.countries == 0) tell(f, findingAt(FindingKind::kNoCountry, 1));
+    if (!f.units.people && !f.units.thousands && likelyPeople(f.thousands, f.area, f.most)) {
+        Finding n = findingAt(FindingKind::kFixPeople, last);
+        char density[32];
+        std::snprintf(density, sizeof density, "%.0f", f.area > 0 ? f.thousands * 1000 / f.area : 0.0);
+        n.meant = density;
+        tell(f, n);
+    }
+}
+
+// Back to the input's start, for a second reading; false where it cannot be read again.
+bool rewound(LineInput& in) {
+    if (in.file == nullptr || std::fseek(in.file, 0, SEEK_SET) != 0) return false;
+    in.begin = in.end = 0;
+    in.failed = false;
+    return true;
 }
 
 }  // namespace
 
-void beginFix(FixWriter& w) { add(w, {"<riigid>"}); }
-
-Refusal fixCountry(FixWriter& w, const TagCountry& t, const TagNumber& people, const TagNumber& square) {
-    const auto refuse = [&](std::uint64_t line, std::string message) {
-        w.refused = true;
-        return Refusal{line, std::move(message)};
-    };
-    const char* const tags[] = {"<nimi>", "<rahvaarv>", "<pindala>"};
-    const TagText* const values[] = {&t.nimi, &t.rahvaarv, &t.pindala};
-    for (int i = 0; i < 3; ++i) {
-        const TagText& v = *values[i];
-        if (!v.present)
-            return refuse(t.line, std::string("this country has no ") + tags[i] + ": nothing to write for it");
-        if (v.unclear)
-            return refuse(v.unclearLine, std::string("a second ") + tags[i] + " in this country says another " +
-                                             (i == 0 ? "name" : "number") + " than the first, on line " +
-                                             std::to_string(v.line) + ": keep one of them");
+FixResult fixCountries(LineInput& in, const FixOptions& options, const ByteSink& out, const FindingSink& found) {
+    Fix f;
+    f.options = &options;
+    f.out = out;
+    f.found = found;
+    f.in = &in;
+    f.units = options.units;
+    add(f, {"<riigid>"});
+    readOnce(f);
+    if (!f.result.read) return f.result;
+    if (f.waiting && (f.units.decimal == 0 || f.units.both || !rewound(in))) {
+        // The file does not say which way its numbers read, or says it only after them, and cannot be
+        // read again.
+        for (Finding& d : f.deferred) {
+            if (f.units.decimal != 0 && !f.units.both) d.kind = FindingKind::kFixUnsettled;
+            tell(f, d);
+        }
+    } else if (f.waiting && !f.result.refused) {
+        // Read again, the numbers now known, to write the countries not yet written.
+        const std::uint64_t countries = f.result.countries;
+        f.again = true;
+        f.skip = f.written;
+        f.result.countries = 0;
+        const char decimal = f.units.decimal;
+        f.units = options.units;
+        f.units.decimal = decimal;
+        readOnce(f);
+        f.result.countries = countries;
     }
-    if (t.cut) return refuse(t.line, "the file ends inside this country, before its </riik>");
-    const std::string& nimi = t.nimi.text;
-    if (nimi.find_first_of("<\n") != std::string::npos)
-        return refuse(t.nimi.line, "the name " + quoteText(nimi) +
-                                       " holds '<' or a line end, which no name line the report reads can hold");
-    if (t.rahvaarv.cut || !people.number)
-        return refuse(t.rahvaarv.line,
-                      "the population " + quoteText(t.rahvaarv.text, 60, t.rahvaarv.cut) + " is not a number");
-    const Parts population = parts(people);
-    if (!carriesPopulation(people, population)) {
-        std::string why = fractionSize(population) > 1
-                              ? "has more than one decimal of thousands, and the layout holds one, the hundreds"
-                          : people.negative ? "is below 0, which the layout cannot hold"
-                                            : "is beyond the 2147483647 thousand the report reads";
-        return refuse(t.rahvaarv.line, "the population " + quoteText(t.rahvaarv.text) + " " + why +
-                                           ": write it in thousands with one decimal");
-    }
-    if (t.pindala.cut || !square.number)
-        return refuse(t.pindala.line, "the area " + quoteText(t.pindala.text, 60, t.pindala.cut) + " is not a number");
-    std::int32_t area = 0;
-    if (!wholeOf(square, area))
-        return refuse(t.pindala.line,
-                      "the area " + quoteText(t.pindala.text) +
-                          (fractionSize(parts(square)) == 0 ? " is beyond 32 bits" : " has a fraction") +
-                          ": the layout holds a whole number of 32 bits");
-    if (w.refused) return {};  // nothing more is written, but every country is looked at
-    add(w, {"<riik>"});
-    add(w, {"<nimi>", nimi, "</nimi>"});
-    add(w, {"<rahvaarv>", population.whole.empty() ? "0" : population.whole, ",",
-            population.fraction.empty() ? "0" : population.fraction, "</rahvaarv>"});
-    add(w, {"<pindala>", std::to_string(area), "</pindala>"});
-    add(w, {"</riik>"});
-    ++w.countries;
-    return {};
-}
-
-bool endFix(FixWriter& w) {
-    if (w.refused) return false;
-    add(w, {"</riigid>"});
-    if (!w.failed && !w.text.empty()) w.failed = !w.write(w.text);
-    w.text.clear();
-    return !w.failed;
+    if (f.result.refused || f.result.failed) return f.result;
+    add(f, {"</riigid>"});
+    if (!f.text.empty()) f.result.failed = !f.out.write(f.out.context, f.text.data(), f.text.size());
+    return f.result;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "number.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -65,13 +67,16 @@ std::string lines(std::uint64_t line, std::uint64_t endLine) {
 }
 
 // Every field that matters, the usual values left out: 'nimi 3 "Eesti"', '2-6 [unclosed] ...'.
-std::string describe(const TagText& value, const char* name) {
+std::string describe(const TagText& value, int field) {
+    static const char* const kNames[] = {"nimi", "rahvaarv", "pindala"};
     if (!value.present) return "";
-    std::string out = " "s + name + " " + lines(value.line, value.endLine) + " " + quoted(value.text);
-    if (value.tag == TagName::kCapital) out += " [capital]";
-    if (value.tag == TagName::kEnglish) out += " [english]";
+    std::string out = " "s + kNames[field] + " " + lines(value.line, value.endLine) + " " + quoted(value.text);
+    if (value.alias != 0) out += " [as "s + kAliases[field][value.alias] + "]";
+    if (value.capital) out += " [capital]";
+    if (value.attribute) out += " [attribute]";
     if (value.reference) out += " [reference]";
     if (value.markup) out += " [markup]";
+    if (value.unclosed) out += " [unclosed]";
     if (value.cut) out += " [cut]";
     if (value.unclear) out += " [unclear " + std::to_string(value.unclearLine) + "]";
     return out;
@@ -79,12 +84,13 @@ std::string describe(const TagText& value, const char* name) {
 
 std::string describe(const TagCountry& country) {
     std::string out = lines(country.line, country.endLine);
+    if (!country.tag.empty()) out += " <" + country.tag + ">";
     if (country.cut) out += " [cut]";
     if (country.unclosed) out += " [unclosed]";
     if (country.afterList) out += " [after list]";
     if (country.outsideList) out += " [outside list]";
-    return out + describe(country.nimi, "nimi") + describe(country.rahvaarv, "rahvaarv") +
-           describe(country.pindala, "pindala");
+    for (int i = 0; i < kFields; ++i) out += describe(country.values[i], i);
+    return out;
 }
 
 std::string describe(const TagFile& file) {
@@ -201,25 +207,25 @@ const std::vector<FileCase>& fileCases() {
          "<riigid><riik><Nimi>A</Nimi><RAHVAARV>1</RAHVAARV><pinDala>2</pinDala></riik>\n"
          "<riik><name>B</name><Population>3</Population><AREA>4</AREA></riik></riigid>",
          {"1 nimi 1 \"A\" [capital] rahvaarv 1 \"1\" [capital] pindala 1 \"2\" [capital]",
-          "2 nimi 2 \"B\" [english] rahvaarv 2 \"3\" [english] pindala 2 \"4\" [english]",
+          "2 nimi 2 \"B\" [as name] rahvaarv 2 \"3\" [as population] [capital] pindala 2 \"4\" [as area] [capital]",
           "lines 2 list 1 list end 2"}},
-        {"other names are other elements: Riik, RIIGID, nimi2",
+        {"a riik in any case is a country, also in another element; nimi2 is no value",
          "<riigid><Riik><nimi>A</nimi></Riik><RIIGID><riik/></RIIGID><riik><nimi2>B</nimi2></riik></riigid>",
-         {"1", "lines 1 list 1 list end 1"}},
+         {"1 nimi 1 \"A\"", "1", "1", "lines 1 list 1 list end 1"}},
         {"names alike in their first bytes are other names",
          "<riigid><riigix><riik/></riigix><riik><pindalx>9</pindalx><nimi>A<nimi2>B</nimi3>C</nimi></riik></riigid>",
-         {"1 nimi 1 \"ABC\" [markup]", "lines 1 list 1 list end 1"}},
-        {"an end tag in another case closes nothing: the value runs to </riik>",
+         {"1", "1 nimi 1 \"ABC\" [markup]", "lines 1 list 1 list end 1"}},
+        {"an end tag in another case closes nothing: the value ends with its line",
          "<riigid><riik><Nimi>Eesti</nimi>\n</riik></riigid>",
-         {"1-2 nimi 1-2 \"Eesti\\n\" [capital]", "lines 2 list 1 list end 2"}},
-        {"other elements outside a country are ignored with a country inside them",
+         {"1-2 nimi 1 \"Eesti\" [capital] [unclosed]", "lines 2 list 1 list end 2"}},
+        {"a country inside another element is a country; that element's name is no country's",
          "<riigid>\n<allikas><nimi>Statistikaamet</nimi>\n<riik><nimi>X</nimi></riik>\n</allikas>\n"
          "<riik><nimi>A</nimi></riik></riigid>",
-         {"5 nimi 5 \"A\"", "lines 5 list 1 list end 5"}},
-        {"other elements in a country are ignored with what they hold, values deeper too",
+         {"3 nimi 3 \"X\"", "5 nimi 5 \"A\"", "lines 5 list 1 list end 5"}},
+        {"an element in a riik that holds a name and an area is the country; what is around it is no country's",
          "<riigid><riik>text<lipp><nimi>X</nimi><pindala>9</pindala></lipp>more<nimi>A</nimi><x><y><nimi>Y</nimi>"
          "</y></x></riik></riigid>",
-         {"1 nimi 1 \"A\"", "lines 1 list 1 list end 1"}},
+         {"1 <lipp> nimi 1 \"X\" pindala 1 \"9\"", "lines 1 list 1 list end 1"}},
         {"a second value: the same text changes nothing, another makes it unclear",
          "<riigid><riik>\n<nimi>A</nimi><name>A</name><nimi><![CDATA[A]]></nimi>\n<pindala>1</pindala>\n"
          "<pindala>2</pindala>\n<Pindala>3</Pindala><rahvaarv>5</rahvaarv><rahvaarv/>\n</riik></riigid>",
@@ -241,7 +247,7 @@ const std::vector<FileCase>& fileCases() {
           "lines 4 list 1 list end 4"}},
         {"the list's end tag ends an open country and its value",
          "<riigid><riik><nimi>A\n</riigid>",
-         {"1-2 [unclosed] nimi 1-2 \"A\\n\"", "lines 2 list 1 list end 2"}},
+         {"1-2 [unclosed] nimi 1 \"A\" [unclosed]", "lines 2 list 1 list end 2"}},
         {"cut by the end of the file, inside a value",
          "<riigid>\n<riik>\n<nimi>Ees",
          {"2-3 [cut] nimi 3 \"Ees\" [cut]", "lines 3 list 1"}},
@@ -257,15 +263,15 @@ const std::vector<FileCase>& fileCases() {
         {"before the list, after it, in a second list, with no list",
          "<riik/>\n<riigid><riik/></riigid>\n<riik/>\n<riigid><riik/></riigid>",
          {"1 [outside list]", "2", "3 [after list]", "4 [after list]", "lines 4 list 2 list end 2"}},
-        {"<riigid/> is a list that ends where it starts; a nested list's end is the list's end",
+        {"<riigid/> holds no country, so is no list; a nested list's end is not the list's end",
          "<riik/>\n<riigid/>\n<riik/>\n<riigid><riigid></riigid><riik/></riigid>",
-         {"1 [outside list]", "3 [after list]", "4 [after list]", "lines 4 list 2 list end 2"}},
-        {"a stray </riigid> is the list's end; stray end tags are ignored",
+         {"1 [outside list]", "3 [outside list]", "4", "lines 4 list 4 list end 4"}},
+        {"a stray </riigid> is the list's end until a list holds a country; stray end tags are ignored",
          "</nimi></riik></riigid>\n<riigid><riik><nimi>A</x></nimi></riik></riigid>",
-         {"2 [after list] nimi 2 \"A\"", "lines 2 list 2 list end 1"}},
-        {"a <riigid> inside a country is an element of it; the list is noted",
+         {"2 nimi 2 \"A\"", "lines 2 list 2 list end 2"}},
+        {"a <riigid> inside a country is an element of it, and no list",
          "<riik><riigid><nimi>X</nimi></riigid><nimi>A</nimi></riik>",
-         {"1 [outside list] nimi 1 \"A\"", "lines 1 list 1 list end 1"}},
+         {"1 [outside list] nimi 1 \"A\"", "lines 1"}},
         {"numbers keep at most kMostNumberText bytes, names all",
          "<riik><nimi>" + std::string(300, 'n') + "</nimi><rahvaarv>" + std::string(300, '1') + "</rahvaarv><pindala>" +
              std::string(256, '2') + "</pindala></riik>",
@@ -281,8 +287,8 @@ const std::vector<FileCase>& fileCases() {
           "lines 1"}},
         {"long tag names are other elements, matched by their whole name",
          "<riigid><" + kLong + "1></" + kLong + "2><riik/></" + kLong + "1 ><riik/></riigid>",
-         {"1", "lines 1 list 1 list end 1"}},
-        {"nesting deeper than is kept is counted",
+         {"1", "1", "lines 1 list 1 list end 1"}},
+        {"nesting deeper than is kept is counted: a country there is none",
          "<riigid>" +
              [] {
                  std::string s;
@@ -292,7 +298,7 @@ const std::vector<FileCase>& fileCases() {
                  return s + "<riik/></a>";
              }() +
              "<riik/></riigid>",
-         {"1", "lines 1 list 1 list end 1"}},
+         {"1", "1", "lines 1 list 1 list end 1"}},
         {"beyond the kept depth an end tag closes the country, its value or a list of its name",
          [] {
              const std::string deep = [] {
@@ -340,10 +346,11 @@ TEST(TagReading, HandsEachCountryOverWhenItEnds) {
     } seen;
     TagReading reading = tagReading({&seen, [](void* context, TagCountry&&) {
                                          auto* s = static_cast<Seen*>(context);
-                                         s->atLine.push_back(s->reading->line);
+                                         s->atLine.push_back(s->reading->scan.line);
                                      }});
     seen.reading = &reading;
-    for (const std::string_view line : {"<riigid><riik>", "<nimi>A</nimi></riik>", "<riik>", "", "<riik>"}) {
+    for (const std::string_view line :
+         {"<riigid><riik>", "<nimi>A</nimi></riik>", "<riik><nimi>B</nimi>", "", "<riik><nimi>C</nimi>"}) {
         readTags(reading, line.data(), line.size());
         endTagLine(reading);
     }
@@ -432,14 +439,14 @@ TEST(TagReading, RandomFragments) {
         for (const TagCountry& country : whole.countries) {
             ASSERT_LE(country.line, country.endLine) << quoted(file);
             ASSERT_LE(country.endLine, whole.file.lines) << quoted(file);
-            for (const TagText* value : {&country.nimi, &country.rahvaarv, &country.pindala}) {
+            for (const TagText* value : {&country.values[0], &country.values[1], &country.values[2]}) {
                 if (!value->present) continue;
                 ASSERT_LE(country.line, value->line) << quoted(file);
                 ASSERT_LE(value->line, value->endLine) << quoted(file);
                 ASSERT_LE(value->endLine, country.endLine) << quoted(file);
             }
-            ASSERT_LE(country.rahvaarv.text.size(), kMostNumberText);
-            ASSERT_LE(country.pindala.text.size(), kMostNumberText);
+            ASSERT_LE(country.values[1].text.size(), kMostNumberText);
+            ASSERT_LE(country.values[2].text.size(), kMostNumberText);
         }
     }
 }
@@ -469,7 +476,7 @@ TEST(TagReading, PaddedNumbersReadAsTheirWholeText) {
         const std::string file = "<riik><nimi>A</nimi><rahvaarv>" + text + "</rahvaarv><pindala>1</pindala></riik>";
         const Read said = readFile(file, 1 + random() % 40, &random);
         ASSERT_EQ(said.countries.size(), 1u);
-        const TagText& kept = said.countries[0].rahvaarv;
+        const TagText& kept = said.countries[0].values[1];
         ASSERT_FALSE(kept.cut) << quoted(text);
         // Trailing zeros of a fraction say nothing: compared without them.
         const auto read = [](std::string_view t) {
@@ -549,15 +556,15 @@ TEST(TagReading, LayoutsThatSayTheSame) {
         ASSERT_EQ(read.countries.size(), countries.size()) << file;
         for (std::size_t i = 0; i < countries.size(); ++i) {
             const TagCountry& got = read.countries[i];
-            EXPECT_EQ(got.nimi.text, countries[i].nimi) << file;
-            EXPECT_EQ(got.rahvaarv.text, countries[i].rahvaarv) << file;
-            EXPECT_EQ(got.pindala.text, countries[i].pindala) << file;
+            EXPECT_EQ(got.values[0].text, countries[i].nimi) << file;
+            EXPECT_EQ(got.values[1].text, countries[i].rahvaarv) << file;
+            EXPECT_EQ(got.values[2].text, countries[i].pindala) << file;
             EXPECT_FALSE(got.cut || got.unclosed || got.afterList || got.outsideList) << file;
-            for (const TagText* value : {&got.nimi, &got.rahvaarv, &got.pindala}) {
-                EXPECT_TRUE(value->present && value->tag == TagName::kOwn) << file;
-                EXPECT_FALSE(value->cut || value->markup || value->unclear) << file;
+            for (const TagText& value : got.values) {
+                EXPECT_TRUE(value.present && value.alias == 0 && !value.capital) << file;
+                EXPECT_FALSE(value.cut || value.markup || value.unclear || value.unclosed) << file;
             }
-            EXPECT_EQ(got.nimi.reference, countries[i].nimi.find("&amp;") != std::string::npos);
+            EXPECT_EQ(got.values[0].reference, countries[i].nimi.find("&amp;") != std::string::npos);
         }
     }
 }

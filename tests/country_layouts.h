@@ -932,23 +932,26 @@ inline std::vector<Riik> reportReads(std::string_view bytes) {
     return records;
 }
 
-struct Finding {
+struct Told {
     std::uint64_t line;
     Severity severity;
     std::string message;
+    FindingKind kind;
 };
 
 struct Checked {
     CheckResult result;
-    std::vector<Finding> findings;
+    std::vector<Told> findings;
 };
+
+inline bool keepTold(void* context, const Finding& f) {
+    static_cast<Checked*>(context)->findings.push_back({f.line, severityOf(f.kind), describe(f), f.kind});
+    return true;
+}
 
 inline Checked checkBytes(LineInput& in) {
     Checked c;
-    c.result = checkCountries(in, 3, [&](std::uint64_t line, Severity severity, const std::string& message) {
-        c.findings.push_back({line, severity, message});
-        return true;
-    });
+    c.result = checkCountries(in, 3, {&c, keepTold});
     return c;
 }
 
@@ -978,13 +981,15 @@ inline Meant meantOf(const TagCountry& t) {
     Meant m;
     m.line = t.line;
     m.endLine = t.endLine;
-    m.name = t.nimi.text;
+    m.name = t.values[0].text;
     const auto whole = [](const TagText& v) { return v.present && !v.unclear && !v.cut; };
-    if (t.cut || !whole(t.nimi) || !whole(t.rahvaarv) || !whole(t.pindala)) return m;
-    const TagNumber population = readTagNumber(t.rahvaarv.text);
-    if (!population.number || !peopleOf(population.negative, population.digits, population.decimals, m.people))
+    if (t.cut || !whole(t.values[0]) || !whole(t.values[1]) || !whole(t.values[2])) return m;
+    const TagNumber population = readTagNumber(t.values[1].text);
+    if (!population.number || population.ambiguous ||
+        !peopleOf(population.negative, population.digits, population.decimals, m.people))
         return m;
-    m.clear = areaOf(readTagNumber(t.pindala.text), m.area);
+    const TagNumber area = readTagNumber(t.values[2].text);
+    m.clear = !area.ambiguous && areaOf(area, m.area);
     return m;
 }
 
@@ -1065,7 +1070,7 @@ inline std::string describe(const std::string& bytes, const std::vector<Riik>& r
     out += "the checker says (" + std::to_string(checked.result.errors) + " errors, " +
            std::to_string(checked.result.warnings) + " warnings, " + std::to_string(checked.result.countries) +
            " countries):\n";
-    for (const Finding& f : checked.findings)
+    for (const Told& f : checked.findings)
         out += "  " + std::to_string(f.line) + (f.severity == Severity::kError ? ": error: " : ": warning: ") +
                f.message + "\n";
     return out;
@@ -1098,7 +1103,7 @@ inline std::string promise(const std::string& bytes, const std::vector<Riik>& re
     std::string broken;
     std::uint64_t errors = 0, warnings = 0, firstError = 0;
     for (std::size_t i = 0; i < checked.findings.size(); ++i) {
-        const Finding& f = checked.findings[i];
+        const Told& f = checked.findings[i];
         if (f.severity == Severity::kError) {
             if (errors++ == 0) firstError = f.line;
         } else {
@@ -1141,7 +1146,7 @@ inline std::string tagsSay(const File& file, const Said& said) {
         if (t.line != p.line || t.endLine != p.endLine)
             broken += which + "lines " + std::to_string(t.line) + "-" + std::to_string(t.endLine) + ", written " +
                       std::to_string(p.line) + "-" + std::to_string(p.endLine) + "; ";
-        const TagText* values[] = {&t.nimi, &t.rahvaarv, &t.pindala};
+        const TagText* values[] = {&t.values[0], &t.values[1], &t.values[2]};
         for (int v = 0; v < 3; ++v)
             if (values[v]->line != p.value[v] || values[v]->endLine != p.valueEnd[v])
                 broken += which + "value " + std::to_string(v) + " on lines " + std::to_string(values[v]->line) + "-" +

@@ -1,0 +1,293 @@
+// The judgement of a said country: its problems, its numbers, and what the layout makes of it.
+#include "judgement.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "format.h"
+#include "quotient.h"
+
+std::string populationLine(const TagNumber& n) {
+    const Rounded r = roundedTo(n, 1);
+    return "<rahvaarv>" + std::string(n.negative ? "-" : "") + r.whole + "," + r.fraction + "</rahvaarv>";
+}
+
+std::string areaLine(const TagNumber& n) {
+    return "<pindala>" + std::string(n.negative ? "-" : "") + roundedTo(n, 0).whole + "</pindala>";
+}
+
+namespace {
+
+// The first thing that keeps the country from saying one of each value clearly; kCount: nothing.
+Finding problemOf(const TagCountry& t, const TagNumber (&n)[2]) {
+    if (t.cut) {
+        Finding f = findingAt(FindingKind::kCut, t.line);
+        f.fix = "</" + (t.tag.empty() ? std::string("riik") : t.tag) + ">";
+        return f;
+    }
+    for (int i = 0; i < 2; ++i) {  // a value not ended on its line holds the values after it
+        const TagText& v = t.values[i];
+        if (v.present && v.markup && v.endLine > v.line && (!t.values[i + 1].present || !t.values[2].present)) {
+            Finding f = findingAt(FindingKind::kRunsOn, v.line);
+            f.field = i;
+            f.lines[0] = v.endLine;
+            return f;
+        }
+    }
+    for (int i = 0; i < kFields; ++i) {
+        const TagText& v = t.values[i];
+        Finding f = findingAt(FindingKind::kMissing, t.line);
+        f.field = i;
+        if (!v.present) return f;
+        f.said = v.text;
+        f.lines[0] = v.line;
+        if (v.unclear) {
+            f.kind = FindingKind::kTwice;
+            f.line = v.unclearLine;
+            return f;
+        }
+        if (i == 0) continue;
+        f.line = v.line;
+        f.saidCut = v.cut;
+        std::int32_t area = 0;
+        if (v.cut || !n[i - 1].number) {
+            f.kind = FindingKind::kNotNumber;
+        } else if (n[i - 1].ambiguous) {
+            f.kind = FindingKind::kAmbiguous;
+            f.fix = i == 1 ? populationLine(asGrouped(n[0])) : areaLine(asGrouped(n[1]));
+            f.otherFix = i == 1 ? populationLine(n[0]) : areaLine(n[1]);
+        } else if (i == 2 && !wholeOf(n[1], area)) {
+            const bool beyond = !fits32Bits(roundedTo(n[1], 0).whole, n[1].negative);
+            f.kind = beyond ? FindingKind::kAreaBeyond : FindingKind::kAreaNotWhole;
+            f.fix = areaLine(n[1]);
+        } else {
+            continue;
+        }
+        return f;
+    }
+    return {};
+}
+
+// A name's references decoded (&#220;, &#xDC; and XML's five entities), or why one cannot be.
+bool decode(std::string_view text, std::string& out, Finding& why) {
+    static constexpr std::string_view kEntities[][2] = {
+        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t semicolon = text[at] == '&' ? text.find(';', at) : std::string_view::npos;
+        const std::string_view name = semicolon == std::string_view::npos ? "" : text.substr(at + 1, semicolon - at - 1);
+        if (name.empty() || name.find_first_of(" \t&") != std::string_view::npos) {
+            out += text[at++];
+            continue;
+        }
+        why.said = text.substr(at, semicolon + 1 - at);
+        unsigned long point = 0x110000;
+        if (name[0] == '#') {
+            const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+            const std::string_view digits = name.substr(hex ? 2 : 1);
+            char* end = nullptr;
+            const std::string number(digits);
+            if (!digits.empty() && digits.size() <= 8 && digits.find_first_of("+- ") == std::string_view::npos)
+                point = std::strtoul(number.c_str(), &end, hex ? 16 : 10);
+            if (end == nullptr || *end != '\0') point = 0x110000;
+        } else {
+            const auto* entity = std::find_if(std::begin(kEntities), std::end(kEntities),
+                                              [&](const auto& e) { return e[0] == name; });
+            if (entity == std::end(kEntities)) {
+                why.kind = FindingKind::kFixEntity;
+                return false;
+            }
+            point = static_cast<unsigned char>((*entity)[1][0]);
+        }
+        const bool invalid = point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF);
+        if (invalid || point < 0x20 || point == '<' || (point >= 0x7F && point <= 0x9F)) {
+            why.kind = FindingKind::kFixReference;
+            why.count = invalid ? 0x110000 : point;
+            return false;
+        }
+        // The character in UTF-8.
+        if (point < 0x80) {
+            out += static_cast<char>(point);
+        } else {
+            const int bytes = point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
+            out += static_cast<char>((bytes == 2 ? 0xC0 : bytes == 3 ? 0xE0 : 0xF0) | (point >> (6 * (bytes - 1))));
+            for (int i = bytes - 2; i >= 0; --i) out += static_cast<char>(0x80 | ((point >> (6 * i)) & 0x3F));
+        }
+        at = semicolon + 1;
+    }
+    return true;
+}
+
+// The number an ambiguous one is, as the file says it by its other numbers; false while it does not.
+bool settle(TagNumber& n, const Units& units, bool whole) {
+    if (!n.ambiguous) return true;
+    if (!whole && (units.decimal == 0 || units.both)) return false;
+    if (whole || units.decimal != n.mark)
+        n = asGrouped(n);
+    else
+        n.ambiguous = false;
+    return true;
+}
+
+// Why the layout cannot carry a population or an area that the file says clearly; kCount: it can.
+FindingKind refusalOf(const TagNumber& population, const TagNumber& area, const Units& units, Judgement& j) {
+    const TagNumber thousands = units.people ? scaledDown(population, 3) : population;
+    const Rounded hundreds = roundedTo(thousands, 1);
+    if (population.negative && !population.digits.empty()) return FindingKind::kFixPopulationBelowZero;
+    if (!units.people && hasDigitsBeyond(thousands, 1)) return FindingKind::kFixPopulationDecimals;
+    if (!fits32Bits(hundreds.whole, false)) return FindingKind::kFixPopulationBeyond;
+    j.roundedPeople = units.people && hasDigitsBeyond(thousands, 1);
+    j.population = hundreds.whole + "," + hundreds.fraction;
+    std::int32_t whole = 0;
+    if (wholeOf(area, whole)) {
+        j.wholeArea = std::to_string(whole);
+        return FindingKind::kCount;
+    }
+    const Rounded rounded = roundedTo(area, 0);
+    if (!fits32Bits(rounded.whole, area.negative)) return FindingKind::kFixAreaBeyond;
+    if (!units.roundAreas) return FindingKind::kFixAreaFraction;
+    if (rounded.whole == "0") return FindingKind::kFixAreaRoundsToZero;
+    j.roundedArea = true;
+    j.wholeArea = (area.negative ? "-" : "") + rounded.whole;
+    return FindingKind::kCount;
+}
+
+}  // namespace
+
+Judgement judge(const TagCountry& t, Units& units) {
+    Judgement j;
+    for (int i = 0; i < 2; ++i) {
+        j.numbers[i] = readTagNumber(t.values[i + 1].text);
+        const char shows = j.numbers[i].number ? j.numbers[i].shows : 0;
+        if (shows != 0 && units.decimal != 0 && units.decimal != shows) units.both = true;
+        if (shows != 0 && units.decimal == 0) units.decimal = shows;
+    }
+    for (int i = 0; i < 2; ++i) j.unsettled |= !settle(j.numbers[i], units, i == 0 && units.people);
+    j.problem = problemOf(t, j.numbers);
+    j.refusal = j.problem;
+    if (j.problem.kind != FindingKind::kCount && j.problem.kind != FindingKind::kAreaNotWhole) return j;
+    if (j.problem.kind == FindingKind::kCount) {
+        j.clear = wholeOf(j.numbers[1], j.area) &&
+                  peopleOf(units.people ? scaledDown(j.numbers[0], 3) : j.numbers[0], j.people);
+        j.thousands = units.people ? j.people / 1000.0 : static_cast<double>(j.people) / 1000.0;
+    }
+    const TagText& name = t.values[0];
+    Finding& refusal = j.refusal;
+    refusal = findingAt(FindingKind::kCount, name.line);
+    refusal.said = name.text;
+    if (name.text.find_first_of("<\n") != std::string::npos) refusal.kind = FindingKind::kFixNameBreak;
+    else if (!decode(name.text, j.name, refusal)) return j;
+    if (refusal.kind != FindingKind::kCount) return j;
+    const TagText& v = t.values[1];
+    refusal = findingAt(refusalOf(j.numbers[0], j.numbers[1], units, j), v.line);
+    refusal.said = v.text;
+    if (refusal.kind >= FindingKind::kFixAreaBeyond && refusal.kind <= FindingKind::kFixAreaRoundsToZero) {
+        refusal.line = t.values[2].line;
+        refusal.said = t.values[2].text;
+    }
+    return j;
+}
+
+bool likelyPeople(double thousands, double area, double most) {
+    return (area > 0 && thousands * 1000 / area > 10000) || most > 2000000;
+}
+
+namespace {
+
+// 64 bits of a name: FNV-1a, then mixed so that every bit counts in the table's index.
+std::uint64_t hashOf(std::string_view name) {
+    std::uint64_t h = 14695981039346656037u;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 33;
+    return h != 0 ? h : 1;  // 0 marks a free slot
+}
+
+bool isBlankByte(char b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n'; }
+
+}  // namespace
+
+namespace {
+
+// Whether the hash is in the table; it is from now on.
+bool inTable(std::vector<std::uint64_t>& slots, std::uint64_t h) {
+    std::size_t at = h & (slots.size() - 1);
+    for (; slots[at] != 0; at = (at + 1) & (slots.size() - 1))
+        if (slots[at] == h) return true;
+    slots[at] = h;
+    return false;
+}
+
+// Told once for each tag: false when it was.
+bool firstTime(Told& told, std::string tag) {
+    if (std::find(told.tags.begin(), told.tags.end(), tag) != told.tags.end() || told.tags.size() == 64) return false;
+    told.tags.push_back(std::move(tag));
+    return true;
+}
+
+}  // namespace
+
+bool seenBefore(Told& told, std::string_view name) {
+    if ((told.count + 1) * 4 > told.names.size() * 3) {
+        std::vector<std::uint64_t> old(std::max<std::size_t>(told.names.size() * 2, 64));
+        old.swap(told.names);
+        for (const std::uint64_t h : old)
+            if (h != 0) inTable(told.names, h);
+    }
+    const bool seen = inTable(told.names, hashOf(name));
+    told.count += !seen;
+    return seen;
+}
+
+// What is told once of a country's tags: its own, its values', those it holds that say no value.
+void tellTags(const TagCountry& t, Told& told, const FindingSink& sink) {
+    const auto tell = [&](FindingKind kind, std::uint64_t line, int field, std::string said) {
+        Finding f = findingAt(kind, line);
+        f.field = field;
+        f.said = std::move(said);
+        sink.found(sink.context, f);
+    };
+    if (!t.tag.empty() && firstTime(told, "<" + t.tag + ">")) tell(FindingKind::kCountryTag, t.line, -1, t.tag);
+    for (int i = 0; i < kFields; ++i) {
+        const TagText& v = t.values[i];
+        if (v.alias != 0 || v.capital)
+            if (firstTime(told, std::to_string(i) + kAliases[i][v.alias] + (v.capital ? "*" : "")))
+                tell(FindingKind::kOtherTag, v.line, i, kAliases[i][v.alias]);
+    }
+    for (const auto& [line, tag] : t.others)
+        if (firstTime(told, "<" + tag + ">")) tell(FindingKind::kReadPast, line, -1, tag);
+}
+
+void warnOf(const TagCountry& t, const Judgement& j, Told& told, int digits, const FindingSink& sink) {
+    const auto warn = [&](FindingKind kind, int field, std::string meant = {}) {
+        Finding f = findingAt(kind, t.values[field].line);
+        f.field = field;
+        f.said = t.values[field].text;
+        f.meant = std::move(meant);
+        sink.found(sink.context, f);
+    };
+    tellTags(t, told, sink);
+    const auto number = [&](float value) {
+        char out[kNumberTextSize];
+        return std::string(out, formatNumber(value, digits, out));
+    };
+    const std::string& nimi = t.values[0].text;
+    if (nimi.empty()) warn(FindingKind::kEmptyName, 0);
+    if (!nimi.empty() && (isBlankByte(nimi.front()) || isBlankByte(nimi.back())))
+        warn(FindingKind::kBlanksAroundName, 0);
+    if (t.values[0].reference) warn(FindingKind::kReference, 0);
+    if (seenBefore(told, nimi)) warn(FindingKind::kNameTwice, 0);
+    for (int i = 0; i < kFields; ++i)
+        if (t.values[i].unclosed) warn(FindingKind::kUnclosed, i);
+    if (!j.numbers[0].unit.empty()) warn(FindingKind::kUnitWord, 1, number(j.people) + " people");
+    if (!j.numbers[1].unit.empty()) warn(FindingKind::kUnitWord, 2, std::to_string(j.area));
+    if (j.people == 0) warn(FindingKind::kPopulationZero, 1);
+    if (j.area == 0) warn(FindingKind::kAreaZero, 2, number(exactQuotient(j.people, j.area)));
+    if (j.area < 0) {
+        Finding f = findingAt(FindingKind::kAreaBelowZero, t.values[2].line);
+        f.said = std::to_string(j.area);
+        f.meant = number(exactQuotient(j.people, j.area));
+        sink.found(sink.context, f);
+    }
+}
