@@ -8,14 +8,19 @@
 #   stdout           "full": standard output is /dev/full (skipped where there
 #                    is none, and under an emulator)
 #   expected         the exact bytes of standard output (absent: empty)
-#   stderr-contains  text its standard error must hold
+#   expected-stderr  the exact bytes of standard error
+#   expected-stderr-windows  what a Windows program writes there instead,
+#                    where the system's reason differs
+#   stderr-contains  text standard error must hold (with neither of the two,
+#                    standard error must be empty)
 #   exit             the exit code (absent: 0)
 #   after-NAME       the exact bytes WORK/a/b/NAME must hold after the run
 #   lf               the program writes LF on Windows too (--lf): no CR LF
 #                    in what is expected
 # No file the program makes for itself may be left in WORK/a/b.
-# A Windows program (.exe) ends every line in CR LF where the expected text
-# has LF.
+# A Windows program (.exe) ends every line in CR LF where the expected texts
+# have LF (on standard error even with lf); what an emulator says on standard
+# error itself (Wine's "fixme:" lines) is left out.
 source "$(dirname "${BASH_SOURCE[0]}")/case_common.sh" "$@"
 
 args=(input.xml)
@@ -50,7 +55,7 @@ if [ "$got_exit" != "$want_exit" ]; then
 fi
 expected=$work/expected
 if [ -f "$case_dir/expected" ]; then cp "$case_dir/expected" "$expected"; else : >"$expected"; fi
-if [[ $program == *.exe ]] && [ ! -f "$case_dir/lf" ]; then
+if $windows_program && [ ! -f "$case_dir/lf" ]; then
   perl -pi -e 's/\n/\r\n/' "$expected"
 fi
 if ! cmp -s "$work/out" "$expected"; then
@@ -58,17 +63,13 @@ if ! cmp -s "$work/out" "$expected"; then
   diff "$expected" "$work/out" | head -40
   status=1
 fi
-if [ -f "$case_dir/stderr-contains" ] && ! grep -qF -- "$(cat "$case_dir/stderr-contains")" "$work/err"; then
-  echo "standard error lacks: $(cat "$case_dir/stderr-contains")"
-  cat "$work/err"
-  status=1
-fi
+check_stderr
 for after in "$case_dir"/after-*; do
   [ -f "$after" ] || continue
   name=${after##*/after-}
   want=$work/want-$name
   cp "$after" "$want"
-  [[ $program == *.exe ]] && [ ! -f "$case_dir/lf" ] && perl -pi -e 's/\n/\r\n/' "$want"
+  $windows_program && [ ! -f "$case_dir/lf" ] && perl -pi -e 's/\n/\r\n/' "$want"
   if ! cmp -s "$work/a/b/$name" "$want"; then
     echo "$name differs from the expected bytes:"
     diff "$want" "$work/a/b/$name" | head -20
