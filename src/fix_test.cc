@@ -17,13 +17,17 @@ struct Fixed {
     std::uint64_t errors = 0;  // the check's, of the file as it was
 };
 
+// More than any fixed file here comes to: a writer that hands on the same
+// bytes again and again fails past it, rather than fill the memory.
+constexpr std::size_t kMostWritten = std::size_t{16} << 20;
+
 Fixed fix(const std::string& bytes, const char* lineEnd = "\n") {
     Fixed f;
     FixWriter writer;
     writer.lineEnd = lineEnd;
     writer.write = [&](const std::string& text) {
         f.text += text;
-        return true;
+        return f.text.size() <= kMostWritten;
     };
     beginFix(writer);
     const SaidSink said = [&](const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala) {
@@ -91,6 +95,17 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
     EXPECT_EQ(fix(eesti, "\r\n").text,
               "<riigid>\r\n<riik>\r\n<nimi>Eesti</nimi>\r\n<rahvaarv>1365,9</rahvaarv>\r\n"
               "<pindala>45227</pindala>\r\n</riik>\r\n</riigid>\r\n");
+}
+
+// The written text is handed on a MiB at a time: past that, each byte once,
+// in its place.
+TEST(Fix, WritesAFileOfSomeMiBExactly) {
+    std::vector<std::vector<std::string>> countries;
+    for (int i = 0; i < 30000; ++i) countries.push_back({"Riik " + std::to_string(i), "1365,9", std::to_string(i)});
+    const std::string many = layout(countries);
+    const Fixed got = fix(many);
+    ASSERT_EQ(got.text.size(), many.size());
+    EXPECT_TRUE(got.text == many);
 }
 
 TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
