@@ -7,6 +7,10 @@
 #   stdin            a file given as standard input (absent: none)
 #   stdout           "full": standard output is /dev/full (skipped where there
 #                    is none, and under an emulator)
+#   file-size-limit  the program's file-size limit in KiB (ulimit -f), its
+#                    standard output then a pipe, which no such limit holds
+#                    (skipped where no limit can be set, under an emulator
+#                    and for a Windows program)
 #   expected         the exact bytes of standard output (absent: empty)
 #   expected-stderr  the exact bytes of standard error
 #   expected-stderr-windows  what a Windows program writes there instead,
@@ -41,12 +45,25 @@ if [ "$(cat "$case_dir/stdout" 2>/dev/null)" = full ]; then
   stdout=/dev/full
   : >"$work/out"
 fi
+limit=
+if [ -f "$case_dir/file-size-limit" ]; then
+  limit=$(cat "$case_dir/file-size-limit")
+  if $windows_program || [ ${#emulator[@]} -gt 0 ] || ! (ulimit -f "$limit") 2>/dev/null; then
+    echo "skipped: no file-size limit here"
+    exit 77
+  fi
+fi
 want_exit=0
 [ -f "$case_dir/exit" ] && want_exit=$(cat "$case_dir/exit")
 
 cd "$work/a/b" || exit 1
-"${emulator[@]}" "$program" "${args[@]}" <"$stdin" >"$stdout" 2>"$work/err"
-got_exit=$?
+if [ -n "$limit" ]; then
+  (ulimit -f "$limit" && exec "$program" "${args[@]}") <"$stdin" 2>"$work/err" | cat >"$stdout"
+  got_exit=${PIPESTATUS[0]}
+else
+  "${emulator[@]}" "$program" "${args[@]}" <"$stdin" >"$stdout" 2>"$work/err"
+  got_exit=$?
+fi
 
 status=0
 if [ "$got_exit" != "$want_exit" ]; then
