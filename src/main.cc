@@ -60,12 +60,11 @@ void adviseHugePages(const void* data, std::size_t bytes) {
 
 // Room for the countries the file likely holds, so that the list does not
 // grow by copying: while it grows, the old and the new buffer stand side by
-// side, twice the list. The count is judged from the file's first 64 KiB:
-// lines as long as theirs on average, five to a country, and a sixteenth
-// more. A file whose first lines are long (a name of 400 MB) is judged to
-// hold few; a file of groups whose later lines are longer than its first is
-// judged to hold too many, which costs address space but no memory until
-// filled. The room is a hint only: where it cannot be had, or the file
+// side, twice the list. The count is judged from the file's first 64 KiB
+// (likelyCountries). A file whose first lines are long (a name of 400 MB) is
+// judged to hold few; a file of groups whose later lines are longer than its
+// first is judged to hold too many, which costs address space but no memory
+// until filled. The room is a hint only: where it cannot be had, or the file
 // cannot be measured or read again (a FIFO), the list grows as it goes.
 void reserveFor(const std::filesystem::path& path) {
     std::error_code error;
@@ -77,9 +76,7 @@ void reserveFor(const std::filesystem::path& path) {
     const auto got = static_cast<std::size_t>(file.gcount());
     if (got == 0) return;
     const auto lines = static_cast<std::uintmax_t>(std::count(sample.begin(), sample.begin() + got, '\n'));
-    // size * lines / got, which cannot overflow: lines is at most got.
-    const std::uintmax_t groups = (size / got * lines + size % got * lines / got) / 5;
-    const std::uintmax_t wanted = groups + groups / 16 + 16;
+    const std::uintmax_t wanted = likelyCountries(size, got, lines);
     const std::uintmax_t most = std::min<std::uintmax_t>(riigid.max_size(), std::numeric_limits<std::uint32_t>::max());
     try {
         riigid.reserve(static_cast<std::size_t>(std::min(wanted, most)));
