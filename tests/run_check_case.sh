@@ -4,6 +4,8 @@
 # The program is started in WORK/a/b with CASE_DIR's files laid out as:
 #   *.xml            each copied to WORK/a/b/
 #   args             the arguments, one a line (absent: input.xml)
+#   args-windows     the arguments of a Windows program instead, where they
+#                    differ (an option that is not the platform's default)
 #   stdin            a file given as standard input (absent: none)
 #   stdout           "full": standard output is /dev/full (skipped where there
 #                    is none, and under an emulator)
@@ -28,8 +30,10 @@
 source "$(dirname "${BASH_SOURCE[0]}")/case_common.sh" "$@"
 
 args=(input.xml)
-if [ -f "$case_dir/args" ]; then
-  mapfile -t args <"$case_dir/args"
+args_file=$case_dir/args
+$windows_program && [ -f "$case_dir/args-windows" ] && args_file=$case_dir/args-windows
+if [ -f "$args_file" ]; then
+  mapfile -t args <"$args_file"
 fi
 for xml in "$case_dir"/*.xml; do
   [ -f "$xml" ] && cp "$xml" "$work/a/b/"
