@@ -92,6 +92,12 @@ struct Replacement {
     std::error_code reason;
 };
 
+// What failed, each said in one place.
+constexpr char kWriteError[] = "write error";
+constexpr char kReadError[] = "read error";
+constexpr char kNoTemporary[] = "cannot make a temporary file there";
+constexpr char kOutOfMemory[] = "not written: out of memory";
+
 std::error_code errnoCode() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
 
 bool fail(Replacement& r, const std::string& where, const char* what, std::error_code reason = errnoCode()) {
@@ -170,7 +176,7 @@ bool prepare(Replacement& r, const ArgChar* out, std::filesystem::path& folder) 
 bool makeTemporary(Replacement& r, const std::filesystem::path& folder) {
     const std::string shownFolder = shown(folder.c_str());
     if (folder.native().size() + 32 > std::size(armedPath))
-        return fail(r, shownFolder, "cannot make a temporary file there", {ENAMETOOLONG, std::generic_category()});
+        return fail(r, shownFolder, kNoTemporary, {ENAMETOOLONG, std::generic_category()});
     std::uint64_t number = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     try {
         std::random_device device;
@@ -198,7 +204,7 @@ bool makeTemporary(Replacement& r, const std::filesystem::path& folder) {
 #ifndef _WIN32
     sigprocmask(SIG_SETMASK, &before, nullptr);
 #endif
-    if (r.temporary < 0) return fail(r, shownFolder, "cannot make a temporary file there", error);
+    if (r.temporary < 0) return fail(r, shownFolder, kNoTemporary, error);
     r.shownTemporary = shown(r.temporaryPath.c_str());
     return true;
 }
@@ -206,7 +212,7 @@ bool makeTemporary(Replacement& r, const std::filesystem::path& folder) {
 bool writeTemporary(void* context, const char* bytes, std::size_t size) {
     Replacement& r = *static_cast<Replacement*>(context);
     errno = 0;
-    return r.failure.empty() && (writeAll(r.temporary, bytes, size) || fail(r, r.shownTemporary, "write error"));
+    return r.failure.empty() && (writeAll(r.temporary, bytes, size) || fail(r, r.shownTemporary, kWriteError));
 }
 
 // The whole new file in OUT's place: its mode and owner, synced, renamed.
@@ -224,7 +230,7 @@ bool putInPlace(Replacement& r) {
 #endif
     errno = 0;
     if (syncFile(r.temporary) != 0 || closeFile(std::exchange(r.temporary, -1)) != 0)
-        return fail(r, r.shownTemporary, "write error");
+        return fail(r, r.shownTemporary, kWriteError);
     std::error_code error;
     std::filesystem::rename(r.temporaryPath, r.target, error);
     if (error) return fail(r, r.shownOut, "not replaced", error);
@@ -236,14 +242,14 @@ bool putInPlace(Replacement& r) {
 // The whole new file written into OUT, from the temporary file.
 bool copyInto(Replacement& r) {
     std::vector<char> buffer(std::size_t{1} << 16);
-    if (!rewound(r.temporary)) return fail(r, r.shownTemporary, "read error");
+    if (!rewound(r.temporary)) return fail(r, r.shownTemporary, kReadError);
     for (;;) {
         const long long size = readSome(r.temporary, buffer.data(), buffer.size());
-        if (size < 0) return fail(r, r.shownTemporary, "read error");
+        if (size < 0) return fail(r, r.shownTemporary, kReadError);
         errno = 0;
         if (size == 0)
-            return r.into == 1 || closeFile(std::exchange(r.into, -1)) == 0 || fail(r, r.shownOut, "write error");
-        if (!writeAll(r.into, buffer.data(), static_cast<std::size_t>(size))) return fail(r, r.shownOut, "write error");
+            return r.into == 1 || closeFile(std::exchange(r.into, -1)) == 0 || fail(r, r.shownOut, kWriteError);
+        if (!writeAll(r.into, buffer.data(), static_cast<std::size_t>(size))) return fail(r, r.shownOut, kWriteError);
     }
 }
 
@@ -276,9 +282,9 @@ int replaceFile(const ArgChar* out, const FileProducer& producer) {
     try {
         status = replace(r, out, producer);
     } catch (const std::bad_alloc&) {
-        fail(r, r.shownOut, "not written: out of memory", {});
+        fail(r, r.shownOut, kOutOfMemory, {});
     } catch (const std::length_error&) {
-        fail(r, r.shownOut, "not written: out of memory", {});
+        fail(r, r.shownOut, kOutOfMemory, {});
     }
     if (r.temporary >= 0) closeFile(r.temporary);
     if (!r.temporaryPath.empty()) removeFile(r.temporaryPath.c_str());
