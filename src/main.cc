@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -99,7 +98,7 @@ constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
 constexpr const char* kUsage = "usage: tihedus [--help] [--version] [FILE]";
 
 #ifdef _WIN32
-int output = -1;  // standard output's descriptor, checked in main
+int output = -1;  // standard output's descriptor, checked in start
 #else
 constexpr int output = 1;
 #endif
@@ -253,16 +252,14 @@ std::string help() {
 
 // The command line, read left to right: --help, --version and a wrong
 // argument end it where they stand.
-int start(int argc, ArgChar** argv) {
+int start(int argc, ArgChar** argv, const char*) {
     enum { kReport, kHelp, kVersion } what = kReport;
     Input input;
-    bool options = true;
-    for (int i = 1; i < argc && what == kReport; ++i) {
-        const ArgChar* arg = argv[i];
-        if (options && arg[0] == '-' && arg[1] != ArgChar{0}) {
-            if (is(arg, "--")) {
-                options = false;
-            } else if (is(arg, "--help")) {
+    Arguments arguments{argc, argv};
+    bool option = false;
+    for (const ArgChar* arg; what == kReport && (arg = nextArgument(arguments, option)) != nullptr;) {
+        if (option) {
+            if (is(arg, "--help")) {
                 what = kHelp;
             } else if (is(arg, "--version")) {
                 what = kVersion;
@@ -283,6 +280,7 @@ int start(int argc, ArgChar** argv) {
         }
     }
 #ifdef _WIN32
+    output = _fileno(stdout);  // none for a program started without one
     if (output < 0) {
         say("write error", reason(EBADF));
         return 1;
@@ -296,39 +294,10 @@ int start(int argc, ArgChar** argv) {
     return run(input);
 }
 
+// Out of memory (a name larger than the memory there is): exit 1. Only
+// reading and ordering allocate, and both come before the first line.
+constexpr Program kProgram{"tihedus", 1, start};
+
 }  // namespace
 
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv) {
-#else
-int main(int argc, char** argv) {
-#endif
-    // A reader that goes away, or a file that reaches its size limit, is a
-    // report that cannot be written: exit 1, like any other write failure,
-    // rather than die of the signal (the write then fails with EPIPE or
-    // EFBIG).
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-#ifdef SIGXFSZ
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
-#ifdef _WIN32
-    // Every byte written is the program's own, line ends included (kLineEnd).
-    // A program started without any standard output has no descriptor to set
-    // (and _setmode on none would end the process): nothing can be written.
-    output = _fileno(stdout);
-    if (output >= 0) _setmode(output, _O_BINARY);
-#endif
-    // Out of memory (a name larger than the memory there is): exit 1. Only
-    // reading and ordering allocate, and both come before the first line.
-    try {
-        return start(argc, argv);
-    } catch (const std::bad_alloc&) {
-        std::fputs("tihedus: out of memory\n", stderr);
-        return 1;
-    } catch (const std::length_error&) {
-        std::fputs("tihedus: out of memory\n", stderr);
-        return 1;
-    }
-}
+PROGRAM_MAIN(kProgram)

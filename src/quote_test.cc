@@ -1,4 +1,4 @@
-// Tests of quoted file text.
+// Tests of escaped and quoted text.
 #include "quote.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,11 @@ TEST(Quoted, ShowsWhatIsThere) {
         {"say \"hi\" \\o/", "\"say \\\"hi\\\" \\\\o/\""},
     };
     for (const auto& c : cases) EXPECT_EQ(quoteText(c.text), c.shown) << c.text;
+}
+
+TEST(Escaped, ShowsANameAsItIsButForWhatATerminalWouldNot) {
+    EXPECT_EQ(escapeText("C:\\data\\L\xC3\xA4ti \"1\".xml"), "C:\\data\\L\xC3\xA4ti \"1\".xml");
+    EXPECT_EQ(escapeText("a\x1B[31m\nb\xFF\xE2\x80\xAE.xml"), "a\\x1B[31m\\x0Ab\\xFF\\u202E.xml");
 }
 
 TEST(Quoted, CutsAtACharacterBoundary) {

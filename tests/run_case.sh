@@ -203,7 +203,7 @@ check_stderr
 if [ "$output" = normal ] && [ "$want_exit" = 0 ] && [ -n "${TIHEDUS_CHECK:-}" ] && [ ${#args[@]} -eq 0 ] &&
    [ "$input" = "$work/ValdoraRiigid.xml" ] && [ ! -e "$case_dir/input-is-fifo" ]; then
   lines=$(tr -cd '\n' <"$work/out" | wc -c)
-  summary=$("${emulator[@]}" "$TIHEDUS_CHECK" ../../ValdoraRiigid.xml 2>/dev/null | tail -1 | tr -d '\r')
+  summary=$("${emulator[@]}" "$TIHEDUS_CHECK" ../../ValdoraRiigid.xml </dev/null 2>/dev/null | tail -1 | tr -d '\r')
   counted=$(echo "$summary" | sed -n 's/.*: \([0-9]*\) countr\(y\|ies\), .*$/\1/p')
   if [ "$counted" != $((lines - 1)) ]; then
     echo "tihedus-check counts ${counted:-no} countries ($summary), the report has $((lines - 1))"

@@ -4,8 +4,6 @@
 # The program is started in WORK/a/b with CASE_DIR's files laid out as:
 #   *.xml            each copied to WORK/a/b/
 #   args             the arguments, one a line (absent: input.xml)
-#   args-windows     the arguments of a Windows program instead, where they
-#                    differ (an option that is not the platform's default)
 #   stdin            a file given as standard input (absent: none)
 #   stdout           "full": standard output is /dev/full (skipped where there
 #                    is none, and under an emulator)
@@ -13,6 +11,18 @@
 #                    standard output then a pipe, which no such limit holds
 #                    (skipped where no limit can be set, under an emulator
 #                    and for a Windows program)
+#   closed           stdin, stdout or stderr: that stream is closed
+#   needs            posix (not a Windows program), root (run as root too)
+#   setup            bash lines sourced in WORK/a/b before the run; they may
+#                    start readers in the background (waited for after the
+#                    run), export variables or change `args`. TMPDIR is
+#                    WORK/a/b unless they change it
+#   user             "nobody": run as that user where the runner is root
+#   signal           INT, TERM or HUP: the program reads the FIFO slow.xml,
+#                    fed the first two lines of input.xml, and is sent the
+#                    signal once its temporary file is there
+#   check            a bash script run in WORK/a/b after the run, which must
+#                    succeed (what it prints says why not)
 #   expected         the exact bytes of standard output (absent: empty)
 #   expected-stderr  the exact bytes of standard error
 #   expected-stderr-windows  what a Windows program writes there instead,
@@ -29,11 +39,17 @@
 # error itself (Wine's "fixme:" lines) is left out.
 source "$(dirname "${BASH_SOURCE[0]}")/case_common.sh" "$@"
 
+for need in $(cat "$case_dir/needs" 2>/dev/null); do
+  case $need in
+    posix) [[ $program != *.exe ]] ;;
+    root) [[ $program != *.exe ]] && [ "$(id -u)" = 0 ] ;;
+    *) false ;;
+  esac || { echo "skipped: no $need here"; exit 77; }
+done
+
 args=(input.xml)
-args_file=$case_dir/args
-$windows_program && [ -f "$case_dir/args-windows" ] && args_file=$case_dir/args-windows
-if [ -f "$args_file" ]; then
-  mapfile -t args <"$args_file"
+if [ -f "$case_dir/args" ]; then
+  mapfile -t args <"$case_dir/args"
 fi
 for xml in "$case_dir"/*.xml; do
   [ -f "$xml" ] && cp "$xml" "$work/a/b/"
@@ -60,14 +76,49 @@ fi
 want_exit=0
 [ -f "$case_dir/exit" ] && want_exit=$(cat "$case_dir/exit")
 
+closed=$(cat "$case_dir/closed" 2>/dev/null)
+prefix=()
+if [ "$(cat "$case_dir/user" 2>/dev/null)" = nobody ] && [ "$(id -u)" = 0 ]; then
+  chmod a+rx "$work"
+  prefix=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+# A background job ignores SIGINT unless told otherwise.
+[ -f "$case_dir/signal" ] && prefix+=(perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die "exec: $!"')
+launch() {
+  case $closed in
+    stdin) exec <&- ;;
+    stdout) exec >&- ;;
+    stderr) exec 2>&- ;;
+  esac
+  exec "${prefix[@]}" "${emulator[@]}" "$program" "${args[@]}"
+}
+
 cd "$work/a/b" || exit 1
+export TMPDIR=$work/a/b
+if [ -f "$case_dir/setup" ]; then source "$case_dir/setup"; fi
 if [ -n "$limit" ]; then
-  (ulimit -f "$limit" && exec "$program" "${args[@]}") <"$stdin" 2>"$work/err" | cat >"$stdout"
+  (ulimit -f "$limit" && launch) <"$stdin" 2>"$work/err" | cat >"$stdout"
   got_exit=${PIPESTATUS[0]}
+elif [ -f "$case_dir/signal" ]; then
+  mkfifo slow.xml
+  (launch) <"$stdin" >"$stdout" 2>"$work/err" &
+  pid=$!
+  exec 3<>slow.xml  # read-write: no wait for a program that never opens it
+  head -n 2 input.xml >&3
+  for _ in $(seq 100); do
+    ls -A | grep -q '^\.tihedus-fix-' && break
+    sleep 0.1
+  done
+  kill -s "$(cat "$case_dir/signal")" "$pid"
+  exec 3>&-
+  wait "$pid"
+  got_exit=$?
+  rm slow.xml
 else
-  "${emulator[@]}" "$program" "${args[@]}" <"$stdin" >"$stdout" 2>"$work/err"
+  (launch) <"$stdin" >"$stdout" 2>"$work/err"
   got_exit=$?
 fi
+wait  # readers the setup started
 
 status=0
 if [ "$got_exit" != "$want_exit" ]; then
@@ -97,6 +148,10 @@ for after in "$case_dir"/after-*; do
     status=1
   fi
 done
+if [ -f "$case_dir/check" ] && ! said=$(bash "$case_dir/check" 2>&1); then
+  echo "the check after the run fails: $said"
+  status=1
+fi
 if ls -A "$work/a/b" | grep -q '^\.tihedus-fix-'; then
   echo "a temporary file is left behind: $(ls -A "$work/a/b")"
   status=1
