@@ -1,6 +1,5 @@
 // The table reading: RFC 4180 fields split by ',', ';' or a tab, the columns found by their header,
-// each row's three texts handed on as written. Until the header's first line has ended, that line is
-// split three ways at once, so that no line is ever held whole.
+// each row's three texts handed on as written.
 #include "table.h"
 
 #include <algorithm>
@@ -10,47 +9,28 @@
 
 namespace {
 
+using enum TableColumn;
+using enum TableNoteKind;
+using enum TablePhase;
+using enum TableScan;
+
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kSeparators[] = {',', ';', '\t'};
-
-struct Word {
-    std::string_view text;
-    TableColumn column;
-    int rank;  // among the name's words: the lower, the more surely the name
-};
-constexpr Word kWords[] = {
-    {"nimi", TableColumn::kName, 0},
-    {"name", TableColumn::kName, 1},
-    {"country", TableColumn::kName, 2},
-    {"riik", TableColumn::kName, 3},
-    {"rahvaarv", TableColumn::kPopulation, 0},
-    {"population", TableColumn::kPopulation, 0},
-    {"pop", TableColumn::kPopulation, 0},
-    {"pindala", TableColumn::kArea, 0},
-    {"area", TableColumn::kArea, 0},
-    {"area_km2", TableColumn::kArea, 0},
-    {"km2", TableColumn::kArea, 0},
-};
+// The headings of each column, the name's in the order they are preferred.
+constexpr std::string_view kHeadings[3][4] = {
+    {"nimi", "name", "country", "riik"}, {"rahvaarv", "population", "pop"}, {"pindala", "area", "area_km2", "km2"}};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-const Word* wordOf(std::string_view text) {
-    for (const Word& word : kWords)
-        if (std::equal(text.begin(), text.end(), word.text.begin(), word.text.end(),
-                       [](char c, char w) { return (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == w; }))
-            return &word;
-    return nullptr;
-}
-
-TableNote noteOf(TableNoteKind kind, std::uint64_t line) {
+TableNote noteOf(TableNoteKind kind, std::uint64_t line, std::string text = {}) {
     TableNote note;
     note.kind = kind;
     note.line = line;
+    note.text = std::move(text);
     return note;
 }
 
-void tell(TableReading& r, TableNote&& note) {
-    using enum TableNoteKind;
+void tell(TableReading& r, TableNote note) {
     note.refuses = !(note.kind == kSeparator || note.kind == kSkippedColumns || note.kind == kNameChosen ||
                      note.kind == kTextAfterQuote);
     r.refused |= note.refuses;
@@ -72,60 +52,54 @@ bool utf8Step(TableUtf8& u, unsigned char b) {
     return true;
 }
 
-void keepBounded(std::string& text, bool& cut, const char* p, std::size_t size, std::size_t most) {
-    const std::size_t room = most - std::min(most, text.size());
+void keepBounded(std::string& text, bool& cut, const char* p, const char* end, std::size_t most) {
+    const std::size_t size = static_cast<std::size_t>(end - p), room = most - std::min(most, text.size());
     text.append(p, std::min(size, room));
     cut |= size > room;
 }
 
-int columnAt(const TableReading& r, std::uint64_t field) {
-    for (std::size_t c = 0; c < r.at.size(); ++c)
-        if (r.at[c] == field) return static_cast<int>(c);
-    return -1;
-}
-
-void freshSplits(TableReading& r) {
-    for (std::size_t i = 0; i < r.splits.size(); ++i) {
-        r.splits[i] = {};
-        r.splits[i].separator = kSeparators[i];
-    }
-}
-
 void clearRow(TableReading& r) {
     r.splits[0].field = 0;
-    r.splits[0].scan = TableScan::kFieldStart;
+    r.splits[0].scan = kFieldStart;
     r.row.nimi.clear();
     r.row.rahvaarv.clear();
     r.row.pindala.clear();
     r.row.rahvaarvCut = r.row.pindalaCut = r.rowNotUtf8 = false;
-    r.keep = columnAt(r, 0);
+    r.keep = static_cast<int>(std::find(r.at.begin(), r.at.end(), 0) - r.at.begin());
 }
 
 // A field's bytes: a header field's up to its bound, a kept column's into the row, others nowhere.
-void take(TableReading& r, TableSplit& s, const char* p, std::size_t size) {
+void take(TableReading& r, TableSplit& s, const char* p, const char* end) {
+    TableRow& row = r.row;
     if (s.header) {
-        for (; s.heading.empty() && size > 0 && isBlank(*p); --size) ++p;
-        keepBounded(s.heading, s.headingCut, p, size, kMostHeaderText);
+        while (s.heading.empty() && p != end && isBlank(*p)) ++p;
+        keepBounded(s.heading, s.headingCut, p, end, kMostHeaderText);
     } else if (r.keep == 0) {
-        r.row.nimi.append(p, size);
-    } else if (r.keep > 0) {
-        TableRow& row = r.row;
-        keepBounded(r.keep == 1 ? row.rahvaarv : row.pindala, r.keep == 1 ? row.rahvaarvCut : row.pindalaCut, p, size,
+        row.nimi.append(p, end);
+    } else if (r.keep < 3) {
+        keepBounded(r.keep == 1 ? row.rahvaarv : row.pindala, r.keep == 1 ? row.rahvaarvCut : row.pindalaCut, p, end,
                     kMostNumberText);
     }
 }
 
+// A header field has ended: kept when it names a column, and the first few others to be named.
 void endHeading(TableSplit& s) {
     std::string& h = s.heading;
     while (!h.empty() && isBlank(h.back())) h.pop_back();
     bool cut = false;
-    if (s.field > 0) keepBounded(s.text, cut, &s.separator, 1, kMostHeaderLine);
-    keepBounded(s.text, cut, h.data(), h.size(), kMostHeaderLine);
-    const Word* word = s.headingCut ? nullptr : wordOf(h);
-    if (word != nullptr && s.headings.size() < kMostNamedColumns)
-        s.headings.push_back({s.field, word->column, word->rank, h});
-    if (word == nullptr && s.others.size() < kMostNamedColumns) s.others.push_back(h);
-    s.otherCount += word == nullptr;
+    if (s.field > 0) keepBounded(s.text, cut, &s.separator, &s.separator + 1, kMostHeaderLine);
+    keepBounded(s.text, cut, h.data(), h.data() + h.size(), kMostHeaderLine);
+    const auto same = [](char c, char w) { return (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == w; };
+    bool names = false;
+    for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t rank = 0; rank < 4 && !s.headingCut; ++rank)
+            if (!kHeadings[c][rank].empty() && std::ranges::equal(h, kHeadings[c][rank], same)) {
+                if (s.headings.size() < kMostNamedColumns)
+                    s.headings.push_back({s.field, static_cast<TableColumn>(c), static_cast<int>(rank), h});
+                names = true;
+            }
+    if (!names && s.others.size() < kMostNamedColumns) s.others.push_back(h);
+    s.otherCount += !names;
     h.clear();
     s.headingCut = false;
 }
@@ -133,185 +107,140 @@ void endHeading(TableSplit& s) {
 void endField(TableReading& r, TableSplit& s) {
     if (s.header) endHeading(s);
     ++s.field;
-    s.scan = TableScan::kFieldStart;
-    if (!s.header) r.keep = columnAt(r, s.field);
+    s.scan = kFieldStart;
+    if (!s.header) r.keep = static_cast<int>(std::find(r.at.begin(), r.at.end(), s.field) - r.at.begin());
 }
 
 void scan(TableReading& r, TableSplit& s, const char* p, const char* end) {
     while (p != end) {
-        switch (s.scan) {
-            case TableScan::kFieldStart:
-                if (*p == '"') {
-                    s.scan = TableScan::kQuoted;
-                    s.quoteLine = r.line;
-                    ++p;
-                    break;
-                }
-                s.scan = TableScan::kUnquoted;
-                [[fallthrough]];
-            case TableScan::kUnquoted:
-            case TableScan::kAfterQuote: {
-                const char* stop = std::find(p, end, s.separator);
-                take(r, s, p, static_cast<std::size_t>(stop - p));
-                p = stop;
-                if (p != end) {
-                    endField(r, s);
-                    ++p;
-                }
-                break;
-            }
-            case TableScan::kQuoted: {
-                const char* quote = std::find(p, end, '"');
-                take(r, s, p, static_cast<std::size_t>(quote - p));
-                p = quote;
-                if (p != end) {
-                    s.scan = TableScan::kQuoteInQuoted;
-                    ++p;
-                }
-                break;
-            }
-            case TableScan::kQuoteInQuoted:
-                if (*p == '"') {
-                    take(r, s, p++, 1);
-                    s.scan = TableScan::kQuoted;
-                } else if (*p == s.separator) {
-                    endField(r, s);
-                    ++p;
-                } else {
-                    s.scan = TableScan::kAfterQuote;
-                    if (s.header || r.keep < 0) break;
-                    TableNote note = noteOf(TableNoteKind::kTextAfterQuote, r.line);
-                    note.column = static_cast<TableColumn>(r.keep);
-                    tell(r, std::move(note));
-                }
-                break;
+        if (s.scan == kFieldStart && *p == '"') {
+            s.scan = kQuoted;
+            s.quoteLine = r.line;
+            ++p;
+        } else if (s.scan == kQuoted) {
+            const char* quote = std::find(p, end, '"');
+            take(r, s, p, quote);
+            p = quote == end ? end : quote + 1;
+            if (quote != end) s.scan = kQuoteInQuoted;
+        } else if (s.scan == kQuoteInQuoted && *p == '"') {
+            take(r, s, p, p + 1);
+            s.scan = kQuoted;
+            ++p;
+        } else if (s.scan == kQuoteInQuoted && *p != s.separator) {
+            s.scan = kUnquoted;  // text after the closing quote: tolerated, and told
+            if (s.header || r.keep > 2) continue;
+            TableNote note = noteOf(kTextAfterQuote, r.line);
+            note.column = static_cast<TableColumn>(r.keep);
+            tell(r, std::move(note));
+        } else {
+            const char* stop = s.scan == kQuoteInQuoted ? p : std::find(p, end, s.separator);
+            s.scan = kUnquoted;
+            take(r, s, p, stop);
+            p = stop == end ? end : stop + 1;
+            if (stop != end) endField(r, s);
         }
     }
 }
 
 // The line ends: true when the row ends with it, false when a quoted field goes on.
 bool endSplitLine(TableReading& r, TableSplit& s) {
-    if (s.scan != TableScan::kQuoted) return true;
-    take(r, s, "\n", 1);
-    return false;
-}
-
-unsigned columnsFound(const TableSplit& s) {
-    unsigned found = 0;
-    for (const TableHeading& h : s.headings) found |= 1u << static_cast<unsigned>(h.column);
-    return found;
+    static constexpr char kLineEnd = '\n';
+    if (s.scan == kQuoted) take(r, s, &kLineEnd, &kLineEnd + 1);
+    return s.scan != kQuoted;
 }
 
 void feed(TableReading& r, const char* p, std::size_t size) {
     if (r.stopped || size == 0) return;
-    for (std::size_t i = 0; i < size; ++i)
-        if ((r.utf8.need > 0 || static_cast<unsigned char>(p[i]) >= 0x80) &&
-            !utf8Step(r.utf8, static_cast<unsigned char>(p[i])))
-            r.rowNotUtf8 = true;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if ((b >= 0x80 || r.utf8.need > 0) && !utf8Step(r.utf8, b)) r.rowNotUtf8 = true;
+    }
     if (r.lineBlank) r.lineBlank = std::all_of(p, p + size, isBlank);
-    if (r.phase == TablePhase::kHeader)
-        for (TableSplit& s : r.splits) scan(r, s, p, p + size);
-    else
-        scan(r, r.splits[0], p, p + size);
+    for (std::size_t i = 0; i < (r.phase == kHeader ? r.splits.size() : 1); ++i) scan(r, r.splits[i], p, p + size);
 }
 
-void checkHead(TableReading& r) {
-    if (r.headChecked) return;
-    r.headChecked = true;
-    TableNote note = noteOf(TableNoteKind::kNotUtf8File, 1);
-    note.text = nonUtf8Look(std::string_view(r.head.data(), r.headSize));
-    if (note.text.empty()) return;
-    tell(r, std::move(note));
-    r.stopped = true;
-}
-
-void gatherHead(TableReading& r, const char* p, std::size_t size) {
+// The file's first bytes, looked at once: when kTableHead of them have come, or sooner when `now`.
+void lookAtHead(TableReading& r, const char* p, std::size_t size, bool now) {
     if (r.headChecked) return;
     const std::size_t n = std::min(size, r.head.size() - r.headSize);
-    std::copy_n(p, n, r.head.begin() + static_cast<std::ptrdiff_t>(r.headSize));
+    std::copy_n(p, n, r.head.data() + r.headSize);
     r.headSize += n;
-    if (r.headSize == r.head.size()) checkHead(r);
+    if (!now && r.headSize < r.head.size()) return;
+    r.headChecked = true;
+    std::string look = nonUtf8Look(std::string_view(r.head.data(), r.headSize));
+    r.stopped = !look.empty();
+    if (r.stopped) tell(r, noteOf(kNotUtf8File, 1, std::move(look)));
 }
 
 // Bytes of a byte-order mark begun but broken off are text.
 void endByteOrderMark(TableReading& r) {
     if (r.started) return;
     r.started = true;
-    if (r.byteOrderMark < kByteOrderMark.size()) feed(r, kByteOrderMark.data(), r.byteOrderMark);
+    feed(r, kByteOrderMark.data(), r.byteOrderMark);
 }
 
-// The name column by the preference of its words; the others must be one each.
+// A column by its heading: the name by the preference of its words; the others must be one each.
 void chooseColumn(TableReading& r, const TableSplit& s, TableColumn column) {
     std::vector<const TableHeading*> found;
     for (const TableHeading& h : s.headings)
         if (h.column == column) found.push_back(&h);
-    TableNote note = noteOf(TableNoteKind::kMissingColumn, r.headerLine);
+    TableNote note = noteOf(kMissingColumn, r.headerLine, s.text);
     note.column = column;
-    note.text = s.text;
     if (found.empty()) return tell(r, std::move(note));
-    note.text.clear();
-    const TableHeading* best = *std::min_element(
-        found.begin(), found.end(), [](const TableHeading* a, const TableHeading* b) { return a->rank < b->rank; });
-    const bool tie = std::count_if(found.begin(), found.end(), [&](auto* h) { return h->rank == best->rank; }) > 1;
+    const TableHeading* best = *std::ranges::min_element(found, {}, &TableHeading::rank);
+    const bool tie =
+        column != kName ? found.size() > 1 : std::ranges::count(found, best->rank, &TableHeading::rank) > 1;
     for (const TableHeading* h : found)
         if (tie || h != best) note.names.push_back(h->text);
-    if (tie) {
-        note.kind = TableNoteKind::kColumnTwice;
-        return tell(r, std::move(note));
-    }
-    r.at[static_cast<std::size_t>(column)] = best->at;
-    note.kind = TableNoteKind::kNameChosen;
-    note.text = best->text;
-    if (found.size() > 1) tell(r, std::move(note));
+    note.kind = tie ? kColumnTwice : kNameChosen;
+    note.text = tie ? "" : best->text;
+    if (!tie) r.at[static_cast<std::size_t>(column)] = best->at;
+    if (!note.names.empty()) tell(r, std::move(note));
 }
 
 // The header row has ended: its columns chosen, what it says of them told.
 void endHeader(TableReading& r) {
     TableSplit& s = r.splits[0];
-    if (s.separator != ',') {
-        TableNote note = noteOf(TableNoteKind::kSeparator, r.headerLine);
-        note.text.assign(1, s.separator);
-        tell(r, std::move(note));
-    }
-    for (const TableColumn c : {TableColumn::kName, TableColumn::kPopulation, TableColumn::kArea})
-        chooseColumn(r, s, c);
-    if (s.otherCount > 0) {
-        TableNote note = noteOf(TableNoteKind::kSkippedColumns, r.headerLine);
-        note.names = s.others;
-        note.fields = s.otherCount;
-        tell(r, std::move(note));
-    }
-    if (r.rowNotUtf8) tell(r, noteOf(TableNoteKind::kNotUtf8, r.headerLine));
+    if (s.separator != ',') tell(r, noteOf(kSeparator, r.headerLine, std::string(1, s.separator)));
+    for (const TableColumn column : {kName, kPopulation, kArea}) chooseColumn(r, s, column);
+    TableNote skipped = noteOf(kSkippedColumns, r.headerLine);
+    skipped.names = s.others;
+    skipped.fields = s.otherCount;
+    if (s.otherCount > 0) tell(r, std::move(skipped));
+    if (r.rowNotUtf8) tell(r, noteOf(kNotUtf8, r.headerLine));
     r.stopped = r.refused;
     r.headerFields = s.field;
     s.header = false;
-    r.phase = TablePhase::kRows;
+    r.phase = kRows;
     clearRow(r);
 }
 
-// A line of the header has ended. The header is the row of the first split that ends it: of those,
-// the one that finds the three columns.
+// The columns a split finds in the header, one bit each.
+unsigned columnsOf(const TableSplit& s) {
+    unsigned columns = 0;
+    for (const TableHeading& h : s.headings) columns |= 1u << static_cast<unsigned>(h.column);
+    return columns;
+}
+
+// A line of the header has ended. The header is the row of the first split that ends it there: of
+// those, the one that finds the three columns.
 void endHeaderLine(TableReading& r) {
-    checkHead(r);
-    if (r.stopped) return;
+    lookAtHead(r, nullptr, 0, true);
     std::size_t best = r.splits.size();
     int mostFound = -1;
-    TableNote unclear = noteOf(TableNoteKind::kSeparatorUnclear, r.row.line);
-    for (std::size_t i = 0; i < r.splits.size(); ++i) {
+    TableNote unclear = noteOf(kSeparatorUnclear, r.row.line);
+    for (std::size_t i = 0; i < r.splits.size() && !r.stopped; ++i) {
         TableSplit& s = r.splits[i];
         if (!endSplitLine(r, s)) continue;
         endField(r, s);
-        const int found = std::popcount(columnsFound(s));
-        if (found == 3) unclear.names.emplace_back(1, s.separator);
-        if (found > mostFound) best = i, mostFound = found;
+        const unsigned columns = columnsOf(s);
+        if (columns == 7) unclear.names.emplace_back(1, s.separator);
+        if (std::popcount(columns) > mostFound) best = i, mostFound = std::popcount(columns);
     }
     if (best == r.splits.size()) return;  // each split is inside quotes: the header goes on
     r.headerLine = r.row.line;
-    if (unclear.names.size() > 1) {
-        tell(r, std::move(unclear));
-        r.stopped = true;
-        return;
-    }
+    r.stopped = unclear.names.size() > 1;
+    if (r.stopped) return tell(r, std::move(unclear));
     if (best != 0) r.splits[0] = std::move(r.splits[best]);
     endHeader(r);
 }
@@ -320,15 +249,12 @@ void endRow(TableReading& r) {
     const TableSplit& s = r.splits[0];
     r.row.lastLine = r.line;
     ++r.rows;
-    const bool counted = s.field == r.headerFields;
-    if (!counted) {
-        TableNote note = noteOf(TableNoteKind::kFieldCount, r.row.line);
-        note.fields = s.field;
-        note.expected = r.headerFields;
-        tell(r, std::move(note));
-    }
-    if (r.rowNotUtf8) tell(r, noteOf(TableNoteKind::kNotUtf8, r.row.line));
-    if (counted && !r.rowNotUtf8 && r.sink.row != nullptr) {
+    TableNote count = noteOf(kFieldCount, r.row.line);
+    count.fields = s.field;
+    count.expected = r.headerFields;
+    if (s.field != r.headerFields) tell(r, std::move(count));
+    if (r.rowNotUtf8) tell(r, noteOf(kNotUtf8, r.row.line));
+    if (s.field == r.headerFields && !r.rowNotUtf8 && r.sink.row != nullptr) {
         r.sink.row(r.sink.context, r.row);
         ++r.handed;
     }
@@ -341,14 +267,14 @@ TableReading tableReading(TableSink sink) {
     TableReading reading;
     reading.sink = sink;
     reading.row.line = 1;
-    freshSplits(reading);
+    for (std::size_t i = 0; i < reading.splits.size(); ++i) reading.splits[i].separator = kSeparators[i];
     return reading;
 }
 
 void readTable(TableReading& r, const char* text, std::size_t size) {
     if (size == 0) return;
     r.lineHasBytes = true;
-    gatherHead(r, text, size);
+    lookAtHead(r, text, size, false);
     for (; !r.started && size > 0; ++text, --size) {
         if (*text != kByteOrderMark[r.byteOrderMark]) {
             endByteOrderMark(r);
@@ -360,15 +286,17 @@ void readTable(TableReading& r, const char* text, std::size_t size) {
 }
 
 void endTableLine(TableReading& r) {
-    gatherHead(r, "\n", 1);
+    lookAtHead(r, "\n", 1, false);
     endByteOrderMark(r);
-    if (r.utf8.need > 0) r.rowNotUtf8 = true;
+    r.rowNotUtf8 |= r.utf8.need > 0;
     r.utf8 = {};
     TableSplit& s = r.splits[0];
     if (r.stopped) {
+    } else if (r.lineBlank && r.phase == kHeader) {
+        r.splits = tableReading({}).splits;
     } else if (r.lineBlank) {
-        r.phase == TablePhase::kHeader ? freshSplits(r) : clearRow(r);
-    } else if (r.phase == TablePhase::kHeader) {
+        clearRow(r);
+    } else if (r.phase == kHeader) {
         endHeaderLine(r);
     } else if (endSplitLine(r, s)) {
         endField(r, s);
@@ -376,24 +304,20 @@ void endTableLine(TableReading& r) {
     }
     ++r.line;
     r.lineHasBytes = false;
-    r.lineBlank = s.field == 0 && s.scan == TableScan::kFieldStart;
+    r.lineBlank = s.field == 0 && s.scan == kFieldStart;
     if (r.lineBlank) r.row.line = r.line;
 }
 
 TableFile finishTable(TableReading& r) {
     if (r.lineHasBytes) endTableLine(r);
-    checkHead(r);
+    lookAtHead(r, nullptr, 0, true);
     const TableSplit& s = r.splits[0];
-    if (r.stopped) {
-    } else if (s.scan == TableScan::kQuoted) {
-        TableNote note = noteOf(TableNoteKind::kOpenQuote, s.quoteLine);
-        note.lastLine = r.line - 1;
-        tell(r, std::move(note));
-    } else if (r.phase == TablePhase::kHeader) {
-        tell(r, noteOf(TableNoteKind::kNoHeader, 0));
-    } else if (r.rows == 0) {
-        tell(r, noteOf(TableNoteKind::kNoRows, r.headerLine));
-    }
+    TableNote note = noteOf(s.scan == kQuoted    ? kOpenQuote
+                            : r.phase == kHeader ? kNoHeader
+                                                 : kNoRows,
+                            s.scan == kQuoted ? s.quoteLine : r.headerLine);
+    note.lastLine = s.scan == kQuoted ? r.line - 1 : 0;
+    if (!r.stopped && (s.scan == kQuoted || r.rows == 0)) tell(r, std::move(note));
     return {r.line - 1, r.handed, r.refused};
 }
 
@@ -403,8 +327,8 @@ bool isTableHeader(std::string_view line) {
     TableReading r = tableReading({});
     for (TableSplit& s : r.splits) {
         scan(r, s, line.data(), line.data() + line.size());
-        if (s.scan != TableScan::kQuoted) endField(r, s);
-        if (columnsFound(s) == 7) return true;
+        if (s.scan != kQuoted) endField(r, s);
+        if (columnsOf(s) == 7) return true;
     }
     return false;
 }
@@ -431,65 +355,55 @@ std::string nonUtf8Look(std::string_view b) {
 
 namespace {
 
-std::string quotedList(const std::vector<std::string>& names, std::string_view last) {
+std::string listed(const std::vector<std::string>& items, std::string_view last) {
     std::string out;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        out.append(i == 0 ? "" : i + 1 == names.size() ? last : ", ").append("\"" + names[i] + "\"");
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out.append(i == 0 ? "" : i + 1 == items.size() ? last : ", ").append(items[i]);
     return out;
 }
 
-std::string separatorWord(std::string_view s) { return s == "\t" ? "a tab" : "'" + std::string(s) + "'"; }
-
-std::string columnWord(TableColumn c) {
-    return c == TableColumn::kName ? "name" : c == TableColumn::kPopulation ? "population" : "area";
+// Header texts in double quotes; separators in single quotes, but a tab.
+std::vector<std::string> quoted(std::vector<std::string> items, bool separators = false) {
+    const std::string quote = separators ? "'" : "\"";
+    for (std::string& item : items) item = separators && item == "\t" ? "a tab" : quote + item + quote;
+    return items;
 }
 
-std::string count(std::uint64_t n, std::string_view what) {
-    return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
-}
+std::string columnWord(TableColumn c) { return c == kName ? "name" : c == kPopulation ? "population" : "area"; }
 
 }  // namespace
 
 std::string describe(const TableNote& n) {
-    using enum TableNoteKind;
+    const std::string column = columnWord(n.column);
     switch (n.kind) {
         case kNotUtf8File: return "the file is not UTF-8: it looks like " + n.text + "; save the table as UTF-8";
         case kNoHeader: return "the file holds no table: every line is blank";
-        case kSeparator: return "the fields are separated by " + separatorWord(n.text) + ", as the header is";
-        case kSeparatorUnclear: {
-            std::string separators;
-            for (std::size_t i = 0; i < n.names.size(); ++i)
-                separators += (i == 0                    ? ""
-                               : i + 1 == n.names.size() ? " and by "
-                                                         : ", by ") +
-                              separatorWord(n.names[i]);
-            return "the header names the name, population and area columns both when split by " + separators +
+        case kSeparator: return "the fields are separated by " + quoted({n.text}, true)[0] + ", as the header is";
+        case kSeparatorUnclear:
+            return "the header names the name, population and area columns both when split by " +
+                   listed(quoted(n.names, true), " and by ") +
                    ": which one separates the fields is unclear; put the header's fields in double quotes";
-        }
-        case kSkippedColumns: {
-            const std::uint64_t more = n.fields - std::min<std::uint64_t>(n.fields, n.names.size());
-            return "columns skipped: " + quotedList(n.names, ", ") +
-                   (more > 0 ? " and " + std::to_string(more) + " more" : "");
-        }
+        case kSkippedColumns:
+            return "columns skipped: " + listed(quoted(n.names), ", ") +
+                   (n.fields > n.names.size() ? " and " + std::to_string(n.fields - n.names.size()) + " more" : "");
         case kNameChosen:
-            return "the name is read from the column \"" + n.text + "\", not from " + quotedList(n.names, " or ");
+            return "the name is read from the column \"" + n.text + "\", not from " + listed(quoted(n.names), " or ");
         case kColumnTwice:
-            return "the " + columnWord(n.column) + " could be read from each of the columns " +
-                   quotedList(n.names, " and ") + ": keep one, or rename the others";
+            return "the " + column + " could be read from each of the columns " + listed(quoted(n.names), " and ") +
+                   ": keep one, or rename the others";
         case kMissingColumn: {
-            std::vector<std::string> words;
-            for (const Word& w : kWords)
-                if (w.column == n.column) words.emplace_back(w.text);
-            return "the header \"" + n.text + "\" has no " + columnWord(n.column) + " column: head it " +
-                   quotedList(words, " or ");
+            const auto& words = kHeadings[static_cast<std::size_t>(n.column)];
+            return "the header \"" + n.text + "\" has no " + column + " column: head it " +
+                   listed(quoted({words, std::ranges::find(words, "")}), " or ");
         }
         case kFieldCount:
-            return "this row has " + count(n.fields, "field") + " and the header " + std::to_string(n.expected) +
+            return "this row has " + std::to_string(n.fields) + (n.fields == 1 ? " field" : " fields") +
+                   " and the header " + std::to_string(n.expected) +
                    (n.fields > n.expected ? ": a field that holds the separator (an unquoted 45,227 in a comma table) "
                                             "must be in double quotes"
                                           : ": a field or a separator is missing");
         case kTextAfterQuote:
-            return "the " + columnWord(n.column) + " field has text after its closing double quote, read as part of it";
+            return "the " + column + " field has text after its closing double quote, read as part of it";
         case kOpenQuote:
             return "a double quote opened here is never closed: lines " + std::to_string(n.line) + " to " +
                    std::to_string(n.lastLine) + " are read as one field, and no row after it is read";

@@ -77,7 +77,6 @@ enum class TableScan : std::uint8_t {
     kUnquoted,
     kQuoted,
     kQuoteInQuoted,  // after a '"' inside quotes: an escaped quote, or the closing one
-    kAfterQuote,     // after a closing quote, before the separator
 };
 
 // A header field that names a column.
@@ -136,7 +135,7 @@ struct TableReading {
     std::uint64_t headerFields = 0;
     static constexpr std::uint64_t kNone = ~std::uint64_t{0};
     std::array<std::uint64_t, 3> at{kNone, kNone, kNone};  // the place of each column
-    int keep = -1;                                         // the column of the current field; -1: none
+    int keep = 3;                                          // the column of the current field; 3: none
     TableRow row;
     std::uint64_t rows = 0;    // rows read after the header
     std::uint64_t handed = 0;  // rows handed on

@@ -111,8 +111,8 @@ const std::vector<Case>& smallTables() {
          "\"notes\nmore\";name;pop;area\nx;A;1;2\n",
          {"W1 separator [;]", "W1 skipped <notes\nmore> 1/0", "3-3 A|1|2"}},
         {"text after a closing quote",
-         "name,pop,area\n\"A\"x,\"1\"2 ,3\n",
-         {"W2 after-quote name", "W2 after-quote population", "2-2 Ax|12 |3"}},
+         "name,pop,area,x\n\"A\"x,\"1\"2 ,3,\"y\"z\n",
+         {"W1 skipped <x> 1/0", "W2 after-quote name", "W2 after-quote population", "2-2 Ax|12 |3"}},
         {"a quote left open", "name,pop,area\nA,1,2\n\"B,1,2\nC,3,4\n", {"2-2 A|1|2", "E3 open-quote to 4"}},
         {"a quote left open in the header", "\"name,pop,area\nA,1,2", {"E1 open-quote to 2"}},
         {"not UTF-8 in a row",
@@ -120,11 +120,20 @@ const std::vector<Case>& smallTables() {
          {"2-2 A|1|2", "E3 not-utf8", "E4 not-utf8"}},
         {"not UTF-8 from the start", "Nim\xE4,pop,area\n", {"E1 encoding [another encoding than UTF-8]"}},
         {"a broken byte-order mark", "\xEF\xBBname,pop,area\n", {"E1 encoding [another encoding than UTF-8]"}},
+        {"a byte-order mark begun, and other text",
+         "\xEF\xBB\xBE,name,pop,area\nx,A,1,2\n",
+         {"W1 skipped <\xEF\xBB\xBE> 1/0", "2-2 A|1|2"}},
         {"UTF-16 LE with a byte-order mark",
          utf16("name,pop,area\r\nA,1,2\r\n", false, true),
          {"E1 encoding [UTF-16, little-endian]"}},
         {"UTF-16 BE", utf16("name,pop,area\nA,1,2\n", true, false), {"E1 encoding [UTF-16, big-endian]"}},
         {"UTF-16 LE, a short header", utf16("a\n", false, false) + "x\n", {"E1 encoding [UTF-16, little-endian]"}},
+        {"UTF-16 LE, a blank line first",
+         utf16("\nname,pop,area\n", false, false),
+         {"E1 encoding [UTF-16, little-endian]"}},
+        {"not UTF-8 in the header, past its first bytes",
+         "name,pop,area,a heading of some length \xE9\nA,1,2,x\n",
+         {"W1 skipped <a heading of some length \xE9> 1/0", "E1 not-utf8"}},
         {"the separator unclear", "name;pop;area;x,name,pop,area\n", {"E1 unclear <,> <;>"}},
         {"a number cut",
          "name,pop,area\nA," + std::string(300, '1') + ",2\n",
@@ -252,6 +261,15 @@ TEST(TableReading, PiecesGiveWhatTheWholeGives) {
         const std::string text = randomTable(random).text;
         ASSERT_EQ(readAll(text, &random), readAll(text)) << text;
     }
+    // Bytes of every kind in any order: the notes and their lines too.
+    static const std::string kBytes[] = {"name", "pop", "area", ",",    ";",    "\t",   "\"",   "\n",   "\r",
+                                         " ",    "\0"s, "\xEF", "\xBB", "\xBF", "\xC3", "\xA4", "\xFF", "1"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int n = std::uniform_int_distribution<int>(0, 40)(random); n > 0; --n)
+            text += kBytes[std::uniform_int_distribution<std::size_t>(0, std::size(kBytes) - 1)(random)];
+        ASSERT_EQ(readAll(text, &random), readAll(text)) << text;
+    }
 }
 
 // A skipped column of 10 MB is never stored, in a header field or in a row; a number's text is kept to
@@ -316,8 +334,11 @@ TEST(TableReading, NonUtf8Look) {
         {"name,pop,area\n"s, ""},
         {"N\xC3\xA4me\xE2\x82"s, ""},  // a sequence cut off by the end of the bytes given
         {"N\xE4me,pop"s, "another encoding than UTF-8"},
-        {"\xC0\xAE"s, "another encoding than UTF-8"},      // an overlong form
-        {"\xED\xA0\x80"s, "another encoding than UTF-8"},  // a surrogate
+        {"\xC0\xAE"s, "another encoding than UTF-8"},          // an overlong form
+        {"\xED\xA0\x80"s, "another encoding than UTF-8"},      // a surrogate
+        {"\xE0\x9F\xBF"s, "another encoding than UTF-8"},      // an overlong form of three bytes
+        {"\xF4\x90\x80\x80"s, "another encoding than UTF-8"},  // beyond U+10FFFF
+        {"\xF0\x9F\x98\x80\xED\x9F\xBF\xEF\xBF\xBF"s, ""},
         {"\xFF\xFEn\0"s, "UTF-16, little-endian"},
         {"\xFE\xFF\0n"s, "UTF-16, big-endian"},
         {"n\0a\0m\0e\0"s, "UTF-16, little-endian"},
