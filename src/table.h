@@ -22,22 +22,22 @@ struct TableRow {
     bool pindalaCut = false;
 };
 
-// What a note is about; the members of TableNote it uses are named.
+// What a note is about, and the members of TableNote it fills.
 enum class TableNoteKind : std::uint8_t {
     kNotUtf8File,       // the file's first bytes are not UTF-8; text: what they look like
-    kNoHeader,          // no line holds anything but blanks
-    kSeparator,         // the fields are separated by text (";" or a tab), not ","
-    kSeparatorUnclear,  // the header names the three columns under each of the separators in names
-    kSkippedColumns,    // the columns that are none of the three: names (the first kMostNamedColumns),
-                        // fields: how many
-    kNameChosen,        // the name is read from the column headed text, not from those in names
+    kNoHeader,          // every line is blank
+    kSeparator,         // the fields are separated by text (";" or a tab), not by ","
+    kSeparatorUnclear,  // the header names the three columns when split by each separator in names
+    kSkippedColumns,    // columns that are none of the three: names, the first kMostNamedColumns of
+                        // their headers; fields, how many they are
+    kNameChosen,        // the name is read from the column headed text, not from those headed names
     kColumnTwice,       // column could be read from each of the columns headed names
-    kMissingColumn,     // no column is column's; text: the header as read
-    kFieldCount,        // a row of fields fields, where the header has expected
-    kTextAfterQuote,    // a field of column has text after its closing quote, kept as text
-    kOpenQuote,         // a quote opened on line is never closed: lines line to lastLine are one field
-    kNotUtf8,           // the row holds bytes that are not UTF-8
-    kNoRows,            // a header and no row
+    kMissingColumn,     // no header names column; text: the header as read
+    kFieldCount,        // a row of another number of fields than the header: fields, and the header's expected
+    kTextAfterQuote,    // a field of column goes on after its closing quote: the text is kept as written
+    kOpenQuote,         // a quote opened on line is never closed: lines line to lastLine are read as one field
+    kNotUtf8,           // the row (the header, on its line) holds bytes that are not UTF-8
+    kNoRows,            // the header, on line, and no row
 };
 
 // What the reading says about the table. A refusing note means nothing may be written from it:
