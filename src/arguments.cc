@@ -1,7 +1,22 @@
-// The command line as the system holds it: arguments shown and opened.
+// The command line as the system holds it: arguments shown, opened and
+// walked; the programs' start.
 #include "arguments.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
+
+#include "quote.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #ifdef _WIN32
 std::string shown(const wchar_t* arg) {
@@ -14,28 +29,17 @@ std::string shown(const wchar_t* arg) {
         } else if (c >= 0xD800 && c < 0xE000) {
             c = 0xFFFD;  // half a pair: no letter
         }
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else if (c < 0x800) {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            text += static_cast<char>(0xE0 | (c >> 12));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            text += static_cast<char>(0xF0 | (c >> 18));
-            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        // UTF-8: a lead byte that counts the bytes to follow, six bits in each.
+        const int more = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+        text += static_cast<char>(more == 0 ? c : (0xFF00 >> (more + 1) & 0xFF) | c >> 6 * more);
+        for (int i = more - 1; i >= 0; --i) text += static_cast<char>(0x80 | (c >> 6 * i & 0x3F));
     }
-    return text;
+    return escapeText(text);
 }
 
 std::FILE* openFile(const wchar_t* path) { return _wfopen(path, L"rb"); }
 #else
-std::string shown(const char* arg) { return arg; }
+std::string shown(const char* arg) { return escapeText(arg); }
 
 std::FILE* openFile(const char* path) { return std::fopen(path, "rb"); }
 #endif
@@ -45,4 +49,51 @@ bool is(const ArgChar* arg, const char* text) {
         if (*arg != static_cast<ArgChar>(*text)) return false;
     }
     return *arg == ArgChar{0};
+}
+
+const ArgChar* nextArgument(Arguments& a, bool& option) {
+    while (a.next < a.argc) {
+        const ArgChar* const arg = a.argv[a.next++];
+        if (!a.optionsEnded && is(arg, "--")) {
+            a.optionsEnded = true;
+            continue;
+        }
+        option = !a.optionsEnded && arg[0] == '-' && arg[1] != ArgChar{0};
+        return arg;
+    }
+    return nullptr;
+}
+
+const ArgChar* optionValue(Arguments& a) { return a.next < a.argc ? a.argv[a.next++] : nullptr; }
+
+int startProgram(const Program& program, int argc, ArgChar** argv) {
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    const char* const names[] = {"standard input", "standard output", "standard error"};
+    const char* closed = nullptr;
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+#ifdef _WIN32
+        // A program started without a stream has none to set (and _setmode
+        // on none would end the process).
+        const int open = _fileno(descriptor == 0 ? stdin : descriptor == 1 ? stdout : stderr);
+        if (open >= 0 && descriptor < 2) _setmode(open, _O_BINARY);
+        if (open >= 0) continue;
+#else
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number: this one, opened the other way round.
+        open("/dev/null", descriptor == 0 ? O_WRONLY : O_RDONLY);
+#endif
+        if (closed == nullptr) closed = names[descriptor];
+    }
+    try {
+        return program.run(argc, argv, closed);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    std::fprintf(stderr, "%s: out of memory\n", program.name);
+    return program.outOfMemory;
 }

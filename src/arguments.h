@@ -1,6 +1,7 @@
-// The command line as the system holds it: on Windows in UTF-16, so that a
-// file name opens whatever the code pages, which the narrow command line
-// would have turned into '?'; elsewhere as bytes.
+// The command line as the system holds it, and the start both programs
+// share. On Windows the command line is UTF-16, so that a file name opens
+// whatever the code pages, which the narrow command line would have turned
+// into '?'; elsewhere it is bytes.
 #pragma once
 
 #include <cstdio>
@@ -12,7 +13,8 @@ using ArgChar = wchar_t;
 using ArgChar = char;
 #endif
 
-// An argument as text for a message: its bytes, or on Windows its UTF-8.
+// An argument as a message shows it: its bytes (on Windows its UTF-8),
+// escaped as escapeText does.
 std::string shown(const ArgChar* arg);
 
 // Opens the file an argument names, for reading bytes.
@@ -20,3 +22,46 @@ std::FILE* openFile(const ArgChar* path);
 
 // Whether the argument is exactly this (ASCII) text.
 bool is(const ArgChar* arg, const char* text);
+
+// The command line walked as GNU tools read one: options anywhere among the
+// operands, "--" ends them, "-" is an operand.
+struct Arguments {
+    int argc = 0;
+    ArgChar** argv = nullptr;
+    int next = 1;
+    bool optionsEnded = false;
+};
+// The next argument, null after the last; `option` says whether it is one:
+// it starts with '-', is not "-" alone and comes before "--" (which itself
+// is passed over).
+const ArgChar* nextArgument(Arguments& arguments, bool& option);
+// The value of the option just walked: the argument after it, whatever it
+// is; null when none is left.
+const ArgChar* optionValue(Arguments& arguments);
+
+// A program, as its start runs it.
+struct Program {
+    const char* name;  // for "NAME: out of memory"
+    int outOfMemory;   // the exit status then
+    // closed: the first standard stream that was closed at the start
+    // ("standard input", "standard output", "standard error"), or null.
+    int (*run)(int argc, ArgChar** argv, const char* closed);
+};
+
+// Runs the program after the set-up both share: SIGPIPE and SIGXFSZ ignored
+// (a reader gone or a file-size limit is a failed write), standard input and
+// output in binary mode on Windows (line ends are the programs' own), and
+// each closed standard stream given a descriptor that fails as a closed one
+// does (EBADF), so that no file the program opens takes its number and is
+// taken for it. Memory running out (std::bad_alloc, std::length_error) is
+// said on standard error and ends the run with outOfMemory.
+int startProgram(const Program& program, int argc, ArgChar** argv);
+
+// The entry point: wmain on Windows (with -municode), main elsewhere.
+#ifdef _WIN32
+#define PROGRAM_MAIN(program) \
+    int wmain(int argc, wchar_t** argv) { return startProgram(program, argc, argv); }
+#else
+#define PROGRAM_MAIN(program) \
+    int main(int argc, char** argv) { return startProgram(program, argc, argv); }
+#endif

@@ -1,4 +1,4 @@
-// tihedus-check [--] FILE...: says, for each country file, whether the report
+// tihedus-check FILE...: says, for each country file, whether the report
 // reads it as it says, and where and why not.
 //
 // Findings go to standard output as FILE:LINE: error: MESSAGE or
@@ -9,16 +9,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <new>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "arguments.h"
@@ -26,22 +24,18 @@
 #include "fix.h"
 #include "format.h"
 #include "reader.h"
+#include "replace_file.h"
 #include "report.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: tihedus-check [--] FILE...\n"
-    "       tihedus-check --fix [--crlf | --lf] [-o OUT] [--] FILE\n";
+    "usage: tihedus-check FILE...\n"
+    "       tihedus-check --fix [--people | --thousands] [--round-areas]\n"
+    "                     [--crlf | --lf] [-o OUT] FILE\n";
 
+// What --help says after the usage.
 constexpr char kHelp[] =
-    "usage: tihedus-check [--] FILE...\n"
-    "       tihedus-check --fix [--crlf | --lf] [-o OUT] [--] FILE\n"
     "\n"
     "Reads each country FILE twice, as the tihedus report reads it (by the\n"
     "place of each line) and as its tags say, and compares them country by\n"
@@ -56,27 +50,33 @@ constexpr char kHelp[] =
     "could not be checked or the findings could not be written.\n"
     "\n"
     "With --fix, writes FILE again in the layout the report reads, carrying\n"
-    "exactly what it says, to standard output or to OUT (which may be FILE),\n"
-    "with LF line ends (CR LF with --crlf, and by default on Windows); or,\n"
-    "when what it says cannot be written so, writes nothing and says why on\n"
-    "standard error. Exit status: 0 written, 1 not written, 2 could not read\n"
-    "or write.\n"
+    "exactly what it says, to standard output or to OUT (which may be FILE;\n"
+    "- is standard output), with LF line ends (CR LF with --crlf, and by\n"
+    "default on Windows); or, when what it says cannot be written so, writes\n"
+    "nothing and says why on standard error. Exit status: 0 written, 1 not\n"
+    "written, 2 could not read or write.\n"
     "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n"
+    "The fix's units:\n"
+    "  --people       the file's populations are people: written in thousands,\n"
+    "                 rounded to the nearest hundred (said once)\n"
+    "  --thousands    the file's populations are thousands already\n"
+    "  --round-areas  an area with a fraction is rounded to the nearest km2\n"
     "\n"
-    "See man tihedus-check.\n";
+    "  --help         show this text\n"
+    "  --version      show the version\n"
+    "  --             end of options: what follows is FILE, even -x.xml\n"
+    "\n"
+    "Options and FILEs come in any order. See man tihedus-check.\n";
 
 // Standard output, written a buffer at a time.
 struct Output {
-    int descriptor = 1;
     std::string text;
     bool failed = false;
 };
 
 bool flush(Output& out) {
     if (!out.failed && !out.text.empty()) {
-        if (!writeAll(out.descriptor, out.text.data(), out.text.size())) {
+        if (!writeAll(1, out.text.data(), out.text.size())) {
             out.failed = true;
             std::fprintf(stderr, "tihedus-check: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
         }
@@ -104,12 +104,7 @@ std::string counted(std::uint64_t count, const char* one, const char* many) {
 // The file to read, - for standard input; null (said on standard error)
 // when it cannot be opened.
 std::FILE* openInput(const ArgChar* path) {
-    if (is(path, "-")) {
-#ifdef _WIN32
-        _setmode(_fileno(stdin), _O_BINARY);
-#endif
-        return stdin;
-    }
+    if (is(path, "-")) return stdin;
     std::FILE* file = openFile(path);
     if (file == nullptr) std::fprintf(stderr, "tihedus-check: %s: %s\n", shown(path).c_str(), std::strerror(errno));
     return file;
@@ -130,17 +125,14 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
         Output& out;
         const std::string& path;
     } telling{out, path};
-    const CheckResult result = checkCountries(in, digits, {&telling, [](void* context, const Finding& f) {
-                                                               auto& t = *static_cast<Telling*>(context);
-                                                               t.out.text += t.path + ':' + std::to_string(f.line);
-                                                               t.out.text += severityOf(f.kind) == Severity::kError
-                                                                                 ? ": error: "
-                                                                                 : ": warning: ";
-                                                               t.out.text += describe(f);
-                                                               t.out.text += kLineEnd;
-                                                               return t.out.text.size() < (std::size_t{1} << 16) ||
-                                                                      flush(t.out);
-                                                           }});
+    const FindingSink tell{&telling, [](void* context, const Finding& f) {
+                               const Telling& t = *static_cast<Telling*>(context);
+                               t.out.text += t.path + ':' + std::to_string(f.line) +
+                                             (severityOf(f.kind) == Severity::kError ? ": error: " : ": warning: ") +
+                                             describe(f) + kLineEnd;
+                               return t.out.text.size() < (std::size_t{1} << 16) || flush(t.out);
+                           }};
+    const CheckResult result = checkCountries(in, digits, tell);
     const int readError = errno;
     closeInput(file);
     if (out.failed) return 2;
@@ -160,55 +152,27 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
 struct Fixing {
     bool on = false;
     const char* lineEnd = kLineEnd;
-    const ArgChar* output = nullptr;  // -o OUT; null: standard output
-    Units units;
+    const ArgChar* output = nullptr;  // -o OUT; null or -: standard output
+    // The fix's units.
+    bool people = false;      // --people: the file's populations are people
+    bool thousands = false;   // --thousands: they are thousands, as the layout's
+    bool roundAreas = false;  // --round-areas: an area with a fraction is rounded to whole km²
 };
 
-// A file of our own for what --fix writes until it is known to be whole:
-// beside OUT, so that it can take OUT's place, or in the temporary folder.
-std::FILE* temporaryFile(const Fixing& fixing, std::filesystem::path& path) {
-    std::error_code error;
-    std::filesystem::path folder = fixing.output != nullptr ? std::filesystem::path(fixing.output).parent_path()
-                                                            : std::filesystem::temp_directory_path(error);
-    if (error) return nullptr;
-    std::mt19937_64 random{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[48];
-        std::snprintf(name, sizeof name, ".tihedus-fix-%016llx", static_cast<unsigned long long>(random()));
-        path = folder / name;
-        if (std::filesystem::exists(path, error)) continue;
-#ifdef _WIN32
-        return _wfopen(path.c_str(), L"w+b");
-#else
-        return std::fopen(path.c_str(), "w+b");
-#endif
-    }
-    return nullptr;
-}
+// One --fix: its input, and whether it could be read.
+struct FixRun {
+    const ArgChar* arg;
+    const Fixing& fixing;
+    std::FILE* file;
+    bool readFailed = false;
+};
 
-// --fix: the file in the sample's layout, to OUT or standard output, or
-// nothing at all; its exit code.
-int fixFile(const ArgChar* arg, const Fixing& fixing, Output& out) {
-    const std::string shownPath = shown(arg);
+// Writes the file in the sample's layout through the sink; whether all of
+// it is to be kept.
+bool produceFix(void* context, const ByteSink& sink) {
+    FixRun& run = *static_cast<FixRun*>(context);
+    const std::string shownPath = shown(run.arg);
     const char* const path = shownPath.c_str();
-    std::FILE* file = openInput(arg);
-    if (file == nullptr) return 2;
-    std::filesystem::path temporaryPath;
-    std::FILE* temporary = temporaryFile(fixing, temporaryPath);
-    if (temporary == nullptr) {
-        std::fprintf(stderr, "tihedus-check: cannot make a temporary file: %s\n", std::strerror(errno));
-        closeInput(file);
-        return 2;
-    }
-    const auto removeTemporary = [&] {
-        if (temporary != nullptr) std::fclose(temporary);
-        temporary = nullptr;
-        std::error_code ignored;
-        std::filesystem::remove(temporaryPath, ignored);
-    };
-    const ByteSink sink{temporary, [](void* context, const char* bytes, std::size_t size) {
-                            return std::fwrite(bytes, 1, size, static_cast<std::FILE*>(context)) == size;
-                        }};
     const FindingSink tell{const_cast<char*>(path), [](void* context, const Finding& f) {
                                std::fprintf(stderr, "%s:%llu: %s: %s\n", static_cast<const char*>(context),
                                             static_cast<unsigned long long>(f.line),
@@ -216,163 +180,111 @@ int fixFile(const ArgChar* arg, const Fixing& fixing, Output& out) {
                                             describe(f).c_str());
                                return true;
                            }};
-    LineInput in = fileInput(file);
-    errno = 0;
     FixOptions options;
-    options.units = fixing.units;
-    options.lineEnd = fixing.lineEnd;
+    options.units.people = run.fixing.people;
+    options.units.thousands = run.fixing.thousands;
+    options.units.roundAreas = run.fixing.roundAreas;
+    options.lineEnd = run.fixing.lineEnd;
+    LineInput in = fileInput(run.file);
+    errno = 0;
     const FixResult result = fixCountries(in, options, sink, tell);
     const int readError = errno;
-    closeInput(file);
+    closeInput(std::exchange(run.file, nullptr));  // before the rename: Windows renames no open file
     if (!result.read) {
         std::fprintf(stderr, "tihedus-check: %s: read error: %s\n", path,
                      std::strerror(readError != 0 ? readError : EIO));
-        removeTemporary();
-        return 2;
+        run.readFailed = true;
+        return false;
     }
     if (result.refused) {
         std::fprintf(stderr, "tihedus-check: %s: not written: what the file says cannot be written in the layout\n",
                      path);
-        removeTemporary();
-        return 1;
+        return false;
     }
-    if (result.failed || std::fflush(temporary) != 0) {
-        std::fprintf(stderr, "tihedus-check: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
-        removeTemporary();
-        return 2;
-    }
-    if (fixing.output != nullptr) {
-        if (std::fclose(temporary) != 0) {
-            temporary = nullptr;
-            std::fprintf(stderr, "tihedus-check: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
-            removeTemporary();
-            return 2;
-        }
-        temporary = nullptr;
-        std::error_code error;
-        std::filesystem::rename(temporaryPath, fixing.output, error);
-        if (error) {
-            std::fprintf(stderr, "tihedus-check: %s: %s\n", shown(fixing.output).c_str(), error.message().c_str());
-            removeTemporary();
-            return 2;
-        }
-        return 0;
-    }
-    std::rewind(temporary);
-    std::vector<char> buffer(std::size_t{1} << 20);
-    for (;;) {
-        const std::size_t size = std::fread(buffer.data(), 1, buffer.size(), temporary);
-        if (size == 0) break;
-        if (!writeAll(out.descriptor, buffer.data(), size)) {
-            out.failed = true;
-            std::fprintf(stderr, "tihedus-check: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
-            break;
-        }
-    }
-    const bool readBack = !std::ferror(temporary);
-    removeTemporary();
-    if (out.failed) return 2;
-    if (!readBack) {
-        std::fprintf(stderr, "tihedus-check: cannot read the temporary file back\n");
-        return 2;
-    }
-    return 0;
+    return !result.failed;
 }
 
-int run(int argc, ArgChar** argv, Output& out) {
+// --fix: the file in the sample's layout, to OUT or standard output, or
+// nothing at all; its exit code.
+int fixFile(const ArgChar* arg, const Fixing& fixing) {
+    FixRun run{arg, fixing, openInput(arg)};
+    if (run.file == nullptr) return 2;
+    const int status = replaceFile(fixing.output, FileProducer{&run, produceFix});
+    if (run.file != nullptr) closeInput(run.file);
+    return run.readFailed ? 2 : status;
+}
+
+// A wrong command line: why (when there is more to say than the usage),
+// then the usage; exit 2.
+int wrongUse(const std::string& why) {
+    if (!why.empty()) std::fprintf(stderr, "tihedus-check: %s\n", why.c_str());
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+int outOfMemory(const ArgChar* path) {
+    std::fprintf(stderr, "tihedus-check: %s: out of memory\n", shown(path).c_str());
+    return 2;
+}
+
+int run(int argc, ArgChar** argv, const char* closed) {
+    if (closed != nullptr) {
+        std::fprintf(stderr, "tihedus-check: %s is closed\n", closed);
+        return 2;
+    }
+    Output out;
     Fixing fixing;
-    int first = 1;
-    for (; first < argc; ++first) {
-        const ArgChar* const arg = argv[first];
-        if (is(arg, "--")) {
-            ++first;
-            break;
-        }
-        if (is(arg, "--help")) {
-            out.text = withLineEnds(kHelp);
-            return flush(out) ? 0 : 2;
-        }
-        if (is(arg, "--version")) {
-            out.text = withLineEnds("tihedus-check " TIHEDUS_VERSION "\n");
-            return flush(out) ? 0 : 2;
-        }
-        if (is(arg, "--fix")) {
-            fixing.on = true;
+    const ArgChar* fixOnly = nullptr;  // the first option that goes with --fix alone
+    std::vector<const ArgChar*> files;
+    Arguments arguments{argc, argv};
+    bool option = false;
+    for (const ArgChar* arg; (arg = nextArgument(arguments, option)) != nullptr;) {
+        if (!option) {
+            files.push_back(arg);
             continue;
         }
-        if (is(arg, "--people") || is(arg, "--thousands") || is(arg, "--round-areas")) {
-            (is(arg, "--people") ? fixing.units.people : is(arg, "--thousands") ? fixing.units.thousands
-                                                                               : fixing.units.roundAreas) = true;
-            continue;
+        if (is(arg, "--help") || is(arg, "--version")) {
+            out.text = withLineEnds(is(arg, "--help") ? std::string(kUsage) + kHelp
+                                                      : std::string("tihedus-check " TIHEDUS_VERSION "\n"));
+            return flush(out) ? 0 : 2;
         }
-        if (is(arg, "--crlf") || is(arg, "--lf")) {
+        bool* const flag = is(arg, "--fix")           ? &fixing.on
+                           : is(arg, "--people")      ? &fixing.people
+                           : is(arg, "--thousands")   ? &fixing.thousands
+                           : is(arg, "--round-areas") ? &fixing.roundAreas
+                                                      : nullptr;
+        if (flag != nullptr) {
+            *flag = true;
+        } else if (is(arg, "--crlf") || is(arg, "--lf")) {
             fixing.lineEnd = is(arg, "--crlf") ? "\r\n" : "\n";
-            continue;
+        } else if (is(arg, "-o")) {
+            fixing.output = optionValue(arguments);
+            if (fixing.output == nullptr) return wrongUse("-o wants a file");
+        } else {
+            return wrongUse("unknown option " + shown(arg));
         }
-        if (is(arg, "-o")) {
-            if (++first == argc) {
-                std::fprintf(stderr, "tihedus-check: -o wants a file\n%s", kUsage);
-                return 2;
-            }
-            fixing.output = argv[first];
-            continue;
-        }
-        if (arg[0] != '-' || arg[1] == ArgChar{0}) break;
-        std::fprintf(stderr, "tihedus-check: unknown option %s\n%s", shown(arg).c_str(), kUsage);
-        return 2;
+        if (fixOnly == nullptr && flag != &fixing.on) fixOnly = arg;
     }
-    if (first >= argc || (fixing.on && argc - first != 1)) {
-        std::fprintf(stderr, "%s", fixing.on ? "tihedus-check: --fix takes one FILE\n" : "");
-        std::fprintf(stderr, "%s", kUsage);
-        return 2;
-    }
+    if (!fixing.on && fixOnly != nullptr) return wrongUse(shown(fixOnly) + " goes with --fix");
+    if (fixing.people && fixing.thousands) return wrongUse("--people and --thousands say opposite things: give one");
+    if (files.empty() || (fixing.on && files.size() != 1)) return wrongUse(fixing.on ? "--fix takes one FILE" : "");
     const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
-    if (fixing.on) {
-        try {
-            return fixFile(argv[first], fixing, out);
-        } catch (const std::bad_alloc&) {
-            std::fprintf(stderr, "tihedus-check: %s: out of memory\n", shown(argv[first]).c_str());
-            return 2;
-        }
-    }
-    if (fixing.output != nullptr || fixing.lineEnd != kLineEnd) {
-        std::fprintf(stderr, "tihedus-check: -o, --crlf and --lf go with --fix\n%s", kUsage);
-        return 2;
-    }
+    if (fixing.on) return fixFile(files[0], fixing);
     int status = 0;
-    for (int i = first; i < argc && !out.failed; ++i) {
-        const ArgChar* path = argv[i];
+    for (std::size_t i = 0; i < files.size() && !out.failed; ++i) {
         try {
-            status = std::max(status, checkFile(path, out, digits));
+            status = std::max(status, checkFile(files[i], out, digits));
         } catch (const std::bad_alloc&) {
-            std::fprintf(stderr, "tihedus-check: %s: out of memory\n", shown(path).c_str());
-            status = 2;
+            status = outOfMemory(files[i]);
         } catch (const std::length_error&) {
-            std::fprintf(stderr, "tihedus-check: %s: out of memory\n", shown(path).c_str());
-            status = 2;
+            status = outOfMemory(files[i]);
         }
     }
     return out.failed ? 2 : status;
 }
 
+constexpr Program kProgram{"tihedus-check", 2, run};
+
 }  // namespace
 
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv) {
-#else
-int main(int argc, char** argv) {
-#endif
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);  // a reader gone is a failed write
-#endif
-#ifdef SIGXFSZ
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
-    Output out;
-#ifdef _WIN32
-    out.descriptor = _fileno(stdout);
-    if (out.descriptor < 0) return 2;
-    _setmode(out.descriptor, _O_BINARY);  // line ends are written as they are meant
-#endif
-    return run(argc, argv, out);
-}
+PROGRAM_MAIN(kProgram)

@@ -109,6 +109,9 @@ TEST(CheckCountries, ReadAsTheFileSays) {
         {"an empty name", list(group("", "1,0", "1")), {{3, K::kEmptyName}}},
         {"blanks around a name", list(group(" A ", "1,0", "1")), {{3, K::kBlanksAroundName}}},
         {"a reference in a name", list(group("A &amp; B", "1,0", "1")), {{3, K::kReference}}},
+        {"blanks around a name that holds a reference, told in that order",
+         list(group(" A &amp; B ", "1,0", "1")),
+         {{3, K::kBlanksAroundName}, {3, K::kReference}}},
         {"unit words",
          list(group("A", "1365,9 tuhat", "45227 km\xC2\xB2")),
          {{4, K::kUnitWord}, {5, K::kUnitWord}}},
@@ -175,6 +178,9 @@ TEST(CheckCountries, MisreadingsAreErrors) {
          "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n"
          "<pindala/>\n</riik>\n</riigid>\n",
          {{5, K::kNotNumber}}},
+        {"a comment in a name, and no area",
+         "<riigid>\n<riik>\n<nimi>Ees<!-- x -->ti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n</riik>\n</riigid>\n",
+         {{2, K::kMissingRead}}},
         {"a comment in place of the area",
          "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n"
          "<!-- puudub -->\n</riik>\n</riigid>\n",
@@ -188,6 +194,13 @@ TEST(CheckCountries, MisreadingsAreErrors) {
          "<rahvaarv>1365,9</rahvaarv>\n</riik>\n" +
              kLati + "</riigid>\n",
          {{4, K::kValueOrder}}},
+        // The country after it is still read from where the file says it:
+        // its name from the line of its </riik>.
+        {"other markup read as a country, then a country that ends on its name's line",
+         "<riigid>\n<allikas>\n<nimi>Statistikaamet</nimi>\n<aasta>2024</aasta>\n<url>x</url>\n</allikas>\n"
+         "<riik><rahvaarv>2,0</rahvaarv><pindala>2</pindala>\n<nimi>A</nimi></riik>\n<x>2,0</x>\n<x>2</x>\n<x/>\n"
+         "</riigid>\n",
+         {{2, K::kMadeUpValues}, {3, K::kLoose}}},
         {"other markup read as a country",
          "<riigid>\n" + kEesti +
              "<allikas>\n<nimi>Statistikaamet</nimi>\n<aasta>2024</aasta>\n"
@@ -228,6 +241,10 @@ TEST(CheckCountries, MisreadingsAreErrors) {
         {"two different names",
          "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n"
          "<nimi>B</nimi>\n</riik>\n</riigid>\n",
+         {{6, K::kTwice}}},
+        {"two populations that differ only in their decimals",
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,5</rahvaarv>\n<pindala>1</pindala>\n"
+         "<rahvaarv>15</rahvaarv>\n</riik>\n</riigid>\n",
          {{6, K::kTwice}}},
         {"CDATA in a name", list(group("<![CDATA[A & B]]>", "1,0", "1")), {{3, K::kNameMarkup}}},
         {"an indented end line with a country after it",

@@ -9,12 +9,7 @@
 #include "finding.h"
 #include "judgement.h"
 #include "reader.h"
-
-// Where the new file's bytes go; false when they cannot be written.
-struct ByteSink {
-    void* context = nullptr;
-    bool (*write)(void* context, const char* bytes, std::size_t size) = nullptr;
-};
+#include "replace_file.h"
 
 struct FixOptions {
     Units units;                      // what the file's numbers count

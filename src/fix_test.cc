@@ -104,6 +104,16 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
               "<pindala>45227</pindala>\r\n</riik>\r\n</riigid>\r\n");
 }
 
+// The written text is handed on a MiB at a time: past that, each byte once, in its place.
+TEST(Fix, WritesAFileOfSomeMiBExactly) {
+    std::vector<std::vector<std::string>> countries;
+    for (int i = 0; i < 30000; ++i) countries.push_back({"Riik " + std::to_string(i), "1365,9", std::to_string(i)});
+    const std::string many = layout(countries);
+    const Fixed got = fixBytes(many);
+    ASSERT_EQ(got.text.size(), many.size());
+    EXPECT_TRUE(got.text == many);
+}
+
 TEST(Fix, RoundingsAskedForAreToldOnce) {
     const Fixed people = fixBytes(layout({{"A", "71550", "1"}, {"B", "71550", "1"}}), with(true, false, false));
     ASSERT_EQ(people.findings.size(), 1u) << errorsIn(people);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,12 +59,11 @@ void adviseHugePages(const void* data, std::size_t bytes) {
 
 // Room for the countries the file likely holds, so that the list does not
 // grow by copying: while it grows, the old and the new buffer stand side by
-// side, twice the list. The count is judged from the file's first 64 KiB:
-// lines as long as theirs on average, five to a country, and a sixteenth
-// more. A file whose first lines are long (a name of 400 MB) is judged to
-// hold few; a file of groups whose later lines are longer than its first is
-// judged to hold too many, which costs address space but no memory until
-// filled. The room is a hint only: where it cannot be had, or the file
+// side, twice the list. The count is judged from the file's first 64 KiB
+// (likelyCountries). A file whose first lines are long (a name of 400 MB) is
+// judged to hold few; a file of groups whose later lines are longer than its
+// first is judged to hold too many, which costs address space but no memory
+// until filled. The room is a hint only: where it cannot be had, or the file
 // cannot be measured or read again (a FIFO), the list grows as it goes.
 void reserveFor(const std::filesystem::path& path) {
     std::error_code error;
@@ -77,9 +75,7 @@ void reserveFor(const std::filesystem::path& path) {
     const auto got = static_cast<std::size_t>(file.gcount());
     if (got == 0) return;
     const auto lines = static_cast<std::uintmax_t>(std::count(sample.begin(), sample.begin() + got, '\n'));
-    // size * lines / got, which cannot overflow: lines is at most got.
-    const std::uintmax_t groups = (size / got * lines + size % got * lines / got) / 5;
-    const std::uintmax_t wanted = groups + groups / 16 + 16;
+    const std::uintmax_t wanted = likelyCountries(size, got, lines);
     const std::uintmax_t most = std::min<std::uintmax_t>(riigid.max_size(), std::numeric_limits<std::uint32_t>::max());
     try {
         riigid.reserve(static_cast<std::size_t>(std::min(wanted, most)));
@@ -102,7 +98,7 @@ constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
 constexpr const char* kUsage = "usage: tihedus [--help] [--version] [FILE]";
 
 #ifdef _WIN32
-int output = -1;  // standard output's descriptor, checked in main
+int output = -1;  // standard output's descriptor, checked in start
 #else
 constexpr int output = 1;
 #endif
@@ -256,16 +252,14 @@ std::string help() {
 
 // The command line, read left to right: --help, --version and a wrong
 // argument end it where they stand.
-int start(int argc, ArgChar** argv) {
+int start(int argc, ArgChar** argv, const char*) {
     enum { kReport, kHelp, kVersion } what = kReport;
     Input input;
-    bool options = true;
-    for (int i = 1; i < argc && what == kReport; ++i) {
-        const ArgChar* arg = argv[i];
-        if (options && arg[0] == '-' && arg[1] != ArgChar{0}) {
-            if (is(arg, "--")) {
-                options = false;
-            } else if (is(arg, "--help")) {
+    Arguments arguments{argc, argv};
+    bool option = false;
+    for (const ArgChar* arg; what == kReport && (arg = nextArgument(arguments, option)) != nullptr;) {
+        if (option) {
+            if (is(arg, "--help")) {
                 what = kHelp;
             } else if (is(arg, "--version")) {
                 what = kVersion;
@@ -286,6 +280,7 @@ int start(int argc, ArgChar** argv) {
         }
     }
 #ifdef _WIN32
+    output = _fileno(stdout);  // none for a program started without one
     if (output < 0) {
         say("write error", reason(EBADF));
         return 1;
@@ -299,39 +294,10 @@ int start(int argc, ArgChar** argv) {
     return run(input);
 }
 
+// Out of memory (a name larger than the memory there is): exit 1. Only
+// reading and ordering allocate, and both come before the first line.
+constexpr Program kProgram{"tihedus", 1, start};
+
 }  // namespace
 
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv) {
-#else
-int main(int argc, char** argv) {
-#endif
-    // A reader that goes away, or a file that reaches its size limit, is a
-    // report that cannot be written: exit 1, like any other write failure,
-    // rather than die of the signal (the write then fails with EPIPE or
-    // EFBIG).
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-#ifdef SIGXFSZ
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
-#ifdef _WIN32
-    // Every byte written is the program's own, line ends included (kLineEnd).
-    // A program started without any standard output has no descriptor to set
-    // (and _setmode on none would end the process): nothing can be written.
-    output = _fileno(stdout);
-    if (output >= 0) _setmode(output, _O_BINARY);
-#endif
-    // Out of memory (a name larger than the memory there is): exit 1. Only
-    // reading and ordering allocate, and both come before the first line.
-    try {
-        return start(argc, argv);
-    } catch (const std::bad_alloc&) {
-        std::fputs("tihedus: out of memory\n", stderr);
-        return 1;
-    } catch (const std::length_error&) {
-        std::fputs("tihedus: out of memory\n", stderr);
-        return 1;
-    }
-}
+PROGRAM_MAIN(kProgram)

@@ -1,4 +1,4 @@
-// Quoting file text for messages: escapes, UTF-8 sequences, cuts.
+// Text for messages: escapes, UTF-8 sequences, quotes, cuts.
 #include "quote.h"
 
 #include <cstdint>
@@ -45,45 +45,47 @@ bool hidden(std::uint32_t c) {
     return (c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
+// Appends the character at text[at], escaped where a terminal would not show
+// it as it is; its length in bytes.
+std::size_t escapeOne(std::string& out, std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    const std::size_t length = c < 0x80 ? 1 : sequenceLength(text, at);
+    char escape[16];
+    if (c == '\t' || c == '\r') {
+        std::snprintf(escape, sizeof escape, "\\%c", c == '\t' ? 't' : 'r');
+    } else if (length == 0 || c < 0x20 || c == 0x7F) {
+        std::snprintf(escape, sizeof escape, "\\x%02X", c);
+    } else if (length > 1 && hidden(codePoint(text, at, length))) {
+        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(codePoint(text, at, length)));
+    } else {
+        out.append(text.substr(at, length));
+        return length;
+    }
+    out += escape;
+    return length == 0 ? 1 : length;
+}
+
 }  // namespace
+
+std::string escapeText(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) at += escapeOne(out, text, at);
+    return out;
+}
 
 std::string quoteText(std::string_view text, std::size_t most, bool more) {
     std::string out = "\"";
-    std::size_t at = 0;
-    while (at < text.size()) {
+    for (std::size_t at = 0; at < text.size();) {
         if (at >= most) {
             more = true;
             break;
         }
-        const auto c = static_cast<unsigned char>(text[at]);
-        char escape[16];
-        if (c == '\\' || c == '"') {
+        if (text[at] == '\\' || text[at] == '"') {
             out += '\\';
-            out += static_cast<char>(c);
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c < 0x20 || c == 0x7F) {
-            std::snprintf(escape, sizeof escape, "\\x%02X", c);
-            out += escape;
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (const std::size_t length = sequenceLength(text, at); length == 0) {
-            std::snprintf(escape, sizeof escape, "\\x%02X", c);
-            out += escape;
+            out += text[at++];
         } else {
-            const std::uint32_t point = codePoint(text, at, length);
-            if (hidden(point)) {
-                std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(point));
-                out += escape;
-            } else {
-                out.append(text.substr(at, length));
-            }
-            at += length;
-            continue;
+            at += escapeOne(out, text, at);
         }
-        ++at;
     }
     out += '"';
     if (more) out += "...";

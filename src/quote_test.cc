@@ -1,4 +1,4 @@
-// Tests of quoted file text.
+// Tests of escaped and quoted text.
 #include "quote.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +20,11 @@ TEST(Quoted, ShowsWhatIsThere) {
         {"\x1B[31m", "\"\\x1B[31m\""},
         {"\x7F", "\"\\x7F\""},
         {"\x9B", "\"\\x9B\""},  // a raw C1 byte: not UTF-8
+        {"\x80\x9F", "\"\\x80\\x9F\""},
         {"\xC2\x9B"
          "2J",
-         "\"\\u009B2J\""},  // C1 in UTF-8
+         "\"\\u009B2J\""},                                           // C1 in UTF-8
+        {"\xC2\x80\xC2\x9F\xC2\xA0", "\"\\u0080\\u009F\xC2\xA0\""},  // its ends; a no-break space stays
         {"abc\xE2\x80\xAE"
          "fed",
          "\"abc\\u202Efed\""},                                 // right-to-left override
@@ -37,6 +39,11 @@ TEST(Quoted, ShowsWhatIsThere) {
         {"say \"hi\" \\o/", "\"say \\\"hi\\\" \\\\o/\""},
     };
     for (const auto& c : cases) EXPECT_EQ(quoteText(c.text), c.shown) << c.text;
+}
+
+TEST(Escaped, ShowsANameAsItIsButForWhatATerminalWouldNot) {
+    EXPECT_EQ(escapeText("C:\\data\\L\xC3\xA4ti \"1\".xml"), "C:\\data\\L\xC3\xA4ti \"1\".xml");
+    EXPECT_EQ(escapeText("a\x1B[31m\nb\xFF\xE2\x80\xAE.xml"), "a\\x1B[31m\\x0Ab\\xFF\\u202E.xml");
 }
 
 TEST(Quoted, CutsAtACharacterBoundary) {

@@ -91,6 +91,13 @@ TEST(ExactQuotient, SpecialValues) {
         {1.0f, std::numeric_limits<std::int64_t>::min(), -std::ldexp(1.0f, -63)},
         {3.0f, std::numeric_limits<std::int32_t>::min(), -std::ldexp(3.0f, -31)},
         {1.0f, std::int64_t{1} << 40, std::ldexp(1.0f, -40)},
+        // Exactly halfway, which a divisor past 2^24 gives only below the
+        // smallest normal: to even.
+        {std::ldexp(1.0f, -124), std::int64_t{1} << 26, 0.0f},
+        {std::ldexp(5.0f, -125), std::int64_t{1} << 25, 2 * tiny},
+        {std::ldexp(7.0f, -125), std::int64_t{1} << 25, 4 * tiny},
+        {std::ldexp(15.0f, -125), std::int64_t{3} << 25, 2 * tiny},
+        {std::ldexp(5.0f, -110), std::int64_t{1} << 40, 2 * tiny},
     };
     for (const auto& c : cases) EXPECT_EQ(bitsOf(exactQuotient(c.x, c.d)), bitsOf(c.expected)) << c.x << " / " << c.d;
     EXPECT_TRUE(std::isnan(exactQuotient(0.0f, 0)));

@@ -393,6 +393,12 @@ bool told(LineInput& in, bool wasRead, LineRole role) {
 
 }  // namespace
 
+std::uintmax_t likelyCountries(std::uintmax_t size, std::uintmax_t sampled, std::uintmax_t lineEnds) {
+    // size * lineEnds / sampled, which cannot overflow: lineEnds is at most sampled.
+    const std::uintmax_t groups = (size / sampled * lineEnds + size % sampled * lineEnds / sampled) / 5;
+    return groups + groups / 16 + 16;
+}
+
 bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind) {
     const auto keep = [&](Riik& uus) {
         uus.tihedus = exactQuotient(uus.rahvaarv, uus.pindala);

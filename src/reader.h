@@ -1,5 +1,6 @@
 // Reading the country file: its lines (whole or streamed), parseValue, the
-// number texts, and the reading loop that fills riigid.
+// number texts, the reading loop that fills riigid, and how many countries a
+// file likely holds.
 #pragma once
 
 #include <cstddef>
@@ -73,6 +74,12 @@ float populationValue(std::string_view text);
 
 // Leaves the rest of the input unread: every later read finds its end.
 void endInput(LineInput& in);
+
+// How many countries a file of `size` bytes likely holds, judged from its
+// first `sampled` bytes (1 to 2^32 of them), which hold `lineEnds` LFs: lines
+// as long as theirs on average, five to a country, and a sixteenth and 16
+// more, as room for the list (a hint). Exact for any size: nothing overflows.
+std::uintmax_t likelyCountries(std::uintmax_t size, std::uintmax_t sampled, std::uintmax_t lineEnds);
 
 // Reads the header, then five-line country groups until the end line (one
 // whose second character is '/') or the end of the input. Appends a record

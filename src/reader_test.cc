@@ -338,6 +338,22 @@ void expectSame(const Reference& want, const Read& got, const std::string& bytes
     EXPECT_EQ(got.pind, want.pind) << bytes;
 }
 
+TEST(LikelyCountries, Table) {
+    constexpr std::uintmax_t kMost = std::numeric_limits<std::uintmax_t>::max();
+    struct {
+        const char* what;
+        std::uintmax_t size, sampled, lineEnds, countries;
+    } const cases[] = {
+        {"the sample file, read whole", 5242, 5242, 287, 57 + 3 + 16},
+        {"a thousand times its first 64 KiB", 65536000, 65536, 4096, 819200 + 51200 + 16},
+        {"lines that do not divide the file evenly", 1000000007, 65536, 3000, 9727493},
+        {"a name of 400 MB: few lines in the sample", 400000100, 65536, 2, 2609},
+        {"no line end in the sample", 400000100, 65536, 0, 16},
+        {"every byte a line end, the largest size", kMost, 65536, 65536, kMost / 5 + kMost / 5 / 16 + 16},
+    };
+    for (const auto& c : cases) EXPECT_EQ(likelyCountries(c.size, c.sampled, c.lineEnds), c.countries) << c.what;
+}
+
 TEST(ReadCountries, AgreesWithTheLiteralReadingInMemoryAndInSmallReads) {
     std::mt19937 random(8);
     for (int round = 0; round < 3000; ++round) {

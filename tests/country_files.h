@@ -104,9 +104,10 @@ struct Fixed {
 
 inline Fixed fixBytes(const std::string& bytes, const FixOptions& options = {}) {
     Fixed f;
+    // A writer that hands on the same bytes again and again fails past 16 MiB, rather than fill the memory.
     const ByteSink out{&f.text, [](void* text, const char* bytes, std::size_t size) {
                            static_cast<std::string*>(text)->append(bytes, size);
-                           return true;
+                           return static_cast<std::string*>(text)->size() <= (std::size_t{16} << 20);
                        }};
     const FindingSink found{&f, [](void* fixed, const Finding& finding) {
                                 auto& f = *static_cast<Fixed*>(fixed);

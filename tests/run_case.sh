@@ -52,8 +52,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/case_common.sh" "$@"
 
 native_windows=false
 case $(uname -s) in MINGW* | MSYS* | CYGWIN*) native_windows=true ;; esac
-windows_program=false
-[[ $program == *.exe ]] && windows_program=true
 # Wine names a file by the bytes of its name in the locale's encoding: UTF-8.
 if [ ${#emulator[@]} -gt 0 ] && locale -a 2>/dev/null | grep -qixE 'c\.utf-?8'; then
   export LC_ALL=C.UTF-8
@@ -178,15 +176,6 @@ case $output in
 esac
 wait  # the FIFO's writer, if any
 
-# An expected text as this program writes it.
-as_written() {
-  if $windows_program; then
-    perl -pe 's{\.\./\.\./ValdoraRiigid\.xml}{..\\..\\ValdoraRiigid.xml}g; s/\n/\r\n/' "$1" >"$2"
-  else
-    cp "$1" "$2"
-  fi
-}
-
 status=0
 if [ "$got_exit" != "$want_exit" ]; then
   echo "exit code $got_exit, expected $want_exit"
@@ -210,36 +199,11 @@ if [ "$output" = normal ] || [ "$output" = size-limit ] || [ "$output" = nonbloc
     status=1
   fi
 fi
-if [ ${#emulator[@]} -gt 0 ]; then
-  grep -avE '^[0-9a-f]+:(fixme|err|warn|trace):' "$work/err" >"$work/err.own"
-  mv "$work/err.own" "$work/err"
-fi
-expected_stderr=$case_dir/expected-stderr
-if $windows_program && [ -f "$case_dir/expected-stderr-windows" ]; then
-  expected_stderr=$case_dir/expected-stderr-windows
-fi
-if [ -f "$expected_stderr" ]; then
-  as_written "$expected_stderr" "$work/expected-stderr"
-  if ! cmp -s "$work/err" "$work/expected-stderr"; then
-    echo "standard error differs from the expected bytes:"
-    diff <(od -c "$work/expected-stderr") <(od -c "$work/err") | head -40
-    status=1
-  fi
-elif [ -f "$case_dir/stderr-contains" ]; then
-  if ! grep -qF -- "$(cat "$case_dir/stderr-contains")" "$work/err"; then
-    echo "standard error lacks: $(cat "$case_dir/stderr-contains")"
-    head -c 2000 "$work/err"
-    status=1
-  fi
-elif [ -s "$work/err" ]; then
-  echo "standard error is not empty:"
-  head -c 2000 "$work/err"
-  status=1
-fi
+check_stderr
 if [ "$output" = normal ] && [ "$want_exit" = 0 ] && [ -n "${TIHEDUS_CHECK:-}" ] && [ ${#args[@]} -eq 0 ] &&
    [ "$input" = "$work/ValdoraRiigid.xml" ] && [ ! -e "$case_dir/input-is-fifo" ]; then
   lines=$(tr -cd '\n' <"$work/out" | wc -c)
-  summary=$("${emulator[@]}" "$TIHEDUS_CHECK" ../../ValdoraRiigid.xml 2>/dev/null | tail -1 | tr -d '\r')
+  summary=$("${emulator[@]}" "$TIHEDUS_CHECK" ../../ValdoraRiigid.xml </dev/null 2>/dev/null | tail -1 | tr -d '\r')
   counted=$(echo "$summary" | sed -n 's/.*: \([0-9]*\) countr\(y\|ies\), .*$/\1/p')
   if [ "$counted" != $((lines - 1)) ]; then
     echo "tihedus-check counts ${counted:-no} countries ($summary), the report has $((lines - 1))"

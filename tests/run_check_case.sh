@@ -7,16 +7,45 @@
 #   stdin            a file given as standard input (absent: none)
 #   stdout           "full": standard output is /dev/full (skipped where there
 #                    is none, and under an emulator)
+#   file-size-limit  the program's file-size limit in KiB (ulimit -f), its
+#                    standard output then a pipe, which no such limit holds
+#                    (skipped where no limit can be set, under an emulator
+#                    and for a Windows program)
+#   closed           stdin, stdout or stderr: that stream is closed
+#   needs            posix (not a Windows program), root (run as root too)
+#   setup            bash lines sourced in WORK/a/b before the run; they may
+#                    start readers in the background (waited for after the
+#                    run), export variables or change `args`. TMPDIR is
+#                    WORK/a/b unless they change it
+#   user             "nobody": run as that user where the runner is root
+#   signal           INT, TERM or HUP: the program reads the FIFO slow.xml,
+#                    fed the first two lines of input.xml, and is sent the
+#                    signal once its temporary file is there
+#   check            a bash script run in WORK/a/b after the run, which must
+#                    succeed (what it prints says why not)
 #   expected         the exact bytes of standard output (absent: empty)
-#   stderr-contains  text its standard error must hold
+#   expected-stderr  the exact bytes of standard error
+#   expected-stderr-windows  what a Windows program writes there instead,
+#                    where the system's reason differs
+#   stderr-contains  text standard error must hold (with neither of the two,
+#                    standard error must be empty)
 #   exit             the exit code (absent: 0)
 #   after-NAME       the exact bytes WORK/a/b/NAME must hold after the run
 #   lf               the program writes LF on Windows too (--lf): no CR LF
 #                    in what is expected
 # No file the program makes for itself may be left in WORK/a/b.
-# A Windows program (.exe) ends every line in CR LF where the expected text
-# has LF.
+# A Windows program (.exe) ends every line in CR LF where the expected texts
+# have LF (on standard error even with lf); what an emulator says on standard
+# error itself (Wine's "fixme:" lines) is left out.
 source "$(dirname "${BASH_SOURCE[0]}")/case_common.sh" "$@"
+
+for need in $(cat "$case_dir/needs" 2>/dev/null); do
+  case $need in
+    posix) [[ $program != *.exe ]] ;;
+    root) [[ $program != *.exe ]] && [ "$(id -u)" = 0 ] ;;
+    *) false ;;
+  esac || { echo "skipped: no $need here"; exit 77; }
+done
 
 args=(input.xml)
 if [ -f "$case_dir/args" ]; then
@@ -36,12 +65,60 @@ if [ "$(cat "$case_dir/stdout" 2>/dev/null)" = full ]; then
   stdout=/dev/full
   : >"$work/out"
 fi
+limit=
+if [ -f "$case_dir/file-size-limit" ]; then
+  limit=$(cat "$case_dir/file-size-limit")
+  if $windows_program || [ ${#emulator[@]} -gt 0 ] || ! (ulimit -f "$limit") 2>/dev/null; then
+    echo "skipped: no file-size limit here"
+    exit 77
+  fi
+fi
 want_exit=0
 [ -f "$case_dir/exit" ] && want_exit=$(cat "$case_dir/exit")
 
+closed=$(cat "$case_dir/closed" 2>/dev/null)
+prefix=()
+if [ "$(cat "$case_dir/user" 2>/dev/null)" = nobody ] && [ "$(id -u)" = 0 ]; then
+  chmod a+rx "$work"
+  prefix=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+# A background job ignores SIGINT unless told otherwise.
+[ -f "$case_dir/signal" ] && prefix+=(perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die "exec: $!"')
+launch() {
+  case $closed in
+    stdin) exec <&- ;;
+    stdout) exec >&- ;;
+    stderr) exec 2>&- ;;
+  esac
+  exec "${prefix[@]}" "${emulator[@]}" "$program" "${args[@]}"
+}
+
 cd "$work/a/b" || exit 1
-"${emulator[@]}" "$program" "${args[@]}" <"$stdin" >"$stdout" 2>"$work/err"
-got_exit=$?
+export TMPDIR=$work/a/b
+if [ -f "$case_dir/setup" ]; then source "$case_dir/setup"; fi
+if [ -n "$limit" ]; then
+  (ulimit -f "$limit" && launch) <"$stdin" 2>"$work/err" | cat >"$stdout"
+  got_exit=${PIPESTATUS[0]}
+elif [ -f "$case_dir/signal" ]; then
+  mkfifo slow.xml
+  (launch) <"$stdin" >"$stdout" 2>"$work/err" &
+  pid=$!
+  exec 3<>slow.xml  # read-write: no wait for a program that never opens it
+  head -n 2 input.xml >&3
+  for _ in $(seq 100); do
+    ls -A | grep -q '^\.tihedus-fix-' && break
+    sleep 0.1
+  done
+  kill -s "$(cat "$case_dir/signal")" "$pid"
+  exec 3>&-
+  wait "$pid"
+  got_exit=$?
+  rm slow.xml
+else
+  (launch) <"$stdin" >"$stdout" 2>"$work/err"
+  got_exit=$?
+fi
+wait  # readers the setup started
 
 status=0
 if [ "$got_exit" != "$want_exit" ]; then
@@ -50,7 +127,7 @@ if [ "$got_exit" != "$want_exit" ]; then
 fi
 expected=$work/expected
 if [ -f "$case_dir/expected" ]; then cp "$case_dir/expected" "$expected"; else : >"$expected"; fi
-if [[ $program == *.exe ]] && [ ! -f "$case_dir/lf" ]; then
+if $windows_program && [ ! -f "$case_dir/lf" ]; then
   perl -pi -e 's/\n/\r\n/' "$expected"
 fi
 if ! cmp -s "$work/out" "$expected"; then
@@ -58,23 +135,23 @@ if ! cmp -s "$work/out" "$expected"; then
   diff "$expected" "$work/out" | head -40
   status=1
 fi
-if [ -f "$case_dir/stderr-contains" ] && ! grep -qF -- "$(cat "$case_dir/stderr-contains")" "$work/err"; then
-  echo "standard error lacks: $(cat "$case_dir/stderr-contains")"
-  cat "$work/err"
-  status=1
-fi
+check_stderr
 for after in "$case_dir"/after-*; do
   [ -f "$after" ] || continue
   name=${after##*/after-}
   want=$work/want-$name
   cp "$after" "$want"
-  [[ $program == *.exe ]] && [ ! -f "$case_dir/lf" ] && perl -pi -e 's/\n/\r\n/' "$want"
+  $windows_program && [ ! -f "$case_dir/lf" ] && perl -pi -e 's/\n/\r\n/' "$want"
   if ! cmp -s "$work/a/b/$name" "$want"; then
     echo "$name differs from the expected bytes:"
     diff "$want" "$work/a/b/$name" | head -20
     status=1
   fi
 done
+if [ -f "$case_dir/check" ] && ! said=$(bash "$case_dir/check" 2>&1); then
+  echo "the check after the run fails: $said"
+  status=1
+fi
 if ls -A "$work/a/b" | grep -q '^\.tihedus-fix-'; then
   echo "a temporary file is left behind: $(ls -A "$work/a/b")"
   status=1

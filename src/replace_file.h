@@ -1,0 +1,49 @@
+// The file --fix writes, whole or not at all: made in a temporary file of
+// our own, then put in OUT's place, or written into OUT where OUT is no file
+// to replace.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "arguments.h"
+
+// Takes the next bytes of the new file; false when they could not be
+// written (replaceFile then says why and ends with 2).
+struct ByteSink {
+    void* context = nullptr;
+    bool (*write)(void* context, const char* bytes, std::size_t size) = nullptr;
+};
+
+// Writes the whole new file through the sink, and says whether it is to be
+// kept; when not, it says why itself.
+struct FileProducer {
+    void* context = nullptr;
+    bool (*produce)(void* context, const ByteSink& sink) = nullptr;
+};
+
+// Writes what the producer makes to OUT (null or "-": standard output): 0
+// written; 1 the producer refused, and nothing is written anywhere; 2
+// failed, after one line on standard error naming the path and giving the
+// system's reason (a failed sink write, and memory running out in the
+// producer: std::bad_alloc and std::length_error are caught here).
+//
+// The bytes go to a temporary file (openTemporary) beside OUT's file, which
+// is renamed over it once whole and synced: a symbolic link is followed (its
+// target replaced, the link kept); the new file takes an existing OUT's
+// mode, and its owner and group as far as the user may set them (a new OUT:
+// what the umask gives); an OUT with other hard links is refused. Standard
+// output, and an OUT that is no regular file (a device, a FIFO,
+// /dev/stdout), are written into from a temporary file in the temporary
+// folder ($TMPDIR or /tmp; Windows' own) at the end. The temporary file is
+// removed on every way out, SIGINT, SIGTERM and SIGHUP included (unless
+// ignored). Mode, owner and links are POSIX only.
+int replaceFile(const ArgChar* out, const FileProducer& producer);
+
+// Creates a new file in `folder`, exclusively (never opening one that is
+// there, nor following a link) and readable by its owner alone (0600): the
+// first free one of the names .tihedus-fix- and 16 hex digits of number,
+// number + 1, ..., 100 at most. Its descriptor, open for reading and
+// writing, and its name in `path`; or -1, errno saying why.
+int openTemporary(const std::filesystem::path& folder, std::uint64_t number, std::filesystem::path& path);

@@ -1,0 +1,414 @@
+// The table reading: RFC 4180 fields split by ',', ';' or a tab, the columns found by their header,
+// each row's three texts handed on as written.
+#include "table.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "tags.h"  // kMostNumberText: a number's text is kept as the tag reading keeps it
+
+namespace {
+
+using enum TableColumn;
+using enum TableNoteKind;
+using enum TablePhase;
+using enum TableScan;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kSeparators[] = {',', ';', '\t'};
+// The headings of each column, the name's in the order they are preferred.
+constexpr std::string_view kHeadings[3][4] = {
+    {"nimi", "name", "country", "riik"}, {"rahvaarv", "population", "pop"}, {"pindala", "area", "area_km2", "km2"}};
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+TableNote noteOf(TableNoteKind kind, std::uint64_t line, std::string text = {}) {
+    TableNote note;
+    note.kind = kind;
+    note.line = line;
+    note.text = std::move(text);
+    return note;
+}
+
+void tell(TableReading& r, TableNote note) {
+    note.refuses = !(note.kind == kSeparator || note.kind == kSkippedColumns || note.kind == kNameChosen ||
+                     note.kind == kTextAfterQuote);
+    r.refused |= note.refuses;
+    if (r.sink.note != nullptr) r.sink.note(r.sink.context, note);
+}
+
+// One byte of UTF-8: false when it breaks the text.
+bool utf8Step(TableUtf8& u, unsigned char b) {
+    if (u.need > 0) {
+        const bool fits = b >= u.low && b <= u.high;
+        u = {fits ? u.need - 1 : 0};
+        return fits;
+    }
+    if (b < 0x80) return true;
+    if (b < 0xC2 || b > 0xF4) return false;
+    u.need = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    u.low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+    u.high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+    return true;
+}
+
+void keepBounded(std::string& text, bool& cut, const char* p, const char* end, std::size_t most) {
+    const std::size_t size = static_cast<std::size_t>(end - p), room = most - std::min(most, text.size());
+    text.append(p, std::min(size, room));
+    cut |= size > room;
+}
+
+void clearRow(TableReading& r) {
+    r.splits[0].field = 0;
+    r.splits[0].scan = kFieldStart;
+    r.row.nimi.clear();
+    r.row.rahvaarv.clear();
+    r.row.pindala.clear();
+    r.row.rahvaarvCut = r.row.pindalaCut = r.rowNotUtf8 = false;
+    r.keep = static_cast<int>(std::find(r.at.begin(), r.at.end(), 0) - r.at.begin());
+}
+
+// A field's bytes: a header field's up to its bound, a kept column's into the row, others nowhere.
+void take(TableReading& r, TableSplit& s, const char* p, const char* end) {
+    TableRow& row = r.row;
+    if (s.header) {
+        while (s.heading.empty() && p != end && isBlank(*p)) ++p;
+        keepBounded(s.heading, s.headingCut, p, end, kMostHeaderText);
+    } else if (r.keep == 0) {
+        row.nimi.append(p, end);
+    } else if (r.keep < 3) {
+        keepBounded(r.keep == 1 ? row.rahvaarv : row.pindala, r.keep == 1 ? row.rahvaarvCut : row.pindalaCut, p, end,
+                    kMostNumberText);
+    }
+}
+
+// A header field has ended: kept when it names a column, and the first few others to be named.
+void endHeading(TableSplit& s) {
+    std::string& h = s.heading;
+    while (!h.empty() && isBlank(h.back())) h.pop_back();
+    bool cut = false;
+    if (s.field > 0) keepBounded(s.text, cut, &s.separator, &s.separator + 1, kMostHeaderLine);
+    keepBounded(s.text, cut, h.data(), h.data() + h.size(), kMostHeaderLine);
+    const auto same = [](char c, char w) { return (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == w; };
+    bool names = false;
+    for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t rank = 0; rank < 4 && !s.headingCut; ++rank)
+            if (!kHeadings[c][rank].empty() && std::ranges::equal(h, kHeadings[c][rank], same)) {
+                if (s.headings.size() < kMostNamedColumns)
+                    s.headings.push_back({s.field, static_cast<TableColumn>(c), static_cast<int>(rank), h});
+                names = true;
+            }
+    if (!names && s.others.size() < kMostNamedColumns) s.others.push_back(h);
+    s.otherCount += !names;
+    h.clear();
+    s.headingCut = false;
+}
+
+void endField(TableReading& r, TableSplit& s) {
+    if (s.header) endHeading(s);
+    ++s.field;
+    s.scan = kFieldStart;
+    if (!s.header) r.keep = static_cast<int>(std::find(r.at.begin(), r.at.end(), s.field) - r.at.begin());
+}
+
+void scan(TableReading& r, TableSplit& s, const char* p, const char* end) {
+    while (p != end) {
+        if (s.scan == kFieldStart && *p == '"') {
+            s.scan = kQuoted;
+            s.quoteLine = r.line;
+            ++p;
+        } else if (s.scan == kQuoted) {
+            const char* quote = std::find(p, end, '"');
+            take(r, s, p, quote);
+            p = quote == end ? end : quote + 1;
+            if (quote != end) s.scan = kQuoteInQuoted;
+        } else if (s.scan == kQuoteInQuoted && *p == '"') {
+            take(r, s, p, p + 1);
+            s.scan = kQuoted;
+            ++p;
+        } else if (s.scan == kQuoteInQuoted && *p != s.separator) {
+            s.scan = kUnquoted;  // text after the closing quote: tolerated, and told
+            if (s.header || r.keep > 2) continue;
+            TableNote note = noteOf(kTextAfterQuote, r.line);
+            note.column = static_cast<TableColumn>(r.keep);
+            tell(r, std::move(note));
+        } else {
+            const char* stop = s.scan == kQuoteInQuoted ? p : std::find(p, end, s.separator);
+            s.scan = kUnquoted;
+            take(r, s, p, stop);
+            p = stop == end ? end : stop + 1;
+            if (stop != end) endField(r, s);
+        }
+    }
+}
+
+// The line ends: true when the row ends with it, false when a quoted field goes on.
+bool endSplitLine(TableReading& r, TableSplit& s) {
+    static constexpr char kLineEnd = '\n';
+    if (s.scan == kQuoted) take(r, s, &kLineEnd, &kLineEnd + 1);
+    return s.scan != kQuoted;
+}
+
+void feed(TableReading& r, const char* p, std::size_t size) {
+    if (r.stopped || size == 0) return;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if ((b >= 0x80 || r.utf8.need > 0) && !utf8Step(r.utf8, b)) r.rowNotUtf8 = true;
+    }
+    if (r.lineBlank) r.lineBlank = std::all_of(p, p + size, isBlank);
+    for (std::size_t i = 0; i < (r.phase == kHeader ? r.splits.size() : 1); ++i) scan(r, r.splits[i], p, p + size);
+}
+
+// The file's first bytes, looked at once: when kTableHead of them have come, or sooner when `now`.
+void lookAtHead(TableReading& r, const char* p, std::size_t size, bool now) {
+    if (r.headChecked) return;
+    const std::size_t n = std::min(size, r.head.size() - r.headSize);
+    std::copy_n(p, n, r.head.data() + r.headSize);
+    r.headSize += n;
+    if (!now && r.headSize < r.head.size()) return;
+    r.headChecked = true;
+    std::string look = nonUtf8Look(std::string_view(r.head.data(), r.headSize));
+    r.stopped = !look.empty();
+    if (r.stopped) tell(r, noteOf(kNotUtf8File, 1, std::move(look)));
+}
+
+// Bytes of a byte-order mark begun but broken off are text.
+void endByteOrderMark(TableReading& r) {
+    if (r.started) return;
+    r.started = true;
+    feed(r, kByteOrderMark.data(), r.byteOrderMark);
+}
+
+// A column by its heading: the name by the preference of its words; the others must be one each.
+void chooseColumn(TableReading& r, const TableSplit& s, TableColumn column) {
+    std::vector<const TableHeading*> found;
+    for (const TableHeading& h : s.headings)
+        if (h.column == column) found.push_back(&h);
+    TableNote note = noteOf(kMissingColumn, r.headerLine, s.text);
+    note.column = column;
+    if (found.empty()) return tell(r, std::move(note));
+    const TableHeading* best = *std::ranges::min_element(found, {}, &TableHeading::rank);
+    const bool tie =
+        column != kName ? found.size() > 1 : std::ranges::count(found, best->rank, &TableHeading::rank) > 1;
+    for (const TableHeading* h : found)
+        if (tie || h != best) note.names.push_back(h->text);
+    note.kind = tie ? kColumnTwice : kNameChosen;
+    note.text = tie ? "" : best->text;
+    if (!tie) r.at[static_cast<std::size_t>(column)] = best->at;
+    if (!note.names.empty()) tell(r, std::move(note));
+}
+
+// The header row has ended: its columns chosen, what it says of them told.
+void endHeader(TableReading& r) {
+    TableSplit& s = r.splits[0];
+    if (s.separator != ',') tell(r, noteOf(kSeparator, r.headerLine, std::string(1, s.separator)));
+    for (const TableColumn column : {kName, kPopulation, kArea}) chooseColumn(r, s, column);
+    TableNote skipped = noteOf(kSkippedColumns, r.headerLine);
+    skipped.names = s.others;
+    skipped.fields = s.otherCount;
+    if (s.otherCount > 0) tell(r, std::move(skipped));
+    if (r.rowNotUtf8) tell(r, noteOf(kNotUtf8, r.headerLine));
+    r.stopped = r.refused;
+    r.headerFields = s.field;
+    s.header = false;
+    r.phase = kRows;
+    clearRow(r);
+}
+
+// The columns a split finds in the header, one bit each.
+unsigned columnsOf(const TableSplit& s) {
+    unsigned columns = 0;
+    for (const TableHeading& h : s.headings) columns |= 1u << static_cast<unsigned>(h.column);
+    return columns;
+}
+
+// A line of the header has ended. The header is the row of the first split that ends it there: of
+// those, the one that finds the three columns.
+void endHeaderLine(TableReading& r) {
+    lookAtHead(r, nullptr, 0, true);
+    std::size_t best = r.splits.size();
+    int mostFound = -1;
+    TableNote unclear = noteOf(kSeparatorUnclear, r.row.line);
+    for (std::size_t i = 0; i < r.splits.size() && !r.stopped; ++i) {
+        TableSplit& s = r.splits[i];
+        if (!endSplitLine(r, s)) continue;
+        endField(r, s);
+        const unsigned columns = columnsOf(s);
+        if (columns == 7) unclear.names.emplace_back(1, s.separator);
+        if (std::popcount(columns) > mostFound) best = i, mostFound = std::popcount(columns);
+    }
+    if (best == r.splits.size()) return;  // each split is inside quotes: the header goes on
+    r.headerLine = r.row.line;
+    r.stopped = unclear.names.size() > 1;
+    if (r.stopped) return tell(r, std::move(unclear));
+    if (best != 0) r.splits[0] = std::move(r.splits[best]);
+    endHeader(r);
+}
+
+void endRow(TableReading& r) {
+    const TableSplit& s = r.splits[0];
+    r.row.lastLine = r.line;
+    ++r.rows;
+    TableNote count = noteOf(kFieldCount, r.row.line);
+    count.fields = s.field;
+    count.expected = r.headerFields;
+    if (s.field != r.headerFields) tell(r, std::move(count));
+    if (r.rowNotUtf8) tell(r, noteOf(kNotUtf8, r.row.line));
+    if (s.field == r.headerFields && !r.rowNotUtf8 && r.sink.row != nullptr) {
+        r.sink.row(r.sink.context, r.row);
+        ++r.handed;
+    }
+    clearRow(r);
+}
+
+}  // namespace
+
+TableReading tableReading(TableSink sink) {
+    TableReading reading;
+    reading.sink = sink;
+    reading.row.line = 1;
+    for (std::size_t i = 0; i < reading.splits.size(); ++i) reading.splits[i].separator = kSeparators[i];
+    return reading;
+}
+
+void readTable(TableReading& r, const char* text, std::size_t size) {
+    if (size == 0) return;
+    r.lineHasBytes = true;
+    lookAtHead(r, text, size, false);
+    for (; !r.started && size > 0; ++text, --size) {
+        if (*text != kByteOrderMark[r.byteOrderMark]) {
+            endByteOrderMark(r);
+            break;
+        }
+        r.started = ++r.byteOrderMark == kByteOrderMark.size();
+    }
+    feed(r, text, size);
+}
+
+void endTableLine(TableReading& r) {
+    lookAtHead(r, "\n", 1, false);
+    endByteOrderMark(r);
+    r.rowNotUtf8 |= r.utf8.need > 0;
+    r.utf8 = {};
+    TableSplit& s = r.splits[0];
+    if (r.stopped) {
+    } else if (r.lineBlank && r.phase == kHeader) {
+        r.splits = tableReading({}).splits;
+    } else if (r.lineBlank) {
+        clearRow(r);
+    } else if (r.phase == kHeader) {
+        endHeaderLine(r);
+    } else if (endSplitLine(r, s)) {
+        endField(r, s);
+        endRow(r);
+    }
+    ++r.line;
+    r.lineHasBytes = false;
+    r.lineBlank = s.field == 0 && s.scan == kFieldStart;
+    if (r.lineBlank) r.row.line = r.line;
+}
+
+TableFile finishTable(TableReading& r) {
+    if (r.lineHasBytes) endTableLine(r);
+    lookAtHead(r, nullptr, 0, true);
+    const TableSplit& s = r.splits[0];
+    TableNote note = noteOf(s.scan == kQuoted    ? kOpenQuote
+                            : r.phase == kHeader ? kNoHeader
+                                                 : kNoRows,
+                            s.scan == kQuoted ? s.quoteLine : r.headerLine);
+    note.lastLine = s.scan == kQuoted ? r.line - 1 : 0;
+    if (!r.stopped && (s.scan == kQuoted || r.rows == 0)) tell(r, std::move(note));
+    return {r.line - 1, r.handed, r.refused};
+}
+
+bool isTableHeader(std::string_view line) {
+    if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    if (line.find('<') != std::string_view::npos) return false;
+    TableReading r = tableReading({});
+    for (TableSplit& s : r.splits) {
+        scan(r, s, line.data(), line.data() + line.size());
+        if (s.scan != kQuoted) endField(r, s);
+        if (columnsOf(s) == 7) return true;
+    }
+    return false;
+}
+
+// The words: every sentence the table reading gives.
+
+std::string nonUtf8Look(std::string_view b) {
+    const auto starts = [&](std::string_view p) { return b.substr(0, p.size()) == p; };
+    std::size_t zeros[4] = {}, places[4] = {};  // NUL bytes and all bytes, by their place in four
+    for (std::size_t i = 0; i < b.size(); ++i) ++places[i % 4], zeros[i % 4] += b[i] == '\0';
+    const auto nul = [&](std::size_t i, std::size_t j, std::size_t k) {
+        return places[k] > 0 && zeros[i] == places[i] && zeros[j] == places[j] && zeros[k] == places[k];
+    };
+    const std::size_t even = zeros[0] + zeros[2], odd = zeros[1] + zeros[3];
+    if (starts({"\xFF\xFE\0\0", 4}) || (nul(1, 2, 3) && zeros[0] < places[0])) return "UTF-32, little-endian";
+    if (starts({"\0\0\xFE\xFF", 4}) || (nul(0, 1, 2) && zeros[3] < places[3])) return "UTF-32, big-endian";
+    if (starts("\xFF\xFE") || (even == 0 && 2 * odd > places[1] + places[3])) return "UTF-16, little-endian";
+    if (starts("\xFE\xFF") || (odd == 0 && 2 * even > places[0] + places[2])) return "UTF-16, big-endian";
+    TableUtf8 u;
+    for (const char c : b)
+        if (!utf8Step(u, static_cast<unsigned char>(c))) return "another encoding than UTF-8";
+    return {};
+}
+
+namespace {
+
+std::string listed(const std::vector<std::string>& items, std::string_view last) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out.append(i == 0 ? "" : i + 1 == items.size() ? last : ", ").append(items[i]);
+    return out;
+}
+
+// Header texts in double quotes; separators in single quotes, but a tab.
+std::vector<std::string> quoted(std::vector<std::string> items, bool separators = false) {
+    const std::string quote = separators ? "'" : "\"";
+    for (std::string& item : items) item = separators && item == "\t" ? "a tab" : quote + item + quote;
+    return items;
+}
+
+std::string columnWord(TableColumn c) { return c == kName ? "name" : c == kPopulation ? "population" : "area"; }
+
+}  // namespace
+
+std::string describe(const TableNote& n) {
+    const std::string column = columnWord(n.column);
+    switch (n.kind) {
+        case kNotUtf8File: return "the file is not UTF-8: it looks like " + n.text + "; save the table as UTF-8";
+        case kNoHeader: return "the file holds no table: every line is blank";
+        case kSeparator: return "the fields are separated by " + quoted({n.text}, true)[0] + ", as the header is";
+        case kSeparatorUnclear:
+            return "the header names the name, population and area columns both when split by " +
+                   listed(quoted(n.names, true), " and by ") +
+                   ": which one separates the fields is unclear; put the header's fields in double quotes";
+        case kSkippedColumns:
+            return "columns skipped: " + listed(quoted(n.names), ", ") +
+                   (n.fields > n.names.size() ? " and " + std::to_string(n.fields - n.names.size()) + " more" : "");
+        case kNameChosen:
+            return "the name is read from the column \"" + n.text + "\", not from " + listed(quoted(n.names), " or ");
+        case kColumnTwice:
+            return "the " + column + " could be read from each of the columns " + listed(quoted(n.names), " and ") +
+                   ": keep one, or rename the others";
+        case kMissingColumn: {
+            const auto& words = kHeadings[static_cast<std::size_t>(n.column)];
+            return "the header \"" + n.text + "\" has no " + column + " column: head it " +
+                   listed(quoted({words, std::ranges::find(words, "")}), " or ");
+        }
+        case kFieldCount:
+            return "this row has " + std::to_string(n.fields) + (n.fields == 1 ? " field" : " fields") +
+                   " and the header " + std::to_string(n.expected) +
+                   (n.fields > n.expected ? ": a field that holds the separator (an unquoted 45,227 in a comma table) "
+                                            "must be in double quotes"
+                                          : ": a field or a separator is missing");
+        case kTextAfterQuote:
+            return "the " + column + " field has text after its closing double quote, read as part of it";
+        case kOpenQuote:
+            return "a double quote opened here is never closed: lines " + std::to_string(n.line) + " to " +
+                   std::to_string(n.lastLine) + " are read as one field, and no row after it is read";
+        case kNotUtf8: return "this row holds bytes that are not UTF-8: save the table as UTF-8";
+        case kNoRows: return "the table has a header and no rows";
+    }
+    return {};
+}

@@ -1,0 +1,166 @@
+// The table reading: a table of countries (CSV or TSV, as spreadsheets and data libraries save it)
+// read row by row as it streams past, its name, population and area texts handed on as written.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The three columns a country table has.
+enum class TableColumn : std::uint8_t { kName, kPopulation, kArea };
+
+// One country row: its texts as its fields say them after unquoting ("" inside quotes is ", a line
+// end inside quotes is "\n"), numbers not read. A number's text keeps at most kMostNumberText bytes.
+struct TableRow {
+    std::uint64_t line = 0;      // the line it starts on
+    std::uint64_t lastLine = 0;  // the line it ends on: a quoted field may hold line ends
+    std::string nimi, rahvaarv, pindala;
+    bool rahvaarvCut = false;  // the text was longer than what is kept
+    bool pindalaCut = false;
+};
+
+// What a note is about, and the members of TableNote it fills.
+enum class TableNoteKind : std::uint8_t {
+    kNotUtf8File,       // the file's first bytes are not UTF-8; text: what they look like
+    kNoHeader,          // every line is blank
+    kSeparator,         // the fields are separated by text (";" or a tab), not by ","
+    kSeparatorUnclear,  // the header names the three columns when split by each separator in names
+    kSkippedColumns,    // columns that are none of the three: names, the first kMostNamedColumns of
+                        // their headers; fields, how many they are
+    kNameChosen,        // the name is read from the column headed text, not from those headed names
+    kColumnTwice,       // column could be read from each of the columns headed names
+    kMissingColumn,     // no header names column; text: the header as read
+    kFieldCount,        // a row of another number of fields than the header: fields, and the header's expected
+    kTextAfterQuote,    // a field of column goes on after its closing quote: the text is kept as written
+    kOpenQuote,         // a quote opened on line is never closed: lines line to lastLine are read as one field
+    kNotUtf8,           // the row (the header, on its line) holds bytes that are not UTF-8
+    kNoRows,            // the header, on line, and no row
+};
+
+// What the reading says about the table. A refusing note means nothing may be written from it:
+// the row it names is not handed on, and after a note about the header or the file as a whole
+// nothing more is read.
+struct TableNote {
+    TableNoteKind kind = TableNoteKind::kNoHeader;
+    bool refuses = false;    // an error; false: a warning, the table is read as it says
+    std::uint64_t line = 0;  // the line it is about (a row's first line); 0: the file as a whole
+    std::uint64_t lastLine = 0;
+    TableColumn column = TableColumn::kName;
+    std::string text;
+    std::vector<std::string> names;
+    std::uint64_t fields = 0;
+    std::uint64_t expected = 0;
+};
+
+// The sentence a message gives for a note.
+std::string describe(const TableNote& note);
+
+// Where the reading hands each country row as it ends (its buffers are the reading's, reused for
+// the next row), and each note as it is known.
+struct TableSink {
+    void* context = nullptr;
+    void (*row)(void* context, const TableRow& row) = nullptr;
+    void (*note)(void* context, const TableNote& note) = nullptr;
+};
+
+constexpr std::size_t kMostHeaderText = 64;    // bytes kept of a header field
+constexpr std::size_t kMostHeaderLine = 256;   // bytes kept of the header as read
+constexpr std::size_t kMostNamedColumns = 32;  // header fields kept to be named in a note
+constexpr std::size_t kTableHead = 32;         // the file's first bytes, looked at for what it is
+
+// Where a split stands in its row.
+enum class TableScan : std::uint8_t {
+    kFieldStart,
+    kUnquoted,
+    kQuoted,
+    kQuoteInQuoted,  // after a '"' inside quotes: an escaped quote, or the closing one
+};
+
+// A header field that names a column.
+struct TableHeading {
+    std::uint64_t at = 0;  // its place in the header, from 0
+    TableColumn column = TableColumn::kName;
+    int rank = 0;  // for the name: 0 nimi, 1 name, 2 country, 3 riik
+    std::string text;
+};
+
+// Lines split into fields by one separator, with RFC 4180 quoting.
+struct TableSplit {
+    char separator = ',';
+    TableScan scan = TableScan::kFieldStart;
+    std::uint64_t field = 0;      // the current field's place in its row, from 0
+    std::uint64_t quoteLine = 0;  // the line of the current quoted field's opening quote
+    bool header = true;           // it reads the header row
+    // The header as this split reads it:
+    std::string heading;  // the current field, blanks before it left out, at most kMostHeaderText bytes
+    bool headingCut = false;
+    std::vector<TableHeading> headings;  // fields that name a column, at most kMostNamedColumns
+    std::vector<std::string> others;     // the first kMostNamedColumns other fields
+    std::uint64_t otherCount = 0;
+    std::string text;  // the header as read: its fields joined by the separator, at most kMostHeaderLine bytes
+};
+
+// The header is split three ways at once, by ',', ';' and a tab, each split keeping only what the
+// header names; the first split to end the header row at a line end decides.
+enum class TablePhase : std::uint8_t { kHeader, kRows };
+
+// Where a UTF-8 sequence stands: the continuation bytes still due, and the range of the next.
+struct TableUtf8 {
+    int need = 0;
+    int low = 0x80;
+    int high = 0xBF;
+};
+
+// The reading's state: plain data, changed only by the functions below.
+struct TableReading {
+    TableSink sink;
+    std::uint64_t line = 1;  // the current line
+    bool lineHasBytes = false;
+    bool lineBlank = true;          // the line began a row and holds only spaces and tabs so far
+    bool stopped = false;           // refused as a whole: nothing more is read
+    bool refused = false;           // a refusing note was given
+    std::size_t byteOrderMark = 0;  // bytes of a UTF-8 byte-order mark matched at the start
+    bool started = false;           // past the place of a byte-order mark
+    std::array<char, kTableHead> head{};
+    std::size_t headSize = 0;
+    bool headChecked = false;
+    TableUtf8 utf8;
+    bool rowNotUtf8 = false;
+    TablePhase phase = TablePhase::kHeader;
+    std::array<TableSplit, 3> splits;  // by ',', ';' and tab; once the header has ended, [0] is the table's
+    std::uint64_t headerLine = 0;
+    std::uint64_t headerFields = 0;
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+    std::array<std::uint64_t, 3> at{kNone, kNone, kNone};  // the place of each column
+    int keep = 3;                                          // the column of the current field; 3: none
+    TableRow row;
+    std::uint64_t rows = 0;    // rows read after the header
+    std::uint64_t handed = 0;  // rows handed on
+};
+
+// What the table says as a whole, known at its end.
+struct TableFile {
+    std::uint64_t lines = 0;  // lines read (a last line without a line end counts)
+    std::uint64_t rows = 0;   // rows handed on
+    bool refused = false;     // a refusing note was given
+};
+
+TableReading tableReading(TableSink sink);
+// The bytes of the current line: any number of calls per line, never with a line end.
+void readTable(TableReading& reading, const char* text, std::size_t size);
+// The current line ended; what follows is the next line. Lines are numbered from 1.
+void endTableLine(TableReading& reading);
+// The input ended (after the last line's bytes, whether or not that line ended).
+TableFile finishTable(TableReading& reading);
+
+// Whether a file's first non-blank line is a table's header: it holds no '<' and names a name, a
+// population and an area column when split by ',', ';' or a tab.
+bool isTableHeader(std::string_view line);
+
+// What a file's first bytes look like when they are not UTF-8 ("UTF-16, little-endian", ...): by a
+// byte-order mark, by NUL bytes in alternate places, or by a sequence that is not UTF-8 (one cut off
+// at the end of the bytes given is no sign). Empty when they may be UTF-8.
+std::string nonUtf8Look(std::string_view firstBytes);
