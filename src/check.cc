@@ -146,6 +146,8 @@ std::uint64_t floorLine(const Check& c) {
     if (!c.read.empty()) floor = std::min(floor, c.read.front().lines[0]);
     if (!c.said.empty()) floor = std::min(floor, c.said.front().tags.line);
     if (c.previous.parts[0] != 0) floor = std::min(floor, c.previous.parts[0]);
+    // The report's first country may be told at line 1, until it is paired.
+    if (c.result.countries == 0 || (!c.read.empty() && c.read.front().first)) floor = 1;
     if (c.run.open) floor = std::min(floor, c.run.finding.line);
     return floor;
 }
@@ -202,8 +204,6 @@ void inRun(Check& c, RunOf of, std::int64_t offset, std::uint64_t last, Finding&
 }
 
 // Problems.
-
-const char* const kValueTags[] = {"<nimi>", "<rahvaarv>", "<pindala>"};
 
 // What the file says wrongly by itself, with what the report reads there; kind kCount when nothing.
 Finding problem(const Check& c, const SaidCountry& s, const ReadCountry* r) {
@@ -566,7 +566,7 @@ void atEnd(Check& c) {
         keep(c, std::move(f));
     }
     if (likelyPeople(c.thousands, c.area, c.most)) {
-        Finding f = findingAt(K::kPeople, file.listEndLine != 0 ? file.listEndLine : c.lines);
+        Finding f = findingAt(K::kPeople, std::max<std::uint64_t>(c.lines, 1));  // known at the end
         f.meant = shown(c, static_cast<float>(c.thousands * 1000 / c.area));
         keep(c, std::move(f));
     }

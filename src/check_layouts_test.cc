@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -191,14 +193,28 @@ Fixed fixThousands(const std::string& bytes) {
     return fixBytes(bytes, options);
 }
 
+// A name as --fix writes it: the references the names here hold, decoded.
+std::string decoded(const std::string& name) {
+    static const char* const kReferences[][2] = {{"&amp;", "&"}, {"&#228;", "\xC3\xA4"}, {"&#x0160;", "\xC5\xA0"}};
+    std::string out;
+    for (std::size_t at = 0; at < name.size();) {
+        const auto* ref = std::find_if(std::begin(kReferences), std::end(kReferences),
+                                       [&](const auto& r) { return name.compare(at, std::strlen(r[0]), r[0]) == 0; });
+        out += ref == std::end(kReferences) ? name.substr(at, 1) : ref[0][1];
+        at += ref == std::end(kReferences) ? 1 : std::strlen(ref[0][0]);
+    }
+    return out;
+}
+
 // Whether the sample's layout can carry the country exactly: a name without
-// '<' or a line end, thousands with at most one decimal, within what the
-// report reads, and not below 0.
+// '<' or a line end (nor a reference to '<'), thousands with at most one
+// decimal, within what the report reads, and not below 0.
 bool carried(const Country& c) {
     std::string fraction = c.fraction;
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
     const bool zero = c.whole == "0" && fraction.empty();
-    return c.name.find_first_of("<\n") == std::string::npos && fraction.size() <= 1 && (!c.negative || zero) &&
+    return c.name.find_first_of("<\n") == std::string::npos && c.name.find("&lt;") == std::string::npos &&
+           fraction.size() <= 1 && (!c.negative || zero) &&
            (c.whole.size() < 10 || (c.whole.size() == 10 && c.whole <= "2147483647"));
 }
 
@@ -208,7 +224,7 @@ std::string sampleLayout(const std::vector<Country>& countries) {
     for (const Country& c : countries) {
         std::string fraction = c.fraction;
         while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-        text += "<riik>\n<nimi>" + c.name + "</nimi>\n<rahvaarv>" + c.whole + "," +
+        text += "<riik>\n<nimi>" + decoded(c.name) + "</nimi>\n<rahvaarv>" + c.whole + "," +
                 (fraction.empty() ? "0" : fraction) + "</rahvaarv>\n<pindala>" + std::to_string(c.area) +
                 "</pindala>\n</riik>\n";
     }
@@ -225,7 +241,8 @@ TEST(CheckLayouts, FixWritesTheLayoutOfExactlyTheCountriesSaid) {
     int written = 0, refused = 0;
     for (int round = 0; round < 2000; ++round) {
         File file = randomFile(random);
-        const bool carriable = std::all_of(file.countries.begin(), file.countries.end(), carried);
+        const bool carriable =
+            !file.countries.empty() && std::all_of(file.countries.begin(), file.countries.end(), carried);
         Fixed fixed = fixThousands(file.bytes);
         ASSERT_EQ(fixed.written, carriable) << file.bytes;
         if (carriable) {

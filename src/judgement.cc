@@ -76,7 +76,11 @@ bool decode(std::string_view text, std::string& out, Finding& why) {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t semicolon = text[at] == '&' ? text.find(';', at) : std::string_view::npos;
         const std::string_view name = semicolon == std::string_view::npos ? "" : text.substr(at + 1, semicolon - at - 1);
-        if (name.empty() || name.find_first_of(" \t&") != std::string_view::npos) {
+        const bool isName = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#' ||
+                   c == '_' || c == '-' || c == '.' || c == ':';
+        });
+        if (!isName) {
             out += text[at++];
             continue;
         }
@@ -165,12 +169,13 @@ Judgement judge(const TagCountry& t, Units& units) {
     for (int i = 0; i < 2; ++i) j.unsettled |= !settle(j.numbers[i], units, i == 0 && units.people);
     j.problem = problemOf(t, j.numbers);
     j.refusal = j.problem;
-    if (j.problem.kind != FindingKind::kCount && j.problem.kind != FindingKind::kAreaNotWhole) return j;
-    if (j.problem.kind == FindingKind::kCount) {
-        j.clear = wholeOf(j.numbers[1], j.area) &&
-                  peopleOf(units.people ? scaledDown(j.numbers[0], 3) : j.numbers[0], j.people);
-        j.thousands = units.people ? j.people / 1000.0 : static_cast<double>(j.people) / 1000.0;
-    }
+    const bool rounding = j.problem.kind == FindingKind::kAreaNotWhole && units.roundAreas;
+    if (j.problem.kind == FindingKind::kAreaNotWhole && !rounding) j.refusal.kind = FindingKind::kFixAreaFraction;
+    if (j.problem.kind != FindingKind::kCount && !rounding) return j;
+    TagNumber area = j.numbers[1];
+    if (rounding) area = readTagNumber(roundedTo(area, 0).whole), area.negative = j.numbers[1].negative;
+    j.clear = wholeOf(area, j.area) && peopleOf(units.people ? scaledDown(j.numbers[0], 3) : j.numbers[0], j.people);
+    j.thousands = static_cast<double>(j.people) / 1000.0;
     const TagText& name = t.values[0];
     Finding& refusal = j.refusal;
     refusal = findingAt(FindingKind::kCount, name.line);

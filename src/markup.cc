@@ -232,7 +232,7 @@ Markup inStartTag(MarkupScan& s, const char*& p, const char* end) {
     if (beginsName(c)) {
         s.name = TagName{};
         appendName(s.name, &c, 1);
-        s.wantValue = s.quoted = false;
+        s.wantValue = false;
         s.state = S::kAttributeName;
     }
     return Markup::kNone;

@@ -48,7 +48,7 @@ struct MarkupScan {
     std::uint64_t tagLine = 0;  // the line of the current tag's '<'
     TagName name;
     bool selfClosing = false;
-    bool quoted = false;  // the attribute's value was quoted
+    bool quoted = false;  // a quoted attribute value began (the reader clears it)
     std::string_view text;
     bool byteOrderMark = false;         // the file starts with EF BB BF (skipped)
     std::uint64_t declarationLine = 0;  // the line of the first XML declaration <?xml ...?>, 0: none

@@ -41,14 +41,16 @@ bool valueName(const TagName& name, TagText& value, int& field) {
     return false;
 }
 
-bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 void tell(TagReading& r, const Finding& finding) {
     if (r.sink.found != nullptr) r.sink.found(r.sink.context, finding);
 }
 
-// A value that no country will carry.
+bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+// A value that no country will carry; an empty one says nothing to lose.
 void lose(TagReading& r, FindingKind kind, int field, const TagText& value, std::uint64_t holder) {
+    if (kind != FindingKind::kInValue && blank(value.text) && !value.cut) return;
     r.valueLine = value.line;
     Finding f = findingAt(kind, value.line);
     f.field = field;
@@ -267,11 +269,12 @@ void endCountry(TagReading& r, std::uint64_t line, bool implied) {
     c.endLine = line;
     c.unclosed = implied && !c.cut;
     if (!isRiik(e.name)) c.tag = nameText(e.name);
-    if (r.file.countries == 0 && r.countryAt > 0) {
-        r.file.listLine = r.open[0].line;  // the list is what holds the first country, once it comes
+    if (!r.listKnown && r.countryAt > 0) {
+        r.listKnown = true;  // the list is what holds the first country inside an element
+        r.file.listLine = r.open[0].line;
         r.file.listTag = nameText(r.open[0].name);
         r.file.listEndLine = 0;
-    } else if (r.countryAt == 0 && r.file.listLine == c.line) {  // no list: the country itself
+    } else if (!r.listKnown && r.file.listLine == r.open[0].line) {  // no list: the country, or a country before it
         r.file.listLine = 0;
         r.file.listTag.clear();
     }
@@ -315,7 +318,8 @@ void closeFrom(TagReading& r, std::size_t at, std::uint64_t line, bool implied) 
                 holder.other[holder.others++] = e.name;
             }
         }
-        if (i == 0 && own && r.file.listLine == e.line && r.file.listEndLine == 0) r.file.listEndLine = line;
+        if (i == 0 && own && r.listKnown && r.file.listLine == e.line && r.file.listEndLine == 0)
+            r.file.listEndLine = line;
     }
 }
 
@@ -332,6 +336,8 @@ std::size_t countryNamed(const TagReading& r, const TagName& name) {
 void startTag(TagReading& r) {
     const TagName& name = r.scan.name;
     const std::uint64_t line = r.scan.tagLine;
+    TagText spelling;
+    int field = -1;
     // The country's own tag again, even inside one of its values: the country ended.
     if (const std::size_t at = countryNamed(r, name); at != kNone) closeFrom(r, at, line, true);
     if (r.valueAt != kNone) {  // an element inside a value
@@ -341,7 +347,8 @@ void startTag(TagReading& r) {
             r.field = -1;
             r.valueAt = kNone;
             r.scan.wantText = false;
-        } else if (line > r.value.line && r.blankAfter && r.firstLine != std::string::npos) {
+        } else if (line > r.value.line && r.blankAfter && r.firstLine != std::string::npos &&
+                   valueName(name, spelling, field)) {  // another value: this one ended with its line
             closeFrom(r, r.valueAt, line, true);
         } else {
             r.value.markup = true;
@@ -358,8 +365,6 @@ void startTag(TagReading& r) {
     e.field = -1;
     e.weak = e.holdsCountry = false;
     e.others = 0;
-    TagText spelling;
-    int field = -1;
     if (!valueName(name, spelling, field)) return;
     if (r.valueAt != kNone) return lose(r, FindingKind::kInValue, field, lineOnly(line), r.open[r.valueAt].line);
     e.field = field;
@@ -369,10 +374,12 @@ void startTag(TagReading& r) {
 
 void attributeName(TagReading& r) {
     if (r.inAttribute) endAttribute(r);
+    r.scan.quoted = false;
     TagText spelling;
     int field = -1;
     if (r.counted || !valueName(r.scan.name, spelling, field)) return;
     const std::size_t at = r.depth - 1;
+    if (r.open[at].weak) r.open[at].field = -1, r.open[at].weak = false;  // a riik with values is no name
     if (r.open[at].field >= 0 || r.valueAt != kNone)
         return lose(r, FindingKind::kInValue, field, lineOnly(r.scan.line), r.open[at].line);
     beginValue(r, field, spelling, r.scan.line, at);
@@ -389,9 +396,13 @@ void endStartTag(TagReading& r) {
     }
     const std::size_t at = r.depth - 1;
     const TagElement& e = r.open[at];
-    if (at == 0 && !r.scan.selfClosing && r.file.listLine == 0) {
+    // The list: a riigid is one by its name; until a country comes, the file's first element may be.
+    const bool riigid = nameText(e.name) == "riigid";
+    if (at == 0 && !r.listKnown && (riigid || (!r.scan.selfClosing && r.file.listLine == 0))) {
+        r.listKnown = riigid;
         r.file.listLine = e.line;
         r.file.listTag = nameText(e.name);
+        if (riigid && r.scan.selfClosing) r.file.listEndLine = e.line;
     }
     if (e.field >= 0 && r.valueAt == kNone) beginValue(r, e.field, r.spelling, e.line, at);
     if (r.scan.selfClosing) closeFrom(r, at, r.scan.tagLine, false);
@@ -466,7 +477,16 @@ void endTagLine(TagReading& r) {
 TagFile finishTags(TagReading& r) {
     finishMarkup(r.scan);
     r.file.lines = r.scan.line - 1 + (r.lineHasBytes ? 1 : 0);
-    if (r.inAttribute) endAttribute(r);
+    // A start tag the file ends inside never began its element, unless a value in it was begun.
+    const ScanState state = r.scan.state;
+    const bool inStartTag = state == ScanState::kAttributes || state == ScanState::kAttributeName ||
+                            state == ScanState::kEquals || state == ScanState::kQuoted || state == ScanState::kSlash;
+    if (r.inAttribute) {
+        r.value.cut = true;
+        endAttribute(r);
+    } else if (inStartTag && !r.counted && r.depth > 0) {
+        --r.depth;
+    }
     if (r.valueAt != kNone) r.value.cut = true;
     r.fileEnded = true;
     r.counted = false;

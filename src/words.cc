@@ -21,7 +21,7 @@ struct Sentence {
 };
 
 constexpr const char* kListed = "; the report ends the list at a line whose second character is '/' where a country would open";
-const Sentence kSentences[] = {
+constexpr Sentence kSentences[] = {
     {K::kCut, E, "the file ends inside this country, before its {endTag}"},
     {K::kCutUnread, E, "the file ends inside this country, before its {endTag}: the report does not read it"},
     {K::kRunsOn, E,

@@ -246,7 +246,12 @@ inline std::string grouped(const std::string& digits, std::string_view separator
 // around. plain: as the sample writes it.
 inline std::string writeNumber(Random& random, bool negative, const std::string& whole, std::string fraction,
                                bool plain, bool population) {
+    // One separator between at most three digits and three would read two ways: a zero more says which.
+    const auto settled = [](const std::string& digits, std::string& decimals) {
+        if (digits.size() <= 3 && digits[0] != '0' && decimals.size() == 3) decimals += '0';
+    };
     if (plain) {
+        settled(whole, fraction);
         const std::string text = (negative ? "-" : "") + whole + (fraction.empty() ? "" : "," + fraction);
         return chance(random, 1) ? std::string(300, ' ') + text : text;
     }
@@ -259,6 +264,7 @@ inline std::string writeNumber(Random& random, bool negative, const std::string&
     if (fraction.empty() && chance(random, 10)) fraction = "0";
     if (grouping < 60 || digits.size() <= 3) {
         if (chance(random, 10)) digits = (chance(random, 50) ? "0" : "00") + digits;
+        settled(digits, fraction);
         text = digits;
     } else if (grouping < 75) {
         static const char* const kBlanks[] = {" ", " ", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF"};
@@ -425,23 +431,20 @@ struct Writer {
         if (lineEnds && chance(random, 30)) text = pick(random, kLong);
         put(text);
     }
-    // Another element, which says no country: in the list, or in a country.
+    // Another element, which holds no name, population or area: in the list, or in a country.
     void other(int depth, bool inCountry) {
         static const char* const kOthers[] = {
             "<allikas>Statistikaamet</allikas>",
             "<uuendatud kuupaev=\"2024-01-01\"/>",
             "<lipp/>",
-            "<allikas><nimi>Statistikaamet</nimi><rahvaarv>1</rahvaarv><pindala>2</pindala></allikas>",
-            "<vana><riik><nimi>Preisimaa</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala></riik></vana>",
+            "<allikas><url>stat.ee</url><aasta>2024</aasta></allikas>",
+            "<vana><kood>PR</kood></vana>",
             "<pealinn>Tallinn</pealinn>"};
         std::string text = pick(random, kOthers);
-        // A riik start tag ends an open country, however deep: none inside one.
-        while (inCountry && text.find("<riik>") != std::string::npos) text = pick(random, kOthers);
         if (!inCountry && !sameLine && style.joinPercent < 100 && chance(random, 30)) {
             std::string pad = "\n";
             for (int i = 0; i <= depth; ++i) pad += style.indent;
-            text = "<allikas>" + pad + "<nimi>Statistikaamet</nimi>" + pad + "<aasta>2024</aasta>" + pad +
-                   "<url>x</url>\n";
+            text = "<allikas>" + pad + "<kood>ES</kood>" + pad + "<aasta>2024</aasta>" + pad + "<url>x</url>\n";
             for (int i = 0; i < depth; ++i) text += style.indent;
             text += "</allikas>";
         }
@@ -1085,7 +1088,8 @@ inline std::string describe(const std::string& bytes, const std::vector<Riik>& r
 // cut short); when the file has no i-th country, the last line of the
 // report's i-th group (lines 2 + 5i to 6 + 5i, or to the end of the file).
 //   (a) a misreading: an error, the first at or before that last line;
-//   (b) no misreading: no error (warnings allowed).
+//   (b) no misreading: no error (warnings allowed) but for values no country
+//       holds, which are errors however the report reads the file.
 // Besides: the findings in line order, on lines of the file, each one line of
 // text; their counts as told; the report's count of countries.
 // Empty when it holds; otherwise which side broke.
@@ -1101,11 +1105,15 @@ inline std::string promise(const std::string& bytes, const std::vector<Riik>& re
     if (misread) bound = first < says.size() ? says[first].endLine : std::min<std::uint64_t>(6 + 5 * first, lines);
 
     std::string broken;
-    std::uint64_t errors = 0, warnings = 0, firstError = 0;
+    std::uint64_t errors = 0, warnings = 0, firstError = 0, lost = 0;
     for (std::size_t i = 0; i < checked.findings.size(); ++i) {
         const Told& f = checked.findings[i];
         if (f.severity == Severity::kError) {
             if (errors++ == 0) firstError = f.line;
+            // Values no country holds are errors of the file itself, whatever the report reads.
+            lost += f.kind == FindingKind::kLoose || f.kind == FindingKind::kInRegion ||
+                    f.kind == FindingKind::kInValue || f.kind == FindingKind::kNested ||
+                    f.kind == FindingKind::kOpenMarkup;
         } else {
             ++warnings;
         }
@@ -1122,7 +1130,7 @@ inline std::string promise(const std::string& bytes, const std::vector<Riik>& re
     else if (misread && firstError > bound)
         broken += "(a) country " + std::to_string(first + 1) + " is misread, ending on line " + std::to_string(bound) +
                   ", and the first error is on line " + std::to_string(firstError) + "; ";
-    if (!misread && errors != 0) broken += "(b) the report reads the file as it says, and an error; ";
+    if (!misread && errors != lost) broken += "(b) the report reads the file as it says, and an error; ";
     return broken;
 }
 
