@@ -12,6 +12,7 @@
 #include "format.h"
 #include "judgement.h"
 #include "riik.h"
+#include "table.h"
 #include "tags.h"
 
 namespace {
@@ -82,6 +83,10 @@ struct Check {
     std::vector<Finding> held;  // findings not yet told, in line order
     std::uint64_t errorsFound = 0;
     bool changed = false;  // a country came since the last pairing
+    // The first line that is not blank, as far as 4 KiB of it, until it is known; a table's header makes the
+    // file one, which the report does not read: told once, and nothing else.
+    std::string first;
+    bool firstKnown = false, table = false;
 };
 
 SeenLine& current(Check& c) { return c.recent[(c.lines + 1) % kRecentLines]; }
@@ -128,7 +133,7 @@ void flush(Check& c, std::uint64_t floor) {
 
 // Keeps a finding to tell in line order, after those of its line found before it.
 void keep(Check& c, Finding&& f) {
-    if (c.result.stopped) return;
+    if (c.result.stopped || (c.table && f.kind != K::kTable)) return;
     if (severityOf(f.kind) == Severity::kError) ++c.errorsFound;
     auto at = c.held.end();
     while (at != c.held.begin() && (at - 1)->line > f.line) --at;
@@ -502,6 +507,7 @@ void piece(void* context, const char* text, std::size_t size) {
         if (c.lines == 0 && std::memchr(text, '\r', into) != nullptr) line.cr = true;  // told for line 1 only
     }
     line.length += size;
+    if (!c.firstKnown) c.first.append(text, std::min(size, std::size_t{4096} - std::min<std::size_t>(c.first.size(), 4096)));
     readTags(c.tags, text, size);
 }
 
@@ -514,6 +520,12 @@ void lineRead(void* context, LineRole role) {
     line.role = role;
     line.values = c.tags.valueLine == n;
     endTagLine(c.tags);
+    if (!c.firstKnown && c.first.find_first_not_of(" \t\r") != std::string::npos) {
+        c.firstKnown = true;
+        if (line.length <= 4096 && isTableHeader(c.first)) keep(c, findingAt(K::kTable, n));
+        c.table = line.length <= 4096 && isTableHeader(c.first);
+    }
+    if (!c.firstKnown) c.first.clear();
     const TagFile& file = c.tags.file;
     if (role == LineRole::kHeader && file.listLine == 1 && c.tags.scan.byteOrderMark)
         keep(c, findingAt(K::kByteOrderMark, 1));

@@ -96,6 +96,8 @@ enum class FindingKind : std::uint8_t {
     kFixRoundedPeople,   // told once: populations rounded to hundreds, as asked
     kFixRoundedAreas,    // told once: areas rounded to whole km², as asked
     kTable,              // a table, which the report does not read
+    kTableError,         // what the table reading refuses (said: its words)
+    kTableWarning,       // what it tells (said: its words)
     kCount
 };
 

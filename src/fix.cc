@@ -7,12 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "table.h"
 #include "tags.h"
 
 namespace {
 
 constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
 constexpr std::size_t kMostDeferred = 64;
+
+// What the input is, decided by its first line that is not blank: a table when it holds no '<' and a
+// separator or names a name, a population and an area column, or when the file's first bytes are
+// UTF-16 or UTF-32 (the table reading refuses those, saying so).
+enum class Input { kUndecided, kTags, kTable };
+constexpr std::size_t kMostUndecided = std::size_t{1} << 16;
 
 struct Fix {
     const FixOptions* options = nullptr;
@@ -31,6 +38,10 @@ struct Fix {
     std::uint64_t lastLine = 0;  // the last line of the last country
     double thousands = 0, area = 0, most = 0;
     std::vector<Finding> deferred;  // numbers read two ways, told at the end if still unsettled (the first few)
+    Input input = Input::kUndecided;
+    std::string undecided;  // the lines read before it is decided, each ended by '\n' but the last
+    TagReading tags;
+    TableReading table;
 };
 
 void tell(Fix& f, const Finding& finding) {
@@ -101,20 +112,99 @@ void country(void* context, TagCountry&& t) {
     if (!f.result.refused && !f.waiting) write(f, j);
 }
 
-// Reads the input once, by its tags.
+// A table's row, as a country the tags could say.
+void row(void* context, const TableRow& r) {
+    TagCountry t;
+    t.line = r.line;
+    t.endLine = r.lastLine;
+    const std::string* texts[] = {&r.nimi, &r.rahvaarv, &r.pindala};
+    for (int i = 0; i < kFields; ++i) {
+        TagText& v = t.values[i];
+        v.present = true;
+        v.line = r.line;
+        v.endLine = r.lastLine;
+        v.text = *texts[i];
+        v.cut = (i == 1 && r.rahvaarvCut) || (i == 2 && r.pindalaCut);
+    }
+    country(context, std::move(t));
+}
+
+void note(void* context, const TableNote& n) {
+    Finding f = findingAt(n.refuses ? FindingKind::kTableError : FindingKind::kTableWarning, std::max<std::uint64_t>(n.line, 1));
+    f.said = describe(n);
+    told(context, f);
+}
+
+void feed(Fix& f, const char* text, std::size_t size) {
+    if (f.input == Input::kTable)
+        readTable(f.table, text, size);
+    else
+        readTags(f.tags, text, size);
+}
+
+void endLine(Fix& f) {
+    if (f.input == Input::kTable)
+        endTableLine(f.table);
+    else
+        endTagLine(f.tags);
+}
+
+// The lines read so far go to the reading decided on.
+void decide(Fix& f, Input input) {
+    f.input = input;
+    std::string_view rest = f.undecided;
+    for (std::size_t lf; (lf = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(lf + 1)) {
+        feed(f, rest.data(), lf);
+        endLine(f);
+    }
+    feed(f, rest.data(), rest.size());
+    f.undecided = std::string();
+}
+
+void piece(void* context, const char* text, std::size_t size) {
+    Fix& f = *static_cast<Fix*>(context);
+    if (f.input != Input::kUndecided) return feed(f, text, size);
+    f.undecided.append(text, size);
+    const std::size_t line = f.undecided.rfind('\n') + 1;  // npos + 1: 0
+    if (nonUtf8Look(std::string_view(f.undecided).substr(0, kTableHead)).rfind("UTF-", 0) == 0)
+        return decide(f, Input::kTable);
+    if (f.undecided.find('<', line) != std::string::npos || f.undecided.size() > kMostUndecided)
+        decide(f, Input::kTags);
+}
+
+void lineEnded(Fix& f) {
+    if (f.input != Input::kUndecided) return endLine(f);
+    const std::string_view line = std::string_view(f.undecided).substr(f.undecided.rfind('\n') + 1);
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) {
+        f.undecided += '\n';
+        return;
+    }
+    // A first line with a separator and no markup is a table's header even when it lacks a column: the
+    // table reading then says which.
+    const bool table = isTableHeader(line) || (line.find('<') == std::string_view::npos &&
+                                              line.find_first_of(",;\t") != std::string_view::npos);
+    decide(f, table ? Input::kTable : Input::kTags);
+    endLine(f);
+}
+
+// Reads the input once, by its tags or as a table.
 void readOnce(Fix& f) {
-    TagReading tags = tagReading(TagSink{&f, country, told});
-    LineWatch watch{&tags, [](void* r, const char* text, std::size_t size) {
-                        readTags(*static_cast<TagReading*>(r), text, size);
-                    }};
+    f.input = Input::kUndecided;
+    f.tags = tagReading(TagSink{&f, country, told});
+    f.table = tableReading(TableSink{&f, row, note});
+    LineWatch watch{&f, piece};
     f.in->watch = &watch;
-    while (skipLine(*f.in)) endTagLine(tags);
+    while (skipLine(*f.in)) lineEnded(f);
     f.in->watch = nullptr;
     f.result.read = !f.in->failed;
-    const TagFile file = finishTags(tags);
+    if (f.input == Input::kUndecided) decide(f, Input::kTags);
+    const TagFile file = f.input == Input::kTags ? finishTags(f.tags) : TagFile();
+    const TableFile table = f.input == Input::kTable ? finishTable(f.table) : TableFile();
     if (f.again || !f.result.read) return;
-    const std::uint64_t last = file.listEndLine != 0 ? file.listEndLine : std::max<std::uint64_t>(file.lines, 1);
-    if (file.countries == 0) tell(f, findingAt(FindingKind::kNoCountry, 1));
+    const std::uint64_t last =
+        file.listEndLine != 0 ? file.listEndLine : std::max<std::uint64_t>({file.lines, table.lines, 1});
+    if (f.result.countries == 0 && (f.input == Input::kTags || !f.result.refused))
+        tell(f, findingAt(FindingKind::kNoCountry, 1));
     if (!f.units.people && !f.units.thousands && likelyPeople(f.thousands, f.area, f.most)) {
         Finding n = findingAt(FindingKind::kFixPeople, last);
         char density[32];

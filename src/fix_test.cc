@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,87 @@ TEST(Fix, ReadsAFileAgainWhenALaterNumberSettlesAnEarlierOne) {
     EXPECT_FALSE(result.refused);
     EXPECT_EQ(result.countries, 3u);
     EXPECT_EQ(text, layout({{"A", "1,0", "1"}, {"B", "1,0", "45227"}, {"C", "1,5", "1"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// Tables: each is written in the layout of its countries, or refused.
+TEST(Fix, ReadsTables) {
+    const std::string two = layout({{"Eesti", "1365,9", "45227"}, {"L\xC3\xA4ti", "1883,0", "64589"}});
+    struct {
+        const char* name;
+        std::string bytes;
+        std::string written;  // empty: refused, with the errors' kinds
+        std::vector<K> errors = {};
+        FixOptions options = {};
+    } const cases[] = {
+        {"commas, English headers", "country,population,area\nEesti,1365.9,45227\nL\xC3\xA4ti,1883,64589\n", two},
+        {"semicolons, decimal commas, Estonian headers, CR LF, a byte-order mark",
+         "\xEF\xBB\xBFnimi;rahvaarv;pindala\r\nEesti;1365,9;45227\r\nL\xC3\xA4ti;1883,0;64589\r\n", two},
+        {"tabs, people, an index column as pandas writes it",
+         "\tname\tpop\tkm2\n0\tEesti\t1365900\t45227\n1\tL\xC3\xA4ti\t1883000\t64589\n", two, {},
+         with(true, false, false)},
+        {"quoted fields with separators, quotes and line ends",
+         "Name,Population,Area\n\"Eesti\",\"1,365.9\",45227\n\"L\xC3\xA4ti, \"\"the\"\"\",1883,\"64,589\"\n",
+         layout({{"Eesti", "1365,9", "45227"}, {"L\xC3\xA4ti, \"the\"", "1883,0", "64589"}})},
+        {"a missing column", "name,population\nEesti,1365.9\n", "", {K::kTableError}},
+        {"a row with a field too many", "name,population,area\nEesti,1365.9,45,227\n", "", {K::kTableError}},
+        {"UTF-16", std::string("\xFF\xFEn\0a\0m\0e\0", 10), "", {K::kTableError}},
+        {"a lone comma in a number, settled by no other", "name;pop;area\nEesti;1365;45,227\n", "",
+         {K::kFixAmbiguous}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Fixed got = fixBytes(c.bytes, c.options);
+        EXPECT_EQ(got.text, c.written) << errorsIn(got);
+        std::vector<K> errors;
+        for (const Finding& f : got.findings)
+            if (severityOf(f.kind) == Severity::kError) errors.push_back(f.kind);
+        EXPECT_EQ(errors, c.errors) << errorsIn(got);
+    }
+}
+
+// Random countries written as a table, any way a table is written, come out as the same countries in the
+// layout.
+TEST(Fix, ATableOfRandomCountriesIsWrittenAsItsCountries) {
+    std::mt19937 random(31);
+    const auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+    static const char* const kWords[] = {"Eesti", "L\xC3\xA4ti", "C\xC3\xB4te d'Ivoire", "Bosnia, Herzegovina",
+                                         "\"Kuu\"", "A & B", " Saint ", "\xE6\x97\xA5\xE6\x9C\xAC", "x;y", "t\tu"};
+    static const char* const kHeads[3][4] = {{"nimi", "Name", "COUNTRY", " riik "},
+                                             {"rahvaarv", "Population", "pop", "POP"},
+                                             {"pindala", "area", "Area_km2", "km2"}};
+    for (int round = 0; round < 400; ++round) {
+        const std::string separator(1, ",;\t"[below(3)]);
+        const bool people = below(2) == 0, comma = below(2) == 0, index = below(3) == 0;
+        const std::string end = below(4) == 0 ? "\r\n" : "\n";
+        const auto field = [&](std::string text) {  // quoted where it must be, and by chance
+            if (text.find_first_of("\"\n\r\t" + separator) == std::string::npos && below(4) != 0) return text;
+            for (std::size_t at = 0; (at = text.find('"', at)) != std::string::npos; at += 2) text.insert(at, "\"");
+            return "\"" + text + "\"";
+        };
+        std::string table = std::string(below(8) == 0 ? "\xEF\xBB\xBF" : "") + (index ? "id" + separator : "") +
+                            field(kHeads[0][below(4)]) + separator + field(kHeads[1][below(4)]) + separator +
+                            field(kHeads[2][below(4)]) + end;
+        std::vector<std::vector<std::string>> countries;
+        for (unsigned n = 1 + below(6); n > 0; --n) {
+            const std::string name = kWords[below(std::size(kWords))], area = std::to_string(1 + below(5000000));
+            // People, rounded to hundreds a half up; or thousands with one decimal.
+            const unsigned count = people ? below(2000000000) : below(30000000);
+            const unsigned tenths = people ? (count + 50) / 100 : count;
+            const std::string population =
+                people ? std::to_string(count)
+                       : std::to_string(count / 10) + (comma ? "," : ".") + std::to_string(count % 10);
+            countries.push_back({name, std::to_string(tenths / 10) + "," + std::to_string(tenths % 10), area});
+            table += (index ? std::to_string(n) + separator : "") + field(name) + separator + field(population) +
+                     separator + field(area) + end;
+            if (below(10) == 0) table += end;  // a blank line between rows
+        }
+        const Fixed got = fixBytes(table, with(people, !people, false));
+        ASSERT_EQ(got.text, layout(countries)) << table << errorsIn(got);
+    }
 }
 
 }  // namespace

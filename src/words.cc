@@ -218,6 +218,8 @@ constexpr Sentence kSentences[] = {
     {K::kFixRoundedAreas, W,
      "the area {said} is written as {meant}: areas with a fraction are rounded to whole km², a half up, as "
      "--round-areas asks (told once)"},
+    {K::kTableError, E, "{saidText}"},
+    {K::kTableWarning, W, "{saidText}"},
     {K::kTable, E,
      "this is a table, and the report reads no table: tihedus-check --fix writes its countries in the layout the "
      "report reads"},
