@@ -4,42 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "utf8.h"
+
 namespace {
-
-// The length of the well-formed UTF-8 sequence at text[at], 0 when there is none.
-std::size_t sequenceLength(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) return 0;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-    return length;
-}
-
-std::uint32_t codePoint(std::string_view text, std::size_t at, std::size_t length) {
-    const auto byte = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(text[at + i]));
-    };
-    if (length == 2) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-    if (length == 3) return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
-}
 
 bool hidden(std::uint32_t c) {
     return (c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
@@ -69,18 +36,17 @@ std::string quoteText(std::string_view text, std::size_t most, bool more) {
             out += escape;
         } else if (c < 0x80) {
             out += static_cast<char>(c);
-        } else if (const std::size_t length = sequenceLength(text, at); length == 0) {
+        } else if (const Utf8 read = readUtf8(text, at); !read.valid) {
             std::snprintf(escape, sizeof escape, "\\x%02X", c);
             out += escape;
         } else {
-            const std::uint32_t point = codePoint(text, at, length);
-            if (hidden(point)) {
-                std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(point));
+            if (hidden(read.point)) {
+                std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(read.point));
                 out += escape;
             } else {
-                out.append(text.substr(at, length));
+                out.append(text.substr(at, read.length));
             }
-            at += length;
+            at += read.length;
             continue;
         }
         ++at;
