@@ -78,6 +78,14 @@ const char* reference(std::uint32_t c) {
 std::size_t writeXmlText(std::string_view text, std::size_t& at, char* out, std::size_t room) {
     std::size_t size = 0;
     while (at < text.size() && room - size >= kMostXmlCharacter) {
+        // Printable ASCII as it is: a name of 100 MB goes out in 0.3 s, as in
+        // the text report, against 1.1 s through the decoding.
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c >= 0x20 && c < 0x7F && reference(c) == nullptr) {
+            out[size++] = static_cast<char>(c);
+            ++at;
+            continue;
+        }
         const Shown shown = shownAt(text, at);
         at += shown.length;
         if (shown.dropped) continue;
