@@ -9,7 +9,10 @@
 namespace {
 
 // What a text's character at a place is written as: its code point (U+FFFD
-// where the bytes are no character XML allows), or none for a control.
+// where the bytes are no character XML allows), or none for a control. The
+// bidirectional embeddings, overrides and isolates count as controls: one
+// of them turns the rest of a name around, and "\u202Eevil" would show as
+// "live".
 struct Shown {
     std::uint32_t point;
     std::size_t length;
@@ -20,7 +23,9 @@ Shown shownAt(std::string_view text, std::size_t at) {
     const Utf8 read = readUtf8(text, at);
     if (!read.valid || read.point == 0xFFFE || read.point == 0xFFFF) return {0xFFFD, read.length, false};
     const std::uint32_t c = read.point;
-    return {c, read.length, c < 0x20 || (c >= 0x7F && c <= 0x9F)};
+    const bool control =
+        c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    return {c, read.length, control};
 }
 
 // The width of a character in the picture's 12 px sans-serif, rounded up

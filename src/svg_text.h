@@ -13,7 +13,9 @@ constexpr std::size_t kMostXmlCharacter = 6;
 // wrote; returns the bytes written. & < > " ' are references; a byte
 // sequence that is not UTF-8 is U+FFFD, one for each broken start of a
 // sequence, and so are U+FFFE and U+FFFF, which XML does not allow; control
-// characters (C0, DEL, C1) are dropped. The result is UTF-8 and never markup.
+// characters (C0, DEL, C1) and the bidirectional embeddings, overrides and
+// isolates (U+202A to U+202E, U+2066 to U+2069) are dropped. The result is
+// UTF-8 and never markup.
 std::size_t writeXmlText(std::string_view text, std::size_t& at, char* out, std::size_t room);
 
 // How much of a text the picture shows in `most` pixels of its 12 px

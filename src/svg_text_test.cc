@@ -41,7 +41,9 @@ TEST(XmlText, Table) {
         {"\xEF\xBF\xBE\xEF\xBF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // U+FFFE, U+FFFF
         {"a\x01\x1B[31mb\x7F", "a[31mb"},                                          // C0 and DEL dropped
         {"tab\there\r\n", "tabhere"},
-        {"c1\xC2\x85\xC2\x9B!", "c1!"},  // C1 dropped
+        {"c1\xC2\x85\xC2\x9B!", "c1!"},                            // C1 dropped
+        {"\xE2\x80\xADwrong\xE2\x81\xA6x\xE2\x81\xA9", "wrongx"},  // bidirectional overrides, isolates
+        {"\xE2\x80\x8F\xE2\x80\xA9", "\xE2\x80\x8F\xE2\x80\xA9"},  // a mark and a separator stay
         {"\xC2\xA0\xF0\x9F\x8C\x8D\xE6\x97\xA5", "\xC2\xA0\xF0\x9F\x8C\x8D\xE6\x97\xA5"},
         {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},
     };

@@ -46,10 +46,12 @@ def country_file(groups):
 def shown(name):
     """A name as the picture writes it: U+FFFD for bytes that are no UTF-8
     (one for each broken start of a sequence) and for U+FFFE and U+FFFF,
-    control characters left out."""
+    control characters and bidirectional embeddings, overrides and isolates
+    left out."""
     text = name.decode("utf-8", "replace")
     return "".join("\ufffd" if c in "\ufffe\uffff" else c for c in text
-                   if not (ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F))
+                   if not (ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F or 0x202A <= ord(c) <= 0x202E
+                           or 0x2066 <= ord(c) <= 0x2069))
 
 
 def decode_png(data):
