@@ -24,6 +24,10 @@
 # preset in a worktree of its own): its median time, and the median ratio.
 # It must write the same report.
 #
+# Then the picture: tihedus --svg against the report, both to /dev/null, on
+# files of the same kinds and counts: the median times and their ratio, and
+# the peak memory of each.
+#
 # WINDOWS=1 bench/run.sh ... measures the cross-built Windows programs under
 # Wine instead (the windows-release preset; indicative figures only).
 set -euo pipefail
@@ -171,3 +175,30 @@ if [ ${#counts[@]} -gt 1 ]; then
   echo "(growth from one count to the next of the program's median time and of the floor's; prog/floor is"
   echo " the growth of the paired /floor ratio, which the machine's drift between the counts leaves alone)"
 fi
+
+# The picture: tihedus --svg against the text report, both to /dev/null, on
+# the same files, RUNS pairs taking turns at going first.
+echo
+printf '%-10s %8s %8s %8s %7s %8s %8s %7s\n' kind n report_s svg_s /report rep_MB svg_MB /peak
+for kind in realistic ties; do
+  for n in "${counts[@]}"; do
+    "$generate" "$kind" "$n" 1 "$work/heap" >"$work/ValdoraRiigid.xml"
+    rm -f "$work"/svg-*
+    for ((i = 0; i < runs; i++)); do
+      order=(report svg)
+      ((i % 2 == 0)) || order=(svg report)
+      for step in "${order[@]}"; do
+        option=
+        [ $step = svg ] && option=--svg
+        (cd "$work/a/b" && timed "$work/svg-$step" "$work/svg-$step-peak" \
+          sh -c "exec ${run[*]} '$bin/tihedus$exe' $option > /dev/null")
+      done
+      ratio "$work/svg-svg" "$work/svg-report" "$work/svg-ratio"
+    done
+    peak_report=$(largest "$work/svg-report-peak") peak_svg=$(largest "$work/svg-svg-peak")
+    printf '%-10s %8d %8.3f %8.3f %7.2f %8.1f %8.1f %7.2f\n' "$kind" "$n" "$(median "$work/svg-report")" \
+      "$(median "$work/svg-svg")" "$(median "$work/svg-ratio")" "$(awk -v p="$peak_report" 'BEGIN { print p / 1024 }')" \
+      "$(awk -v p="$peak_svg" 'BEGIN { print p / 1024 }')" "$(awk -v a="$peak_svg" -v b="$peak_report" 'BEGIN { print a / b }')"
+  done
+done
+echo "(tihedus --svg and the report, both to /dev/null: medians of RUNS=$runs pairs, /report pair by pair; peaks the largest)"

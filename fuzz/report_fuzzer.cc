@@ -10,7 +10,10 @@
 //   records are not the countries the file's tags say, or the file holds
 //   values no country holds;
 // - what --fix writes, when it writes, checks clean and is read by the
-//   report as the original file says.
+//   report as the original file says;
+// - the picture (--svg) is UTF-8 without controls, every '<' in it starts
+//   one of its own tags and every '&' one of its references, whatever the
+//   names, and it has a dot with a title for every row.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -26,13 +29,15 @@
 #include "check.h"
 #include "exchange_order.h"
 #include "fix.h"
+#include "number.h"
 #include "quotient.h"
 #include "ranking.h"
 #include "reader.h"
 #include "report.h"
 #include "riik.h"
-#include "number.h"
+#include "svg.h"
 #include "tags.h"
+#include "utf8.h"
 
 namespace {
 
@@ -54,15 +59,50 @@ bool sameRecords(const std::vector<Riik>& a, const std::vector<Riik>& b) {
     return true;
 }
 
-// What the report wrote to a descriptor, read back.
-std::string reportText(float tihe) {
+// What the report, or its picture, wrote to a descriptor, read back.
+std::string reportText(float tihe, bool svg = false) {
     static const int descriptor = memfd_create("report", 0);
     check(descriptor >= 0, "memfd_create");
     check(ftruncate(descriptor, 0) == 0 && lseek(descriptor, 0, SEEK_SET) == 0, "the report file is emptied");
-    check(writeReport(descriptor, tihe, 3), "the report is written");
+    check(svg ? writeSvg(descriptor, tihe, 3, "fuzz <&>.xml") : writeReport(descriptor, tihe, 3),
+          "the report is written");
     std::string text(static_cast<std::size_t>(lseek(descriptor, 0, SEEK_CUR)), '\0');
     check(pread(descriptor, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()), "read back");
     return text;
+}
+
+// Nothing from the file is markup in the picture. Not traced for coverage:
+// its loop over every byte is the checker's, not the code under test, and
+// traced it took a fifth of the corpus's time (21 s against 17 s here).
+__attribute__((no_sanitize("coverage"))) void checkPicture(float tihe) {
+    const std::string svg = reportText(tihe, true);
+    static const char* const kTags[] = {"<?xml ", "<svg ",   "</svg>", "<title>",  "</title>",  "<style>", "</style>",
+                                        "<rect ", "</rect>", "<line ", "<circle ", "</circle>", "<text ",  "</text>"};
+    static const char* const kReferences[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+    const auto startsOne = [&](std::size_t at, const auto& starts) {
+        for (const char* start : starts)
+            if (svg.compare(at, std::string_view(start).size(), start) == 0) return true;
+        return false;
+    };
+    for (std::size_t at = 0; at < svg.size();) {
+        const auto c = static_cast<unsigned char>(svg[at]);
+        if (c >= 0x80) {
+            const Utf8 read = readUtf8(svg, at);
+            check(read.valid && read.point > 0x9F, "the picture is UTF-8 without controls");
+            at += read.length;
+            continue;
+        }
+        check((c >= 0x20 && c != 0x7F) || c == '\n', "the picture is UTF-8 without controls");
+        if (c == '<') check(startsOne(at, kTags), "every '<' in the picture starts one of its tags");
+        if (c == '&') check(startsOne(at, kReferences), "every '&' in the picture starts a reference");
+        ++at;
+    }
+    constexpr std::string_view kDot = "r=\"4\"><title>";
+    std::size_t dots = 0;
+    for (std::size_t at = svg.find(kDot); at != std::string::npos; at = svg.find(kDot, at + 1)) ++dots;
+    const std::size_t rows = riigid.size() > kMostRows ? 2 * kEndRows : riigid.size();
+    check(svg.size() >= 7 && svg.compare(svg.size() - 7, 7, "</svg>\n") == 0, "the picture ends");
+    check(dots == rows, "a dot with a title for every row");
 }
 
 // What the file says by its tags, read on its own.
@@ -305,5 +345,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         begin = end + 1;
     }
     check(line == riigid.size() + 1, "one line per record after the average");
+    checkPicture(tihe);
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "reader.h"
 #include "report.h"
 #include "riik.h"
+#include "svg.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -95,7 +96,7 @@ constexpr const char* kInputPath = "..\\..\\ValdoraRiigid.xml";
 constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
 #endif
 
-constexpr const char* kUsage = "usage: tihedus [--help] [--version] [FILE]";
+constexpr const char* kUsage = "usage: tihedus [--help] [--version] [--svg] [FILE]";
 
 #ifdef _WIN32
 int output = -1;  // standard output's descriptor, checked in start
@@ -178,7 +179,7 @@ std::FILE* openInput(const Input& input) {
     return nullptr;
 }
 
-int run(const Input& input) {
+int run(const Input& input, bool svg) {
     const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
 
     errno = 0;
@@ -221,7 +222,7 @@ int run(const Input& input) {
     setDifferences(tihe);
     bubbleSort();
     errno = 0;
-    if (writeReport(output, tihe, digits)) return 0;
+    if (svg ? writeSvg(output, tihe, digits, input.name) : writeReport(output, tihe, digits)) return 0;
     say("write error", reason(errno));
     return 1;
 }
@@ -240,6 +241,7 @@ std::string help() {
            kInputPath +
            ", two directory levels above the working directory.\n"
            "\n"
+           "  --svg      write the report as an SVG picture instead\n"
            "  --help     show this help and exit\n"
            "  --version  show the version and exit\n"
            "  --         end of options: a FILE that starts with - follows\n"
@@ -255,6 +257,7 @@ std::string help() {
 int start(int argc, ArgChar** argv, const char*) {
     enum { kReport, kHelp, kVersion } what = kReport;
     Input input;
+    bool svg = false;
     Arguments arguments{argc, argv};
     bool option = false;
     for (const ArgChar* arg; what == kReport && (arg = nextArgument(arguments, option)) != nullptr;) {
@@ -263,6 +266,8 @@ int start(int argc, ArgChar** argv, const char*) {
                 what = kHelp;
             } else if (is(arg, "--version")) {
                 what = kVersion;
+            } else if (is(arg, "--svg")) {
+                svg = true;
             } else {
                 say("unknown option '" + shown(arg) + "' (" + kUsage + ")");
                 return 2;
@@ -291,7 +296,7 @@ int start(int argc, ArgChar** argv, const char*) {
         case kVersion: return writeLines("tihedus " TIHEDUS_VERSION "\n") ? 0 : 1;
         case kReport: break;
     }
-    return run(input);
+    return run(input, svg);
 }
 
 // Out of memory (a name larger than the memory there is): exit 1. Only

@@ -17,9 +17,10 @@ windows_program=false
 [[ $program == *.exe ]] && windows_program=true
 
 # An expected text as this program writes it: a Windows program ends each
-# line in CR LF and names its default input ..\..\ValdoraRiigid.xml.
+# line in CR LF and names its default input ..\..\ValdoraRiigid.xml, unless
+# the third argument is "binary" (the same bytes everywhere).
 as_written() {
-  if $windows_program; then
+  if $windows_program && [ "${3:-}" != binary ]; then
     perl -pe 's{\.\./\.\./ValdoraRiigid\.xml}{..\\..\\ValdoraRiigid.xml}g; s/\n/\r\n/' "$1" >"$2"
   else
     cp "$1" "$2"

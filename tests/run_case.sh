@@ -26,6 +26,8 @@
 #                       O_NONBLOCK, read only a second after the start
 #   expected            the exact bytes of standard output
 #   expected-command    a bash script that writes them at the path it is given
+#   binary-output       standard output is the same bytes on every platform,
+#                       its line ends too (a picture): taken as it stands
 #   expected-stderr     the exact bytes of standard error
 #   expected-stderr-windows  what a Windows program writes there instead,
 #                       where the system's reason differs
@@ -187,7 +189,7 @@ if [ "$output" = normal ] || [ "$output" = size-limit ] || [ "$output" = nonbloc
     (cd "$case_dir" && bash "$case_dir/expected-command" "$work/expected") || exit 1
     expected=$work/expected
   fi
-  as_written "$expected" "$work/expected.written"
+  as_written "$expected" "$work/expected.written" "$([ -e "$case_dir/binary-output" ] && echo binary)"
   expected=$work/expected.written
   if [ "$output" = size-limit ]; then
     head -c $((100 * 1024)) "$expected" >"$work/expected.cut"

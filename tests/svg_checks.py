@@ -1,0 +1,267 @@
+"""The picture end to end: svg_checks.py PROGRAM [EMULATOR ...]
+
+Runs `tihedus --svg FILE` and `tihedus FILE` on the sample, on hostile
+names, on densities and averages a logarithmic axis cannot place, on random
+name bytes and on a list long enough for the bounded picture, and checks each
+picture: well-formed XML (xmllint), nothing but the picture's own elements
+and attributes, the dots' titles equal to the report's lines (tabs as
+spaces, the name as the picture writes it), and, rendered by rsvg-convert, a
+PNG of the picture's width and height whose average line stands within 2
+pixels of where the axis puts the average and whose left edge no name
+reaches. Exit 77 (skipped) without xmllint or rsvg-convert.
+"""
+
+import math
+import os
+import random
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+import xml.etree.ElementTree as ET
+
+SVG = "{http://www.w3.org/2000/svg}"
+ELEMENTS = {"svg", "title", "style", "rect", "line", "circle", "text"}
+ATTRIBUTES = {"width", "height", "viewBox", "font-family", "font-size", "class", "x", "y", "x1", "y1", "x2", "y2",
+              "cx", "cy", "r", "fill", "id"}
+failures = []
+
+
+def fail(case, what):
+    failures.append(f"{case}: {what}")
+
+
+def group(name, population, area):
+    return b"<riik>\n<nimi>" + name + b"</nimi>\n<rahvaarv>" + population + b"</rahvaarv>\n<pindala>" + area + \
+        b"</pindala>\n</riik>\n"
+
+
+def country_file(groups):
+    return b"<riigid>\n" + b"".join(group(*g) for g in groups) + b"</riigid>\n"
+
+
+def shown(name):
+    """A name as the picture writes it: U+FFFD for bytes that are no UTF-8
+    (one for each broken start of a sequence) and for U+FFFE and U+FFFF,
+    control characters and bidirectional embeddings, overrides and isolates
+    left out."""
+    text = name.decode("utf-8", "replace")
+    return "".join("\ufffd" if c in "\ufffe\uffff" else c for c in text
+                   if not (ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F or 0x202A <= ord(c) <= 0x202E
+                           or 0x2066 <= ord(c) <= 0x2069))
+
+
+def decode_png(data):
+    """Width, height and rows of RGB(A) pixels of an 8-bit PNG."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    at, chunks, header = 8, [], None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        at += 12 + length
+    width, height, depth, colour = header[:4]
+    assert depth == 8 and colour in (2, 6), header
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(b"".join(chunks))
+    stride = width * channels
+    rows, previous = [], bytes(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        if kind == 2:
+            line = bytearray((a + b) & 0xFF for a, b in zip(line, previous))
+        elif kind in (1, 3, 4):
+            for i in range(stride):
+                left = line[i - channels] if i >= channels else 0
+                if kind == 1:
+                    line[i] = (line[i] + left) & 0xFF
+                elif kind == 3:
+                    line[i] = (line[i] + (left + previous[i]) // 2) & 0xFF
+                else:
+                    up, corner = previous[i], previous[i - channels] if i >= channels else 0
+                    pa, pb, pc = abs(up - corner), abs(left - corner), abs(left + up - 2 * corner)
+                    line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append(line)
+        previous = line
+    return width, height, channels, rows
+
+
+def darkness(rows, channels, x, y):
+    return 255 - max(rows[y][x * channels:x * channels + 3])
+
+
+class Runner:
+    def __init__(self, program, emulator, work):
+        self.command, self.work = emulator + [program], work
+
+    def run(self, args, digits=None):
+        env = dict(os.environ)
+        env.pop("PRINTF_EXPONENT_DIGITS", None)
+        if digits is not None:
+            env["PRINTF_EXPONENT_DIGITS"] = digits
+        done = subprocess.run(self.command + args, cwd=self.work, env=env, capture_output=True)
+        return done.returncode, done.stdout
+
+
+def check_markup(case, root, svg):
+    for element in root.iter():
+        tag = element.tag.replace(SVG, "")
+        if tag not in ELEMENTS:
+            fail(case, f"element {element.tag}")
+        for name, value in element.attrib.items():
+            ours = re.fullmatch(r"[0-9. ]*|[A-Za-z ]{1,3}|sans-serif|#fff|average", value)
+            if name not in ATTRIBUTES or not ours:
+                fail(case, f"attribute {name}={value!r}")
+    style = root.find(SVG + "style").text
+    if "url(" in style or "@import" in style or b"<!" in svg or b"<?xml-" in svg:
+        fail(case, "a reference out of the document")
+
+
+def check_titles(case, root, report, bounded):
+    lines = report.replace(b"\r\n", b"\n").split(b"\n")[1:-1]
+    want = []
+    for line in lines:
+        difference, density, name = line.split(b"\t", 2)
+        want.append(f"{difference.decode()} {density.decode()} {shown(name)}")
+    if bounded:
+        want = want[:25] + want[-25:]
+    got = [circle.find(SVG + "title").text or "" for circle in root.iter(SVG + "circle")
+           if circle.find(SVG + "title") is not None]
+    if got != want:
+        wrong = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
+        fail(case, f"{len(got)} titles, {len(want)} report lines; first to differ, {wrong}: "
+                   f"{got[wrong:wrong + 1]!r} against {want[wrong:wrong + 1]!r}")
+
+
+def axis_x(root, value):
+    """Where the axis puts a value: between its outermost labelled powers of
+    ten, on a logarithmic scale."""
+    texts = [t for t in root.iter(SVG + "text") if t.get("class") == "m"]
+    top = min(float(t.get("y")) for t in texts)
+    ticks = []
+    for t in texts:
+        try:
+            ticks.append((float(t.get("x")), float(t.text)))
+        except ValueError:
+            pass  # a margin's name
+    ticks = sorted(set((x, v) for x, v in ticks if v > 0))
+    (xa, va), (xb, vb) = ticks[0], ticks[-1]
+    assert top > 0 and vb > va
+    return xa + (math.log10(value) - math.log10(va)) / (math.log10(vb) - math.log10(va)) * (xb - xa)
+
+
+def check_rendering(case, root, svg, average, work):
+    png = os.path.join(work, "picture.png")
+    with open(os.path.join(work, "picture.svg"), "wb") as f:
+        f.write(svg)
+    done = subprocess.run(["rsvg-convert", "-o", png, os.path.join(work, "picture.svg")], capture_output=True)
+    if done.returncode != 0:
+        fail(case, f"rsvg-convert: {done.stderr.decode(errors='replace')}")
+        return
+    with open(png, "rb") as f:
+        width, height, channels, rows = decode_png(f.read())
+    if (width, height) != (int(root.get("width")), int(root.get("height"))):
+        fail(case, f"rendered {width} x {height}, the picture says {root.get('width')} x {root.get('height')}")
+        return
+    if any(darkness(rows, channels, x, y) > 60 for x in range(4) for y in range(height)):
+        fail(case, "something reaches the left edge: a name cut off")
+    if average is None:
+        return
+    want = axis_x(root, average)
+    columns = range(max(0, int(want) - 20), min(width, int(want) + 20))
+    counts = {x: sum(darkness(rows, channels, x, y) > 190 for y in range(height)) for x in columns}
+    most = max(counts.values())
+    line = [x for x in columns if counts[x] >= 0.9 * most]
+    got = sum(line) / len(line) + 0.5  # the middle of the line's pixels
+    if most < height / 2 or abs(got - want) > 2:
+        fail(case, f"the average line stands at {got} ({most} dark pixels high), the axis puts it at {want:.1f}")
+
+
+def check(runner, case, name, data, digits=None, bounded=False, render=True, average=None):
+    with open(os.path.join(runner.work, name), "wb") as f:
+        f.write(data)
+    code, svg = runner.run(["--svg", name], digits)
+    report_code, report = runner.run([name], digits)
+    if code != 0 or report_code != 0:
+        fail(case, f"exit {code}, the report's {report_code}")
+        return None
+    lint = subprocess.run(["xmllint", "--noout", "-"], input=svg, capture_output=True)
+    if lint.returncode != 0:
+        fail(case, f"xmllint: {lint.stderr.decode(errors='replace')[:500]}")
+        return None
+    root = ET.fromstring(svg)
+    check_markup(case, root, svg)
+    check_titles(case, root, report, bounded)
+    average_text = report.split(b"\n")[0].rstrip(b"\r").split(b" = ")[1].decode()
+    if average is not None and average_text != average:
+        fail(case, f"the average is {average_text}")
+    average = float(average_text)
+    placed = math.isfinite(average) and average > 0
+    if (root.find(f".//{SVG}line[@id='average']") is not None) != placed:
+        fail(case, f"an average of {average_text} with{'out' if placed else ''} its line")
+    if not placed and f"Keskmine tihedus = {average_text}" not in root.find(SVG + "title").text:
+        fail(case, f"the title does not say the average {average_text}")
+    if render:
+        check_rendering(case, root, svg, average if placed else None, runner.work)
+    return root
+
+
+def hostile_names():
+    names = [b"a>b\"c'd&e", b"&lt;script&gt;alert(1)&lt;/script&gt;", b"]]>", b"\xff\xfe bad", b"cut \xc3",
+             b"\xe2\x82 three", b"over\xc0\xaflong", b"sur\xed\xa0\x80rogate", b"\xf4\x90\x80\x80big",
+             b"ctl\x01\x1b[31mred\x7f", b"c1\xc2\x85\xc2\x9bx", b"non\xef\xbf\xbechar", b"L\xc3\xa4ti",
+             b"\xe6\x97\xa5\xe6\x9c\xac", b"emoji \xf0\x9f\x8c\x8d", b"tab\there", b"  spaced  out  ",
+             b"W" * 300, b"\xd8\xa7\xd9\x84\xd8\xb9\xd8\xb1\xd8\xa7\xd9\x82", b"\xe2\x80\xaeevil"]
+    return [(n, b"%d,%d" % (7 * i + 1, i % 10), b"%d" % (13 * i + 5)) for i, n in enumerate(names)]
+
+
+def margins():
+    return [(b"Zero area", b"5,0", b"0"), (b"Nothing at all", b"0,0", b"0"), (b"Nobody", b"0,0", b"100"),
+            (b"Negative", b"5,0", b"-100"), (b"Below zero", b"-5,0", b"10"), (b"Usual", b"5,0", b"10"),
+            (b"Dense", b"50000,0", b"1")]
+
+
+def main():
+    program, emulator = sys.argv[1], sys.argv[2:]
+    for tool in ("xmllint", "rsvg-convert"):
+        if shutil.which(tool) is None:
+            print(f"skipped: no {tool} here")
+            return 77
+    source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    with open(os.path.join(source, "ValdoraRiigid.xml"), "rb") as f:
+        sample = f.read()
+    generator = random.Random(30)
+    random_names = [(bytes(generator.choice(b"ab \t\x00\x01\x7f\x80\xbf\xc3\xa4\xe2\x82\xac\xed\xf0\x9f\xff&\"'>")
+                           for _ in range(generator.randrange(12))), b"%d,0" % generator.randrange(1000),
+                     b"%d" % generator.randrange(1, 1000)) for _ in range(300)]
+    many = [(b"Riik %d" % i, b"%d,%d" % (generator.randrange(10 ** 6), i % 10), b"%d" % generator.randrange(-2, 10 ** 5))
+            for i in range(1001)]
+    with tempfile.TemporaryDirectory() as work:
+        runner = Runner(os.path.abspath(program), emulator, work)
+        check(runner, "sample", "ValdoraRiigid.xml", sample)
+        root = check(runner, "hostile names", "a&b'c.xml", country_file(hostile_names() + margins()))
+        if root is not None and not root.find(SVG + "title").text.startswith("a&b'c.xml: 27 countries"):
+            fail("hostile names", f"the title is {root.find(SVG + 'title').text!r}")
+        check(runner, "random name bytes", "random.xml", country_file(random_names), render=False)
+        nothing, nobody = (b"Nothing at all", b"0,0", b"0"), (b"Nobody", b"0,0", b"100")
+        averages = {"0": [(b"A", b"0,0", b"10"), nobody, nothing], "-500": [(b"A", b"5,0", b"-10"), nothing],
+                    "inf": [(b"A", b"5,0", b"10"), (b"B", b"1,0", b"-10"), nothing],
+                    "-inf": [(b"A", b"-5,0", b"10"), (b"B", b"1,0", b"-10")], "nan": [nothing]}
+        for average, groups in averages.items():
+            check(runner, f"an average of {average}", "average.xml", country_file(groups), average=average)
+        for digits in (None, "2"):
+            check(runner, f"1001 countries, exponent digits {digits}", "many.xml", country_file(many), digits, True,
+                  digits is None)
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
