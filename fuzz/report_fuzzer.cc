@@ -117,8 +117,8 @@ void keepSaid(void* context, TagCountry&& country) {
 // The numbers a country's tags say, worked out here on their own: the
 // population in people through the C library's correctly rounded strtof,
 // the area as a whole number of 32 bits. A lone separator before three
-// digits is settled by the file's other numbers, in file order, or the
-// country is not clear.
+// digits groups thousands where the file's numbers before it use the other
+// mark as their decimal separator; otherwise the country is not clear.
 struct Marks {
     char decimal = 0;
     bool both = false;
@@ -133,8 +133,8 @@ bool saidNumbers(const TagCountry& t, Marks& marks, float& people, std::int32_t&
     }
     for (TagNumber& x : n) {
         if (!x.number || !x.ambiguous) continue;
-        if (marks.decimal == 0 || marks.both) return false;
-        if (marks.decimal != x.mark) x.decimals = 0;  // it groups thousands
+        if (marks.decimal == 0 || marks.both || marks.decimal == x.mark) return false;
+        x.decimals = 0;  // the file's decimal mark is the other: this one groups thousands
     }
     const TagNumber &p = n[0], &a = n[1];
     if (!p.number || !a.number) return false;

@@ -297,3 +297,145 @@ TEST(CheckCountries, StopsWhenTheSinkRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines of a file, and back.
+std::vector<std::string> linesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t lf = bytes.find('\n', at);
+        lines.push_back(bytes.substr(at, lf - at));
+        at = lf == std::string::npos ? bytes.size() : lf + 1;
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\n";
+    return bytes;
+}
+
+// The first error's advice, done as it says: false where it says nothing this can do.
+bool follow(const Finding& f, std::vector<std::string>& lines, const std::string& missing) {
+    const auto at = [&](std::uint64_t n) -> std::string& { return lines[static_cast<std::size_t>(n - 1)]; };
+    const auto split = [&](std::uint64_t n, const std::string& tag) {  // a line break before the tag
+        const std::size_t where = at(n).find(tag, 1);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(n), at(n).substr(where));
+        at(n).resize(where);
+    };
+    static const char* const kTags[] = {"<nimi>", "<rahvaarv>", "<pindala>"};
+    static const char* const kParts[] = {"<riik>", "<nimi>", "<rahvaarv>", "<pindala>", "</riik>"};
+    switch (f.kind) {
+        case FindingKind::kListLater:
+        case FindingKind::kLinesTooMany:
+        case FindingKind::kLineTooMany: {
+            const std::uint64_t from = f.kind == FindingKind::kListLater ? 1 : f.lines[0];
+            const std::uint64_t count = f.kind == FindingKind::kLineTooMany ? 1 : f.count;
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(from - 1),
+                        lines.begin() + static_cast<std::ptrdiff_t>(from - 1 + count));
+            return true;
+        }
+        case FindingKind::kPopulationSlip:
+        case FindingKind::kPopulationRound:
+        case FindingKind::kAreaSlip:
+        case FindingKind::kAreaSlipFraction:
+        case FindingKind::kAmbiguous:  // its first reading: the thousands grouped
+            at(f.line) = f.fix;
+            return true;
+        case FindingKind::kValueEarly: split(f.line, kTags[f.field]); return true;
+        case FindingKind::kTwoOnALine: split(f.line, kParts[f.other + 1]); return true;
+        case FindingKind::kValueOrder: {  // the value read too early moves to just after the one before it
+            const std::string moved = at(f.lines[0]);
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(f.lines[0] - 1));
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(f.line - 1), moved);
+            return true;
+        }
+        case FindingKind::kListEnd: at(f.line).erase(0, at(f.line).find('<')); return true;
+        case FindingKind::kMadeUpListEnd: at(f.lines[2]).erase(0, at(f.lines[2]).find('<')); return true;
+        case FindingKind::kMissingRead:  // added on a line of its own after the value before it
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(f.line + f.field), missing);
+            return true;
+        default: return false;
+    }
+}
+
+// A file with one slip, its first error's advice followed: the check then finds no error, and the report
+// reads what the file means (what the advice settles, for a number the layout cannot hold).
+TEST(CheckCountries, AdviceFollowedMakesTheFileRight) {
+    const std::string b = group("B", "1883,0", "64589"), c = group("C", "2794,1", "65300");
+    const std::string meant = list(kEesti + b + c);
+    struct {
+        const char* name;
+        std::string bytes;
+        std::string after;            // what the file means, in the layout
+        std::string missing = {};     // a line the slip left out, which the advice says to add
+    } const cases[] = {
+        {"a declaration as line 1", "<?xml version=\"1.0\"?>\n" + meant, meant},
+        {"a blank line between two countries", list(kEesti + "\n" + b + c), meant},
+        {"three lines too many", list(kEesti + "<!--\nnote\n-->\n" + b + c), meant},
+        {"a point in a population", list(group("Eesti", "1365.9", "45227") + b + c), meant},
+        {"two decimals of thousands", list(group("Eesti", "1365,95", "45227") + b + c),
+         list(group("Eesti", "1366,0", "45227") + b + c)},
+        {"a grouped area", list(group("Eesti", "1365,9", "45 227") + b + c), meant},
+        {"a thousands separator in an area", list(group("Eesti", "1365,9", "45,227") + b + c), meant},
+        {"the population and area swapped",
+         list("<riik>\n<nimi>Eesti</nimi>\n<pindala>45227</pindala>\n<rahvaarv>1365,9</rahvaarv>\n</riik>\n" + b + c),
+         meant},
+        {"the area and the country's end on one line",
+         list("<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n<pindala>45227</pindala></riik>\n" + b + c),
+         meant},
+        {"the country's start and its name on one line",
+         list("<riik><nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n<pindala>45227</pindala>\n</riik>\n" + b + c),
+         meant},
+        {"a comment line in a country",
+         list("<riik>\n<nimi>Eesti</nimi>\n<!-- 2024 -->\n<rahvaarv>1365,9</rahvaarv>\n<pindala>45227</pindala>\n"
+              "</riik>\n" +
+              b + c),
+         meant},
+        {"an indented end line with lines after it", "<riigid>\n" + kEesti + b + c + "  </riigid>\n<!--\n1\n2\n3\n-->\n",
+         meant + "<!--\n1\n2\n3\n-->\n"},
+        {"a missing area line",
+         list("<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n</riik>\n" + b + c), meant,
+         "<pindala>45227</pindala>"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Checked before = check(k.bytes);
+        ASSERT_GT(before.result.errors, 0u);
+        std::string all;
+        Finding first;
+        LineInput in = memoryInput(k.bytes);
+        checkCountries(in, 3, {&first, [](void* context, const Finding& f) {
+                                   auto& kept = *static_cast<Finding*>(context);
+                                   if (kept.kind == FindingKind::kCount && severityOf(f.kind) == Severity::kError)
+                                       kept = f;
+                                   return true;
+                               }});
+        for (const Found& f : before.findings) all += std::to_string(f.line) + ": " + f.message + "\n";
+        std::vector<std::string> lines = linesOf(k.bytes);
+        ASSERT_TRUE(follow(first, lines, k.missing)) << all;
+        const std::string after = joined(lines);
+        const Checked again = check(after);
+        EXPECT_EQ(again.result.errors, 0u) << all << after;
+        const auto records = [](const std::string& bytes) {
+            riigid.clear();
+            LineInput file = memoryInput(bytes);
+            float rahvas = 0;
+            std::int64_t pind = 0;
+            readCountries(file, rahvas, pind);
+            return std::move(riigid);
+        };
+        const std::vector<Riik> got = records(after), want = records(k.after);
+        ASSERT_EQ(got.size(), want.size()) << after;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].nimi, want[i].nimi) << after;
+            EXPECT_EQ(got[i].rahvaarv, want[i].rahvaarv) << after;
+            EXPECT_EQ(got[i].pindala, want[i].pindala) << after;
+        }
+        riigid.clear();
+    }
+}
+
+}  // namespace

@@ -37,7 +37,9 @@ struct Fix {
     bool toldRounding[2] = {};
     std::uint64_t lastLine = 0;  // the last line of the last country
     double thousands = 0, area = 0, most = 0;
-    std::vector<Finding> deferred;  // numbers read two ways, told at the end if still unsettled (the first few)
+    // Numbers read two ways, told at the end if the file never says which (the first few), with their marks.
+    std::vector<std::pair<Finding, char>> deferred;
+    std::string marks;  // the marks of all of them
     Input input = Input::kUndecided;
     std::string undecided;  // the lines read before it is decided, each ended by '\n' but the last
     TagReading tags;
@@ -99,7 +101,9 @@ void country(void* context, TagCountry&& t) {
     if (j.problem.kind == FindingKind::kAmbiguous) {  // settled, perhaps, by a later number
         Finding d = j.problem;
         d.kind = FindingKind::kFixAmbiguous;
-        if (f.deferred.size() < kMostDeferred) f.deferred.push_back(std::move(d));
+        const char mark = j.numbers[d.field - 1].mark;
+        if (f.deferred.size() < kMostDeferred) f.deferred.emplace_back(std::move(d), mark);
+        if (f.marks.find(mark) == std::string::npos) f.marks += mark;
         f.waiting = true;
         return;
     }
@@ -234,14 +238,14 @@ FixResult fixCountries(LineInput& in, const FixOptions& options, const ByteSink&
     add(f, {"<riigid>"});
     readOnce(f);
     if (!f.result.read) return f.result;
-    if (f.waiting && (f.units.decimal == 0 || f.units.both || !rewound(in))) {
-        // The file does not say which way its numbers read, or says it only after them, and cannot be
-        // read again.
-        for (Finding& d : f.deferred) {
-            if (f.units.decimal != 0 && !f.units.both) d.kind = FindingKind::kFixUnsettled;
-            tell(f, d);
-        }
-    } else if (f.waiting && !f.result.refused) {
+    // A number read two ways groups thousands once the file's decimal mark is known to be the other.
+    const auto settled = [&](char mark) { return f.units.decimal != 0 && !f.units.both && f.units.decimal != mark; };
+    const bool allSettled = std::all_of(f.marks.begin(), f.marks.end(), settled);
+    for (auto& [d, mark] : f.deferred)
+        if (!settled(mark)) tell(f, d);
+    if (f.waiting && allSettled && !f.result.refused && !rewound(in)) {
+        for (auto& [d, mark] : f.deferred) d.kind = FindingKind::kFixUnsettled, tell(f, d);
+    } else if (f.waiting && allSettled && !f.result.refused) {
         // Read again, the numbers now known, to write the countries not yet written.
         const std::uint64_t countries = f.result.countries;
         f.again = true;

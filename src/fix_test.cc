@@ -86,8 +86,6 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
          layout({{"Monaco", "38,4", "2"}, {"A", "1,0", "3"}}), with(false, false, true)},
         {"a thousands separator the file shows by another number",
          layout({{"A", "1,365,900", "45,227"}}), layout({{"A", "1365,9", "45227"}}), with(true, false, false)},
-        {"a decimal comma the file shows by another number",
-         layout({{"A", "1365,9", "45227"}, {"B", "5,400", "1"}}), layout({{"A", "1365,9", "45227"}, {"B", "5,4", "1"}})},
         {"people say a lone comma groups", layout({{"A", "71,566", "1"}}), layout({{"A", "71,6", "1"}}),
          with(true, false, false)},
     };
@@ -183,6 +181,8 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
          {{1, K::kLoose}, {1, K::kNoCountry}}},
         {"populations that look like people", layout({{"Eesti", "1365900", "45227"}}), {{7, K::kFixPeople}}},
         {"a number read two ways that nothing settles", layout({{"A", "1,365", "1"}}), {{4, K::kFixAmbiguous}}},
+        {"... a decimal comma elsewhere, as the layout's own populations write it, settles nothing",
+         layout({{"A", "1365,9", "45227"}, {"B", "5,400", "1"}}), {{9, K::kFixAmbiguous}}},
         {"... settled only later, from standard input", layout({{"A", "1", "45,227"}, {"B", "1.5", "1"}}),
          {{5, K::kFixUnsettled}}},
     };

@@ -122,14 +122,12 @@ bool decode(std::string_view text, std::string& out, Finding& why) {
     return true;
 }
 
-// The number an ambiguous one is, as the file says it by its other numbers; false while it does not.
-bool settle(TagNumber& n, const Units& units, bool whole) {
+// The number an ambiguous one is, where the file says it: a population of whole people, or a file whose
+// numbers use the other mark as their decimal separator, groups its thousands. False while nothing does.
+bool settle(TagNumber& n, const Units& units, bool people) {
     if (!n.ambiguous) return true;
-    if (!whole && (units.decimal == 0 || units.both)) return false;
-    if (whole || units.decimal != n.mark)
-        n = asGrouped(n);
-    else
-        n.ambiguous = false;
+    if (!people && (units.decimal == 0 || units.both || units.decimal == n.mark)) return false;
+    n = asGrouped(n);
     return true;
 }
 
