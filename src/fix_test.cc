@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -296,6 +298,78 @@ TEST(Fix, ATableOfRandomCountriesIsWrittenAsItsCountries) {
         const Fixed got = fixBytes(table, with(people, !people, false));
         ASSERT_EQ(got.text, layout(countries)) << table << errorsIn(got);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Files with countries in every way a tool writes them, and values where no country holds them: --fix
+// writes every country they hold, or refuses; never fewer, never a value lost.
+TEST(Fix, WritesEveryCountryOrRefuses) {
+    std::mt19937 random(28);
+    const auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+    const auto pick = [&](const auto& list) { return std::string(list[below(std::size(list))]); };
+    static const char* const kCountryTags[] = {"riik", "Riik", "country", "row", "item"};
+    static const char* const kListTags[] = {"riigid", "countries", "data"};
+    static const char* const kValueTags[3][3] = {
+        {"nimi", "name", "Name"}, {"rahvaarv", "population", "pop"}, {"pindala", "area", "AREA"}};
+    int written = 0, refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::vector<std::string>> countries;
+        bool lost = false;
+        const std::string list = pick(kListTags);
+        std::string file = below(2) ? "<?xml version=\"1.0\"?>\n" : "";
+        file += "<" + list + ">\n";
+        const auto value = [&](int i, const std::string& text) {
+            const std::string tag = kValueTags[i][below(3)];
+            return "<" + tag + ">" + text + "</" + tag + ">";
+        };
+        const auto stray = [&] {  // a value no country holds
+            lost = true;
+            const int i = static_cast<int>(below(3));
+            return value(i, i == 0 ? "Kadunud" : "7");
+        };
+        const bool group = below(4) == 0;
+        if (group) file += "<euroopa>\n";
+        for (unsigned n = below(5); n > 0; --n) {
+            const std::string name = "Riik " + std::to_string(countries.size());
+            const std::string people = std::to_string(below(100000)) + "," + std::to_string(below(10));
+            const std::string area = std::to_string(1 + below(1000000));
+            countries.push_back({name, people, area});
+            const std::string tag = pick(kCountryTags);
+            if (below(4) == 0) {  // values as attributes
+                file += "<" + tag + " nimi=\"" + name + "\" rahvaarv=\"" + people + "\" pindala=\"" + area + "\"/>\n";
+                continue;
+            }
+            std::vector<std::string> values = {value(0, name), value(1, people), value(2, area)};
+            std::shuffle(values.begin(), values.end(), random);
+            file += "<" + tag + ">\n";
+            for (const std::string& v : values) file += "  " + v + "\n";
+            if (below(20) == 0) file += "  <muu>" + stray() + "</muu>\n";  // inside an element of the country
+            file += "</" + tag + ">\n";
+            if (below(20) == 0) file += stray() + "\n";  // between countries
+        }
+        if (group) file += "</euroopa>\n";
+        if (below(20) == 0) file += stray() + "\n";
+        if (below(15) == 0) {  // markup left open to the end, swallowing a country
+            lost = true;
+            file += pick(std::array{"<!--\n", "<![CDATA[\n", "<info a=\"\n"}) + std::string("<riik><nimi>X</nimi>") +
+                    "<rahvaarv>1</rahvaarv><pindala>1</pindala></riik>\n";
+        }
+        if (!lost || below(2)) file += "</" + list + ">\n";
+        FixOptions options;
+        options.units.thousands = true;
+        const Fixed got = fixBytes(file, options);
+        if (countries.empty() || lost) {
+            ASSERT_FALSE(got.written) << file << got.text;
+        } else {
+            ASSERT_EQ(got.text, layout(countries)) << file << errorsIn(got);
+        }
+        (got.written ? written : refused) += 1;
+    }
+    EXPECT_GT(written, 300);
+    EXPECT_GT(refused, 300);
 }
 
 }  // namespace
