@@ -108,7 +108,17 @@ void country(void* context, TagCountry&& t) {
         return;
     }
     if (j.refusal.kind != FindingKind::kCount) return tell(f, j.refusal);
-    warnOf(t, j, f.told, 3, {&f, told});
+    // A country's warnings in line order, but those of tags and references, which the layout written
+    // leaves behind.
+    std::vector<Finding> warnings;
+    warnOf(t, j, f.told, 3, {&warnings, [](void* list, const Finding& w) {
+                                 if (w.kind != FindingKind::kOtherTag && w.kind != FindingKind::kCountryTag &&
+                                     w.kind != FindingKind::kReference)
+                                     static_cast<std::vector<Finding>*>(list)->push_back(w);
+                                 return true;
+                             }});
+    std::stable_sort(warnings.begin(), warnings.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    for (const Finding& w : warnings) told(&f, w);
     tellRounding(f, t, j);
     f.thousands += j.thousands;
     f.area += j.area;
