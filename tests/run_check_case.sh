@@ -2,7 +2,7 @@
 # One case of tihedus-check: run_check_case.sh CASE_DIR PROGRAM [EMULATOR ...]
 #
 # The program is started in WORK/a/b with CASE_DIR's files laid out as:
-#   *.xml            each copied to WORK/a/b/
+#   *.xml, *.csv     each copied to WORK/a/b/
 #   args             the arguments, one a line (absent: input.xml)
 #   stdin            a file given as standard input (absent: none)
 #   stdout           "full": standard output is /dev/full (skipped where there
@@ -51,7 +51,7 @@ args=(input.xml)
 if [ -f "$case_dir/args" ]; then
   mapfile -t args <"$case_dir/args"
 fi
-for xml in "$case_dir"/*.xml; do
+for xml in "$case_dir"/*.xml "$case_dir"/*.csv; do
   [ -f "$xml" ] && cp "$xml" "$work/a/b/"
 done
 stdin=/dev/null
