@@ -159,8 +159,8 @@ bool saidNumbers(const TagCountry& t, Marks& marks, float& people, std::int32_t&
 // A name's references as --fix writes them, decoded here on their own: the
 // five entities and &#N; &#xH; below U+10000 (enough for what is compared).
 std::string decoded(const std::string& name) {
-    static const char* const kEntities[][2] = {{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
-                                               {"&apos;", "'"}};
+    static const char* const kEntities[][2] = {
+        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}};
     std::string out;
     for (std::size_t at = 0; at < name.size();) {
         bool done = false;
@@ -172,8 +172,9 @@ std::string decoded(const std::string& name) {
             }
         unsigned long point = 0;
         int used = 0;
-        if (!done && (std::sscanf(name.c_str() + at, "&#x%4lx;%n", &point, &used) == 1 ||
-                      std::sscanf(name.c_str() + at, "&#%5lu;%n", &point, &used) == 1) &&
+        if (!done &&
+            (std::sscanf(name.c_str() + at, "&#x%4lx;%n", &point, &used) == 1 ||
+             std::sscanf(name.c_str() + at, "&#%5lu;%n", &point, &used) == 1) &&
             used > 0 && point >= 0x80 && point < 0xD800) {
             out += static_cast<char>(point < 0x800 ? 0xC0 | (point >> 6) : 0xE0 | (point >> 12));
             if (point >= 0x800) out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));

@@ -27,8 +27,8 @@ using K = FindingKind;
 struct SeenLine {
     std::uint64_t number = 0;
     std::uint64_t length = 0;
-    bool cr = false;       // a CR in its head: a line end the report does not take for one
-    bool values = false;   // it holds a name, a population or an area
+    bool cr = false;      // a CR in its head: a line end the report does not take for one
+    bool values = false;  // it holds a name, a population or an area
     LineRole role = LineRole::kHeader;
     char head[kHeadBytes];
 };
@@ -72,8 +72,8 @@ struct Check {
     Units units;
     Told told;
     double thousands = 0, area = 0, most = 0;  // of the countries read as they say
-    std::uint64_t group[4] = {};  // the report's group being read, before its record: its lines
-    std::uint64_t reportEnd = 0;  // the end line the report ended the list at
+    std::uint64_t group[4] = {};               // the report's group being read, before its record: its lines
+    std::uint64_t reportEnd = 0;               // the end line the report ended the list at
     // The countries of each reading not yet paired: a few at the most, so vectors, whose room is kept
     // from one country to the next.
     std::vector<ReadCountry> read;
@@ -434,8 +434,8 @@ void unread(Check& c) {
         f.kind = seen(c, 1) != nullptr && seen(c, 1)->cr ? K::kUnreadLine1CR : K::kUnreadLine1;
     } else if (c.reportEnd != 0 && t.line >= c.reportEnd) {
         f.kind = c.reportEnd != c.tags.file.listEndLine ? K::kUnreadAfterSlash
-                 : t.afterList                           ? K::kUnreadAfterList
-                                                         : K::kUnreadAfterEnd;
+                 : t.afterList                          ? K::kUnreadAfterList
+                                                        : K::kUnreadAfterEnd;
         name(c, f, 0, c.reportEnd);
         f.fix = "</" + (c.tags.file.listTag.empty() ? std::string("riigid") : c.tags.file.listTag) + ">";
     } else if (t.cut) {
@@ -507,7 +507,8 @@ void piece(void* context, const char* text, std::size_t size) {
         if (c.lines == 0 && std::memchr(text, '\r', into) != nullptr) line.cr = true;  // told for line 1 only
     }
     line.length += size;
-    if (!c.firstKnown) c.first.append(text, std::min(size, std::size_t{4096} - std::min<std::size_t>(c.first.size(), 4096)));
+    if (!c.firstKnown)
+        c.first.append(text, std::min(size, std::size_t{4096} - std::min<std::size_t>(c.first.size(), 4096)));
     readTags(c.tags, text, size);
 }
 

@@ -24,11 +24,11 @@ struct Checked {
 
 Checked check(LineInput& in) {
     Checked c;
-    c.result = checkCountries(in, 3, {&c, [](void* context, const Finding& f) {
-                                          static_cast<Checked*>(context)->findings.push_back(
-                                              {f.line, f.kind, describe(f)});
-                                          return true;
-                                      }});
+    c.result =
+        checkCountries(in, 3, {&c, [](void* context, const Finding& f) {
+                                   static_cast<Checked*>(context)->findings.push_back({f.line, f.kind, describe(f)});
+                                   return true;
+                               }});
     return c;
 }
 
@@ -112,9 +112,7 @@ TEST(CheckCountries, ReadAsTheFileSays) {
         {"blanks around a name that holds a reference, told in that order",
          list(group(" A &amp; B ", "1,0", "1")),
          {{3, K::kBlanksAroundName}, {3, K::kReference}}},
-        {"unit words",
-         list(group("A", "1365,9 tuhat", "45227 km\xC2\xB2")),
-         {{4, K::kUnitWord}, {5, K::kUnitWord}}},
+        {"unit words", list(group("A", "1365,9 tuhat", "45227 km\xC2\xB2")), {{4, K::kUnitWord}, {5, K::kUnitWord}}},
         {"no end line", "<riigid>\n" + kEesti, {{6, K::kNoEndLine}}},
         {"an indented end line and nothing after it",
          "<riigid>\n" + kEesti + "  </riigid>\n",
@@ -165,9 +163,7 @@ TEST(CheckCountries, MisreadingsAreErrors) {
         {"a blank line between two countries",
          "<riigid>\n" + kEesti + "\n" + kLati + kLeedu + "</riigid>\n",
          {{7, K::kLinesTooMany}, {13, K::kUnreadAfterSlash}}},
-        {"a point in a population",
-         list(group("Eesti", "1365.9", "45227")),
-         {{4, K::kPopulationSlip}}},
+        {"a point in a population", list(group("Eesti", "1365.9", "45227")), {{4, K::kPopulationSlip}}},
         {"two decimals", list(group("A", "1883,05", "1")), {{4, K::kPopulationRound}}},
         {"a trailing zero", list(group("A", "1365,90", "1")), {{4, K::kPopulationSlip}}},
         {"a grouped area", list(group("A", "1,0", "64 589")), {{5, K::kAreaSlip}}},
@@ -235,9 +231,7 @@ TEST(CheckCountries, MisreadingsAreErrors) {
          "</pindala>\n</riik>\n</riigid>\n",
          {{2, K::kValueEarly}}},
         {"a country after the list's end", list(kEesti) + kLati, {{8, K::kUnreadAfterList}}},
-        {"a file cut inside a country",
-         "<riigid>\n" + kEesti + "<riik>\n<nimi>B</nimi>\n",
-         {{7, K::kUnreadCut}}},
+        {"a file cut inside a country", "<riigid>\n" + kEesti + "<riik>\n<nimi>B</nimi>\n", {{7, K::kUnreadCut}}},
         {"two different names",
          "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n"
          "<nimi>B</nimi>\n</riik>\n</riigid>\n",
@@ -369,8 +363,8 @@ TEST(CheckCountries, AdviceFollowedMakesTheFileRight) {
     struct {
         const char* name;
         std::string bytes;
-        std::string after;            // what the file means, in the layout
-        std::string missing = {};     // a line the slip left out, which the advice says to add
+        std::string after;         // what the file means, in the layout
+        std::string missing = {};  // a line the slip left out, which the advice says to add
     } const cases[] = {
         {"a declaration as line 1", "<?xml version=\"1.0\"?>\n" + meant, meant},
         {"a blank line between two countries", list(kEesti + "\n" + b + c), meant},
@@ -394,11 +388,10 @@ TEST(CheckCountries, AdviceFollowedMakesTheFileRight) {
               "</riik>\n" +
               b + c),
          meant},
-        {"an indented end line with lines after it", "<riigid>\n" + kEesti + b + c + "  </riigid>\n<!--\n1\n2\n3\n-->\n",
-         meant + "<!--\n1\n2\n3\n-->\n"},
-        {"a missing area line",
-         list("<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n</riik>\n" + b + c), meant,
-         "<pindala>45227</pindala>"},
+        {"an indented end line with lines after it",
+         "<riigid>\n" + kEesti + b + c + "  </riigid>\n<!--\n1\n2\n3\n-->\n", meant + "<!--\n1\n2\n3\n-->\n"},
+        {"a missing area line", list("<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n</riik>\n" + b + c),
+         meant, "<pindala>45227</pindala>"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);

@@ -29,11 +29,11 @@ struct Fix {
     Units units;
     Told told;
     FixResult result;
-    std::string text;            // bytes not yet written
-    std::uint64_t written = 0;   // countries written
-    std::uint64_t skip = 0;      // countries the first reading wrote: the second writes the rest
-    bool again = false;          // this is the second reading: only writing is left
-    bool waiting = false;        // a number read two ways is waiting for the file to say which
+    std::string text;           // bytes not yet written
+    std::uint64_t written = 0;  // countries written
+    std::uint64_t skip = 0;     // countries the first reading wrote: the second writes the rest
+    bool again = false;         // this is the second reading: only writing is left
+    bool waiting = false;       // a number read two ways is waiting for the file to say which
     bool toldRounding[2] = {};
     std::uint64_t lastLine = 0;  // the last line of the last country
     double thousands = 0, area = 0, most = 0;
@@ -81,8 +81,8 @@ void tellRounding(Fix& f, const TagCountry& t, const Judgement& j) {
     for (int i = 0; i < 2; ++i) {
         if (!(i == 0 ? j.roundedPeople : j.roundedArea) || f.toldRounding[i]) continue;
         f.toldRounding[i] = true;
-        Finding n = findingAt(i == 0 ? FindingKind::kFixRoundedPeople : FindingKind::kFixRoundedAreas,
-                              t.values[i + 1].line);
+        Finding n =
+            findingAt(i == 0 ? FindingKind::kFixRoundedPeople : FindingKind::kFixRoundedAreas, t.values[i + 1].line);
         n.said = t.values[i + 1].text;
         n.meant = j.wholeArea;
         tell(f, n);
@@ -117,7 +117,8 @@ void country(void* context, TagCountry&& t) {
                                      static_cast<std::vector<Finding>*>(list)->push_back(w);
                                  return true;
                              }});
-    std::stable_sort(warnings.begin(), warnings.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    std::stable_sort(warnings.begin(), warnings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
     for (const Finding& w : warnings) told(&f, w);
     tellRounding(f, t, j);
     f.thousands += j.thousands;
@@ -144,7 +145,8 @@ void row(void* context, const TableRow& r) {
 }
 
 void note(void* context, const TableNote& n) {
-    Finding f = findingAt(n.refuses ? FindingKind::kTableError : FindingKind::kTableWarning, std::max<std::uint64_t>(n.line, 1));
+    Finding f = findingAt(n.refuses ? FindingKind::kTableError : FindingKind::kTableWarning,
+                          std::max<std::uint64_t>(n.line, 1));
     f.said = describe(n);
     told(context, f);
 }
@@ -196,7 +198,7 @@ void lineEnded(Fix& f) {
     // A first line with a separator and no markup is a table's header even when it lacks a column: the
     // table reading then says which.
     const bool table = isTableHeader(line) || (line.find('<') == std::string_view::npos &&
-                                              line.find_first_of(",;\t") != std::string_view::npos);
+                                               line.find_first_of(",;\t") != std::string_view::npos);
     decide(f, table ? Input::kTable : Input::kTags);
     endLine(f);
 }

@@ -17,9 +17,9 @@ struct FixOptions {
 };
 
 struct FixResult {
-    bool read = true;        // false: the file could not be read to its end
-    bool refused = false;    // something the file says cannot be written: nothing is to be kept
-    bool failed = false;     // a write failed
+    bool read = true;             // false: the file could not be read to its end
+    bool refused = false;         // something the file says cannot be written: nothing is to be kept
+    bool failed = false;          // a write failed
     std::uint64_t countries = 0;  // the countries the file says
 };
 

@@ -86,8 +86,8 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
          layout({{"Eesti", "1365,9", "45227"}, {"A", "71,6", "1"}, {"B", "0,0", "1"}}), with(true, false, false)},
         {"areas rounded to whole km², as asked", layout({{"Monaco", "38,4", "2.02"}, {"A", "1", "2,5"}}),
          layout({{"Monaco", "38,4", "2"}, {"A", "1,0", "3"}}), with(false, false, true)},
-        {"a thousands separator the file shows by another number",
-         layout({{"A", "1,365,900", "45,227"}}), layout({{"A", "1365,9", "45227"}}), with(true, false, false)},
+        {"a thousands separator the file shows by another number", layout({{"A", "1,365,900", "45,227"}}),
+         layout({{"A", "1365,9", "45227"}}), with(true, false, false)},
         {"people say a lone comma groups", layout({{"A", "71,566", "1"}}), layout({{"A", "71,6", "1"}}),
          with(true, false, false)},
     };
@@ -136,14 +136,18 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
         {"a population that is not a number", layout({{"A", "palju", "1"}}), {{4, K::kNotNumber}}},
         {"two decimals of thousands", layout({{"A", "1883,05", "1"}}), {{4, K::kFixPopulationDecimals}}},
         {"a population below 0", layout({{"A", "-5,4", "1"}}), {{4, K::kFixPopulationBelowZero}}},
-        {"a population beyond what the report reads", layout({{"A", "2147483648", "1"}}),
+        {"a population beyond what the report reads",
+         layout({{"A", "2147483648", "1"}}),
          {{4, K::kFixPopulationBeyond}}},
         {"an area with a fraction", layout({{"A", "1,0", "45227.5"}}), {{5, K::kFixAreaFraction}}},
-        {"an area rounding to 0", layout({{"A", "1,0", "0.4"}}), {{5, K::kFixAreaRoundsToZero}},
+        {"an area rounding to 0",
+         layout({{"A", "1,0", "0.4"}}),
+         {{5, K::kFixAreaRoundsToZero}},
          with(false, false, true)},
         {"an area beyond 32 bits", layout({{"A", "1,0", "2147483648"}}), {{5, K::kAreaBeyond}}},
         {"an empty area", layout({{"A", "1,0", ""}}), {{5, K::kNotNumber}}},
-        {"no area", "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n</riik>\n</riigid>\n",
+        {"no area",
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n</riik>\n</riigid>\n",
          {{2, K::kMissing}}},
         {"a second name",
          "<riigid>\n<riik>\n<nimi>A</nimi>\n<nimi>B</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1"
@@ -154,38 +158,50 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
          "<riigid>\n<riik>\n<nimi>Suur\nBritannia</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n"
          "</riigid>\n",
          {{3, K::kFixNameBreak}}},
-        {"references no name line can hold", layout({{"a&lt;b", "1", "1"}, {"a&#10;b", "1", "1"}, {"&nbsp;", "1", "1"}}),
+        {"references no name line can hold",
+         layout({{"a&lt;b", "1", "1"}, {"a&#10;b", "1", "1"}, {"&nbsp;", "1", "1"}}),
          {{3, K::kFixReference}, {8, K::kFixReference}, {13, K::kFixEntity}}},
         {"a country cut by the end of the file",
-         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n", {{2, K::kCut}}},
-        {"a name not ended on its line, holding what follows", "<riigid>\n<riik>\n<nimi>A\nB\n" + kEesti,
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n",
+         {{2, K::kCut}}},
+        {"a name not ended on its line, holding what follows",
+         "<riigid>\n<riik>\n<nimi>A\nB\n" + kEesti,
          {{3, K::kRunsOn}}},
-        {"a name left open to the end of the file", "<riigid>\n<riik>\n<nimi>A\nB\n<rahvaarv>1</rahvaarv>\n",
+        {"a name left open to the end of the file",
+         "<riigid>\n<riik>\n<nimi>A\nB\n<rahvaarv>1</rahvaarv>\n",
          {{5, K::kInValue}, {2, K::kCut}}},
         {"a country's start tag missing",
-         "<riigid>\n" + group("A", "1", "1") + "<nimi>B</nimi>\n<rahvaarv>2</rahvaarv>\n<pindala>2</pindala>\n</riik>\n" +
-             group("C", "3", "3") + "</riigid>\n",
+         "<riigid>\n" + group("A", "1", "1") +
+             "<nimi>B</nimi>\n<rahvaarv>2</rahvaarv>\n<pindala>2</pindala>\n</riik>\n" + group("C", "3", "3") +
+             "</riigid>\n",
          {{7, K::kInRegion}, {8, K::kInRegion}, {9, K::kInRegion}}},
         {"values outside any element", "<nimi>A</nimi>\n" + kEesti, {{1, K::kLoose}}},
-        {"a name with no population or area", "<riigid>\n<item><name>A</name></item>\n" + group("B", "1", "1") + "</riigid>\n",
+        {"a name with no population or area",
+         "<riigid>\n<item><name>A</name></item>\n" + group("B", "1", "1") + "</riigid>\n",
          {{2, K::kLoose}}},
-        {"a region's own figures", "<riigid><euroopa><nimi>Euroopa</nimi><rahvaarv>9</rahvaarv>\n" +
-                                       group("A", "1", "1") + "</euroopa></riigid>\n",
+        {"a region's own figures",
+         "<riigid><euroopa><nimi>Euroopa</nimi><rahvaarv>9</rahvaarv>\n" + group("A", "1", "1") +
+             "</euroopa></riigid>\n",
          {{1, K::kInRegion}, {1, K::kInRegion}}},
         {"a value inside a value", layout({{"A<rahvaarv>5</rahvaarv>", "1", "1"}}), {{3, K::kInValue}}},
         {"a comment left open, holding countries", kEesti + "<!--\n" + kEesti, {{8, K::kOpenMarkup}}},
-        {"CDATA left open, holding countries", "<riigid><![CDATA[\n" + kEesti,
+        {"CDATA left open, holding countries",
+         "<riigid><![CDATA[\n" + kEesti,
          {{1, K::kOpenMarkup}, {1, K::kNoCountry}}},
-        {"an attribute's quote left open", "<riigid>\n<riik id=\"1>\n" + kEesti.substr(9),
+        {"an attribute's quote left open",
+         "<riigid>\n<riik id=\"1>\n" + kEesti.substr(9),
          {{2, K::kOpenMarkup}, {1, K::kNoCountry}}},
         {"no country", "<riigid>\n</riigid>\n", {{1, K::kNoCountry}}},
-        {"English-tagged names only", "<countries><country>A</country><country>B</country></countries>\n",
+        {"English-tagged names only",
+         "<countries><country>A</country><country>B</country></countries>\n",
          {{1, K::kLoose}, {1, K::kNoCountry}}},
         {"populations that look like people", layout({{"Eesti", "1365900", "45227"}}), {{7, K::kFixPeople}}},
         {"a number read two ways that nothing settles", layout({{"A", "1,365", "1"}}), {{4, K::kFixAmbiguous}}},
         {"... a decimal comma elsewhere, as the layout's own populations write it, settles nothing",
-         layout({{"A", "1365,9", "45227"}, {"B", "5,400", "1"}}), {{9, K::kFixAmbiguous}}},
-        {"... settled only later, from standard input", layout({{"A", "1", "45,227"}, {"B", "1.5", "1"}}),
+         layout({{"A", "1365,9", "45227"}, {"B", "5,400", "1"}}),
+         {{9, K::kFixAmbiguous}}},
+        {"... settled only later, from standard input",
+         layout({{"A", "1", "45,227"}, {"B", "1.5", "1"}}),
          {{5, K::kFixUnsettled}}},
     };
     for (const auto& c : cases) {
@@ -208,12 +224,13 @@ TEST(Fix, ReadsAFileAgainWhenALaterNumberSettlesAnEarlierOne) {
     fill(file, layout({{"A", "1", "1"}, {"B", "1", "45,227"}, {"C", "1.5", "1"}}));
     std::string text;
     LineInput in = fileInput(file.file);
-    const FixResult result =
-        fixCountries(in, {}, {&text, [](void* t, const char* bytes, std::size_t size) {
-                                  static_cast<std::string*>(t)->append(bytes, size);
-                                  return true;
-                              }},
-                     {nullptr, [](void*, const Finding&) { return true; }});
+    const FixResult result = fixCountries(in, {},
+                                          {&text,
+                                           [](void* t, const char* bytes, std::size_t size) {
+                                               static_cast<std::string*>(t)->append(bytes, size);
+                                               return true;
+                                           }},
+                                          {nullptr, [](void*, const Finding&) { return true; }});
     EXPECT_FALSE(result.refused);
     EXPECT_EQ(result.countries, 3u);
     EXPECT_EQ(text, layout({{"A", "1,0", "1"}, {"B", "1,0", "45227"}, {"C", "1,5", "1"}}));
@@ -237,7 +254,9 @@ TEST(Fix, ReadsTables) {
         {"semicolons, decimal commas, Estonian headers, CR LF, a byte-order mark",
          "\xEF\xBB\xBFnimi;rahvaarv;pindala\r\nEesti;1365,9;45227\r\nL\xC3\xA4ti;1883,0;64589\r\n", two},
         {"tabs, people, an index column as pandas writes it",
-         "\tname\tpop\tkm2\n0\tEesti\t1365900\t45227\n1\tL\xC3\xA4ti\t1883000\t64589\n", two, {},
+         "\tname\tpop\tkm2\n0\tEesti\t1365900\t45227\n1\tL\xC3\xA4ti\t1883000\t64589\n",
+         two,
+         {},
          with(true, false, false)},
         {"quoted fields with separators, quotes and line ends",
          "Name,Population,Area\n\"Eesti\",\"1,365.9\",45227\n\"L\xC3\xA4ti, \"\"the\"\"\",1883,\"64,589\"\n",
@@ -245,8 +264,7 @@ TEST(Fix, ReadsTables) {
         {"a missing column", "name,population\nEesti,1365.9\n", "", {K::kTableError}},
         {"a row with a field too many", "name,population,area\nEesti,1365.9,45,227\n", "", {K::kTableError}},
         {"UTF-16", std::string("\xFF\xFEn\0a\0m\0e\0", 10), "", {K::kTableError}},
-        {"a lone comma in a number, settled by no other", "name;pop;area\nEesti;1365;45,227\n", "",
-         {K::kFixAmbiguous}},
+        {"a lone comma in a number, settled by no other", "name;pop;area\nEesti;1365;45,227\n", "", {K::kFixAmbiguous}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,8 +282,16 @@ TEST(Fix, ReadsTables) {
 TEST(Fix, ATableOfRandomCountriesIsWrittenAsItsCountries) {
     std::mt19937 random(31);
     const auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
-    static const char* const kWords[] = {"Eesti", "L\xC3\xA4ti", "C\xC3\xB4te d'Ivoire", "Bosnia, Herzegovina",
-                                         "\"Kuu\"", "A & B", " Saint ", "\xE6\x97\xA5\xE6\x9C\xAC", "x;y", "t\tu"};
+    static const char* const kWords[] = {"Eesti",
+                                         "L\xC3\xA4ti",
+                                         "C\xC3\xB4te d'Ivoire",
+                                         "Bosnia, Herzegovina",
+                                         "\"Kuu\"",
+                                         "A & B",
+                                         " Saint ",
+                                         "\xE6\x97\xA5\xE6\x9C\xAC",
+                                         "x;y",
+                                         "t\tu"};
     static const char* const kHeads[3][4] = {{"nimi", "Name", "COUNTRY", " riik "},
                                              {"rahvaarv", "Population", "pop", "POP"},
                                              {"pindala", "area", "Area_km2", "km2"}};

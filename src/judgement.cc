@@ -75,10 +75,11 @@ bool decode(std::string_view text, std::string& out, Finding& why) {
         {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t semicolon = text[at] == '&' ? text.find(';', at) : std::string_view::npos;
-        const std::string_view name = semicolon == std::string_view::npos ? "" : text.substr(at + 1, semicolon - at - 1);
+        const std::string_view name =
+            semicolon == std::string_view::npos ? "" : text.substr(at + 1, semicolon - at - 1);
         const bool isName = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#' ||
-                   c == '_' || c == '-' || c == '.' || c == ':';
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#' || c == '_' ||
+                   c == '-' || c == '.' || c == ':';
         });
         if (!isName) {
             out += text[at++];
@@ -95,8 +96,8 @@ bool decode(std::string_view text, std::string& out, Finding& why) {
                 point = std::strtoul(number.c_str(), &end, hex ? 16 : 10);
             if (end == nullptr || *end != '\0') point = 0x110000;
         } else {
-            const auto* entity = std::find_if(std::begin(kEntities), std::end(kEntities),
-                                              [&](const auto& e) { return e[0] == name; });
+            const auto* entity =
+                std::find_if(std::begin(kEntities), std::end(kEntities), [&](const auto& e) { return e[0] == name; });
             if (entity == std::end(kEntities)) {
                 why.kind = FindingKind::kFixEntity;
                 return false;
@@ -178,8 +179,10 @@ Judgement judge(const TagCountry& t, Units& units) {
     Finding& refusal = j.refusal;
     refusal = findingAt(FindingKind::kCount, name.line);
     refusal.said = name.text;
-    if (name.text.find_first_of("<\n") != std::string::npos) refusal.kind = FindingKind::kFixNameBreak;
-    else if (!decode(name.text, j.name, refusal)) return j;
+    if (name.text.find_first_of("<\n") != std::string::npos)
+        refusal.kind = FindingKind::kFixNameBreak;
+    else if (!decode(name.text, j.name, refusal))
+        return j;
     if (refusal.kind != FindingKind::kCount) return j;
     const TagText& v = t.values[1];
     refusal = findingAt(refusalOf(j.numbers[0], j.numbers[1], units, j), v.line);

@@ -25,8 +25,8 @@ struct Judgement {
     bool clear = false;  // one name, one population, one area, whole: what the report should read
     float people = 0;    // the population in people, rounded once
     std::int32_t area = 0;
-    Finding problem;  // why it is not clear (kind kCount: it is)
-    Finding refusal;  // why --fix cannot write it (kind kCount: it can)
+    Finding problem;             // why it is not clear (kind kCount: it is)
+    Finding refusal;             // why --fix cannot write it (kind kCount: it can)
     bool unsettled = false;      // a number of it reads two ways, and the file has not said which yet
     bool roundedPeople = false;  // the population was rounded to hundreds, as asked
     bool roundedArea = false;    // the area was rounded to whole km², as asked

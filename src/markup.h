@@ -35,8 +35,25 @@ enum class Markup : std::uint8_t {
 enum class OpenMarkup : std::uint8_t { kNone, kComment, kCData, kInstruction, kDoctype, kQuote };
 
 enum class ScanState : std::uint8_t {
-    kByteOrderMark, kText, kOpen, kBang, kStartName, kAttributes, kAttributeName, kEquals, kQuoted, kSlash,
-    kEndOpen, kEndName, kEndRest, kComment, kCData, kInstruction, kDoctype, kDoctypeSubset, kDoctypeOpen,
+    kByteOrderMark,
+    kText,
+    kOpen,
+    kBang,
+    kStartName,
+    kAttributes,
+    kAttributeName,
+    kEquals,
+    kQuoted,
+    kSlash,
+    kEndOpen,
+    kEndName,
+    kEndRest,
+    kComment,
+    kCData,
+    kInstruction,
+    kDoctype,
+    kDoctypeSubset,
+    kDoctypeOpen,
     kDoctypeMarkup,
 };
 
@@ -50,8 +67,8 @@ struct MarkupScan {
     bool selfClosing = false;
     bool quoted = false;  // a quoted attribute value began (the reader clears it)
     std::string_view text;
-    bool byteOrderMark = false;         // the file starts with EF BB BF (skipped)
-    std::uint64_t declarationLine = 0;  // the line of the first XML declaration <?xml ...?>, 0: none
+    bool byteOrderMark = false;           // the file starts with EF BB BF (skipped)
+    std::uint64_t declarationLine = 0;    // the line of the first XML declaration <?xml ...?>, 0: none
     OpenMarkup open = OpenMarkup::kNone;  // what comment, CDATA, ... is open, since openLine
     std::uint64_t openLine = 0;
     std::uint64_t tagInOpen = 0;  // the first line in it with something like a tag, 0: none

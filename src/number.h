@@ -9,12 +9,12 @@
 struct TagNumber {
     bool number = false;  // false: not a number (letters, nothing, a form below not met)
     bool negative = false;
-    bool sign = false;      // an explicit + or - was written
-    bool grouped = false;   // digits were grouped (by a blank, a no-break or thin space, or . or ,)
-    std::string digits;     // all digits, separators left out, leading zeros dropped ("" for zero)
-    int decimals = 0;       // how many of the written digits came after the decimal separator
-                            // ("1365,9": "13659", 1; "0,05": "5", 2; "1365,90": "136590", 2)
-    char mark = 0;          // the decimal separator, '.' or ',', when there is one
+    bool sign = false;       // an explicit + or - was written
+    bool grouped = false;    // digits were grouped (by a blank, a no-break or thin space, or . or ,)
+    std::string digits;      // all digits, separators left out, leading zeros dropped ("" for zero)
+    int decimals = 0;        // how many of the written digits came after the decimal separator
+                             // ("1365,9": "13659", 1; "0,05": "5", 2; "1365,90": "136590", 2)
+    char mark = 0;           // the decimal separator, '.' or ',', when there is one
     bool ambiguous = false;  // one '.' or ',' between 1 to 3 digits (not led by 0) and exactly three: read
                              // here as a decimal separator, but a thousands separator as well ("45,227")
     char shows = 0;          // the decimal separator this number shows its file to use, where it can only

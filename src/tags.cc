@@ -41,7 +41,6 @@ bool valueName(const TagName& name, TagText& value, int& field) {
     return false;
 }
 
-
 void tell(TagReading& r, const Finding& finding) {
     if (r.sink.found != nullptr) r.sink.found(r.sink.context, finding);
 }
@@ -177,8 +176,9 @@ void store(TagCountry& c, int field, TagText&& value, bool fileEnded) {
     if (!kept.present) {
         kept = std::move(value);
         kept.present = true;
-    } else if (!kept.unclear && (cut || !(kept.text == value.text || (field > 0 && sayTheSame(readTagNumber(kept.text),
-                                                                                          readTagNumber(value.text)))))) {
+    } else if (!kept.unclear &&
+               (cut || !(kept.text == value.text ||
+                         (field > 0 && sayTheSame(readTagNumber(kept.text), readTagNumber(value.text)))))) {
         kept.unclear = true;
         kept.unclearLine = value.line;
     }
@@ -340,7 +340,7 @@ void startTag(TagReading& r) {
     int field = -1;
     // The country's own tag again, even inside one of its values: the country ended.
     if (const std::size_t at = countryNamed(r, name); at != kNone) closeFrom(r, at, line, true);
-    if (r.valueAt != kNone) {  // an element inside a value
+    if (r.valueAt != kNone) {          // an element inside a value
         if (r.open[r.valueAt].weak) {  // a riik or country that holds elements is no name
             r.open[r.valueAt].field = -1;
             r.open[r.valueAt].weak = false;
@@ -512,6 +512,7 @@ std::uint64_t heldFrom(const TagReading& r) {
     // Any open element may yet turn out a country, told at its start: a riik whatever it holds, another
     // once it holds values, unless it holds countries.
     for (std::size_t at = 0; at < r.depth; ++at)
-        if (!r.open[at].holdsCountry && (r.open[at].field < 0 || r.open[at].weak)) return std::min(from, r.open[at].line);
+        if (!r.open[at].holdsCountry && (r.open[at].field < 0 || r.open[at].weak))
+            return std::min(from, r.open[at].line);
     return from;
 }

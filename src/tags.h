@@ -16,23 +16,23 @@ constexpr int kFields = 3;
 
 // What one value of a country says. A tag's line is the line of its '<'.
 struct TagText {
-    bool present = false;       // an element or attribute for this value was found
-    std::uint64_t line = 0;     // the line of its start tag (of its attribute)
-    std::uint64_t endLine = 0;  // the line of its end (the last line if cut)
-    std::string text;           // its text as written: CDATA content taken as text, comments left out,
-                                // references kept as written (&amp; stays &amp;), nested elements' text
-                                // taken too, a line end inside it as "\n". For the population and the
-                                // area at most kMostNumberText bytes are kept.
-    bool cut = false;           // more text than kept (numbers only), or the file ended inside it
-    int alias = 0;              // the tag it was written under: 0 the layout's own (nimi, rahvaarv,
-                                // pindala), else another word for it (kAliases)
-    bool capital = false;       // the tag's word not all in lower case
-    bool attribute = false;     // written as an attribute of the country's tag
-    bool reference = false;     // its text (outside CDATA) holds an entity or character reference
-    bool markup = false;        // CDATA, a comment, a processing instruction or an element was inside it
-    bool unclosed = false;      // not ended on its line: taken to its line's end, as the report takes it
-    bool unclear = false;       // a later element for this value said another (the text or, for a number,
-                                // the number; this first one is kept)
+    bool present = false;           // an element or attribute for this value was found
+    std::uint64_t line = 0;         // the line of its start tag (of its attribute)
+    std::uint64_t endLine = 0;      // the line of its end (the last line if cut)
+    std::string text;               // its text as written: CDATA content taken as text, comments left out,
+                                    // references kept as written (&amp; stays &amp;), nested elements' text
+                                    // taken too, a line end inside it as "\n". For the population and the
+                                    // area at most kMostNumberText bytes are kept.
+    bool cut = false;               // more text than kept (numbers only), or the file ended inside it
+    int alias = 0;                  // the tag it was written under: 0 the layout's own (nimi, rahvaarv,
+                                    // pindala), else another word for it (kAliases)
+    bool capital = false;           // the tag's word not all in lower case
+    bool attribute = false;         // written as an attribute of the country's tag
+    bool reference = false;         // its text (outside CDATA) holds an entity or character reference
+    bool markup = false;            // CDATA, a comment, a processing instruction or an element was inside it
+    bool unclosed = false;          // not ended on its line: taken to its line's end, as the report takes it
+    bool unclear = false;           // a later element for this value said another (the text or, for a number,
+                                    // the number; this first one is kept)
     std::uint64_t unclearLine = 0;  // that element's start-tag line
 };
 constexpr std::size_t kMostNumberText = 256;
@@ -84,10 +84,10 @@ constexpr std::size_t kMostOpenElements = 64;
 struct TagElement {
     TagName name;
     std::uint64_t line = 0;
-    int field = -1;              // it is a value: which
-    bool weak = false;           // a name only while it holds no element (riik, country)
-    bool holdsCountry = false;   // a country was handed over from inside it
-    std::size_t others = 0;      // tags inside it that say no value, kept to tell (up to 4)
+    int field = -1;             // it is a value: which
+    bool weak = false;          // a name only while it holds no element (riik, country)
+    bool holdsCountry = false;  // a country was handed over from inside it
+    std::size_t others = 0;     // tags inside it that say no value, kept to tell (up to 4)
     std::array<TagName, 4> other{};
     std::array<std::uint64_t, 4> otherLine{};
 };
@@ -103,7 +103,7 @@ struct TagReading {
     std::size_t countryAt = kNone;  // the element whose values `country` holds, if one
     std::size_t innerAt = kNone;    // an element inside it whose values `inner` holds, if one
     TagCountry inner;
-    std::size_t valueAt = kNone;    // the value element (or attribute: its element) being read
+    std::size_t valueAt = kNone;  // the value element (or attribute: its element) being read
     TagCountry country;
     int field = -1;  // the value being read, into `value`
     TagText value;
@@ -112,9 +112,9 @@ struct TagReading {
     bool counted = false;      // the start tag being read is beyond the elements kept
     bool lineHasBytes = false;
     bool fileEnded = false;
-    bool listKnown = false;  // a country inside an element came: the list is the outermost around it
+    bool listKnown = false;       // a country inside an element came: the list is the outermost around it
     std::uint64_t valueLine = 0;  // the last line a value began on
-    std::size_t firstLine = 0;      // the value's text on its first line, and whether all after it is blank
+    std::size_t firstLine = 0;    // the value's text on its first line, and whether all after it is blank
     bool blankAfter = true;
     bool squeezing = false;         // the number's text outgrew its room: its runs are kept short
     std::size_t blanks = 0;         // then: blank characters at the kept text's end (up to 16 are kept)

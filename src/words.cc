@@ -20,7 +20,8 @@ struct Sentence {
     const char* many = nullptr;
 };
 
-constexpr const char* kListed = "; the report ends the list at a line whose second character is '/' where a country would open";
+constexpr const char* kListed =
+    "; the report ends the list at a line whose second character is '/' where a country would open";
 constexpr Sentence kSentences[] = {
     {K::kCut, E, "the file ends inside this country, before its {endTag}"},
     {K::kCutUnread, E, "the file ends inside this country, before its {endTag}: the report does not read it"},
@@ -31,7 +32,8 @@ constexpr Sentence kSentences[] = {
     {K::kMissingRead, E,
      "this country has no {tag}: the report reads {value} from line {a}[ {A}], as {read}; add it on a line of its "
      "own after {before}"},
-    {K::kTwice, E, "a second {tag} in this country says another {noun} than the first, {said} on line {a}: keep one of them"},
+    {K::kTwice, E,
+     "a second {tag} in this country says another {noun} than the first, {said} on line {a}: keep one of them"},
     {K::kNotNumber, E, "{value} {said} is not a number[: the report reads it as {read}]; {example}"},
     {K::kAmbiguous, E,
      "{value} {said} reads two ways[ (the report reads {read})]: with its thousands grouped, write it as {fix}; as a "
@@ -59,8 +61,10 @@ constexpr Sentence kSentences[] = {
     {K::kNameSlip, E,
      "the name {said} is read as {read}: the report takes the text between the line's first '>' and the next '<': "
      "write the line as {fixQuoted}"},
-    {K::kNameHoldsBreak, E, "the name {said} is read as {read}: the report cannot read a name that holds '<' or a line end"},
-    {K::kNameRunsOn, E, "the name {said} is read as {read}: the name runs on to line {a}: write it on one line, {fixQuoted}"},
+    {K::kNameHoldsBreak, E,
+     "the name {said} is read as {read}: the report cannot read a name that holds '<' or a line end"},
+    {K::kNameRunsOn, E,
+     "the name {said} is read as {read}: the name runs on to line {a}: write it on one line, {fixQuoted}"},
     {K::kNameMarkup, E,
      "the name {said} is read as {read}: the report takes the text between the line's first '>' and the next '<' as "
      "it stands: write the name as plain text, {fixQuoted}"},
@@ -74,7 +78,8 @@ constexpr Sentence kSentences[] = {
     {K::kPopulationBeyond, E,
      "the population {said} ({meant} people) is read as {read}: the report reads at most 2147483647 thousand"},
     {K::kAreaSlip, E, "the area {said} ({meant}) is read as {read}: write it as {fix}"},
-    {K::kAreaSlipFraction, E, "the area {said} ({meant}) is read as {read}: the report reads whole numbers only: write it as {fix}"},
+    {K::kAreaSlipFraction, E,
+     "the area {said} ({meant}) is read as {read}: the report reads whole numbers only: write it as {fix}"},
     {K::kAreaSlipBeyond, E, "the area {said} ({meant}) is read as {read}: the report reads no area beyond 2147483647"},
     {K::kListLater, E,
      "the report skips only line 1 as the list's opening line, but the list opens on line {a}[ {A}]: every line "
@@ -185,7 +190,6 @@ constexpr Sentence kSentences[] = {
      "the list's end on line {a}[ {A}] is no end line for the report, which reads it as {role} and ends the list at "
      "the end of the file"},
     {K::kFixNameBreak, E, "the name {said} holds '<' or a line end, which no name line the report reads can hold"},
-    {K::kFixNoValue, E, "this country has no {tag}: nothing to write for it"},
     {K::kFixPopulationDecimals, E,
      "the population {said} has more than one decimal of thousands, and the layout holds one, the hundreds: write "
      "it in thousands with one decimal, or give --people if it counts people"},
@@ -198,7 +202,8 @@ constexpr Sentence kSentences[] = {
     {K::kFixAreaFraction, E,
      "the area {said} has a fraction, and the layout holds whole km²: give --round-areas to round it, a half up"},
     {K::kFixAreaRoundsToZero, E, "the area {said} rounds to 0 km², and the layout would hold a density of inf for it"},
-    {K::kFixReference, E, "the name's reference {saidText} stands for {character}, which no name line the report reads can hold"},
+    {K::kFixReference, E,
+     "the name's reference {saidText} stands for {character}, which no name line the report reads can hold"},
     {K::kFixEntity, E,
      "the name's reference {saidText} is no entity XML knows without a DTD (those are &amp; &lt; &gt; &quot; "
      "&apos;, and &#N; for a character): write the character itself"},
@@ -256,7 +261,10 @@ std::string character(std::uint64_t point) {
     if (point > 0x10FFFF) return "no character";
     char text[48];
     std::snprintf(text, sizeof text, "U+%04X (%s)", static_cast<unsigned>(point),
-                  point == '<' ? "<" : point == '\n' || point == '\r' ? "a line end" : point == 0 ? "NUL" : "a control character");
+                  point == '<'                     ? "<"
+                  : point == '\n' || point == '\r' ? "a line end"
+                  : point == 0                     ? "NUL"
+                                                   : "a control character");
     return text;
 }
 

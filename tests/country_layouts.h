@@ -433,13 +433,12 @@ struct Writer {
     }
     // Another element, which holds no name, population or area: in the list, or in a country.
     void other(int depth, bool inCountry) {
-        static const char* const kOthers[] = {
-            "<allikas>Statistikaamet</allikas>",
-            "<uuendatud kuupaev=\"2024-01-01\"/>",
-            "<lipp/>",
-            "<allikas><url>stat.ee</url><aasta>2024</aasta></allikas>",
-            "<vana><kood>PR</kood></vana>",
-            "<pealinn>Tallinn</pealinn>"};
+        static const char* const kOthers[] = {"<allikas>Statistikaamet</allikas>",
+                                              "<uuendatud kuupaev=\"2024-01-01\"/>",
+                                              "<lipp/>",
+                                              "<allikas><url>stat.ee</url><aasta>2024</aasta></allikas>",
+                                              "<vana><kood>PR</kood></vana>",
+                                              "<pealinn>Tallinn</pealinn>"};
         std::string text = pick(random, kOthers);
         if (!inCountry && !sameLine && style.joinPercent < 100 && chance(random, 30)) {
             std::string pad = "\n";
