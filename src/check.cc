@@ -212,7 +212,7 @@ void inRun(Check& c, RunOf of, std::int64_t offset, std::uint64_t last, Finding&
 
 // What the file says wrongly by itself, with what the report reads there; kind kCount when nothing.
 Finding problem(const Check& c, const SaidCountry& s, const ReadCountry* r) {
-    Finding f = s.judged.problem;
+    Finding f = problemOf(s.tags, s.judged);
     const int i = f.field;
     const bool onItsLine = r != nullptr && i >= 0 && r->lines[i + 1] == f.line;
     switch (f.kind) {

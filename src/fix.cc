@@ -67,7 +67,7 @@ void add(Fix& f, std::initializer_list<std::string_view> parts) {
     }
 }
 
-void write(Fix& f, const Judgement& j) {
+void write(Fix& f, const Written& j) {
     add(f, {"<riik>"});
     add(f, {"<nimi>", j.name, "</nimi>"});
     add(f, {"<rahvaarv>", j.population, "</rahvaarv>"});
@@ -77,7 +77,7 @@ void write(Fix& f, const Judgement& j) {
 }
 
 // What is told once of the roundings asked for.
-void tellRounding(Fix& f, const TagCountry& t, const Judgement& j) {
+void tellRounding(Fix& f, const TagCountry& t, const Written& j) {
     for (int i = 0; i < 2; ++i) {
         if (!(i == 0 ? j.roundedPeople : j.roundedArea) || f.toldRounding[i]) continue;
         f.toldRounding[i] = true;
@@ -95,11 +95,11 @@ void country(void* context, TagCountry&& t) {
     f.lastLine = t.endLine;
     const Judgement j = judge(t, f.units);
     if (f.again) {
-        if (f.result.countries > f.skip && !f.result.refused) write(f, j);
+        if (f.result.countries > f.skip && !f.result.refused) write(f, writingOf(t, j, f.units));
         return;
     }
-    if (j.problem.kind == FindingKind::kAmbiguous) {  // settled, perhaps, by a later number
-        Finding d = j.problem;
+    if (j.problem == FindingKind::kAmbiguous) {  // settled, perhaps, by a later number
+        Finding d = problemOf(t, j);
         d.kind = FindingKind::kFixAmbiguous;
         const char mark = j.numbers[d.field - 1].mark;
         if (f.deferred.size() < kMostDeferred) f.deferred.emplace_back(std::move(d), mark);
@@ -107,7 +107,8 @@ void country(void* context, TagCountry&& t) {
         f.waiting = true;
         return;
     }
-    if (j.refusal.kind != FindingKind::kCount) return tell(f, j.refusal);
+    const Written w = writingOf(t, j, f.units);
+    if (w.refusal.kind != FindingKind::kCount) return tell(f, w.refusal);
     // A country's warnings in line order, but those of tags and references, which the layout written
     // leaves behind.
     std::vector<Finding> warnings;
@@ -120,11 +121,11 @@ void country(void* context, TagCountry&& t) {
     std::stable_sort(warnings.begin(), warnings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
     for (const Finding& w : warnings) told(&f, w);
-    tellRounding(f, t, j);
+    tellRounding(f, t, w);
     f.thousands += j.thousands;
     f.area += j.area;
     f.most = std::max(f.most, j.thousands);
-    if (!f.result.refused && !f.waiting) write(f, j);
+    if (!f.result.refused && !f.waiting) write(f, w);
 }
 
 // A table's row, as a country the tags could say.

@@ -19,54 +19,29 @@ std::string areaLine(const TagNumber& n) {
 
 namespace {
 
-// The first thing that keeps the country from saying one of each value clearly; kCount: nothing.
-Finding problemOf(const TagCountry& t, const TagNumber (&n)[2]) {
-    if (t.cut) {
-        Finding f = findingAt(FindingKind::kCut, t.line);
-        f.fix = "</" + (t.tag.empty() ? std::string("riik") : t.tag) + ">";
-        return f;
+// The first thing that keeps the country from saying one of each value clearly, and the value it is
+// about; kCount: nothing.
+FindingKind problemKind(const TagCountry& t, const TagNumber (&n)[2], int& field) {
+    if (t.cut) return FindingKind::kCut;
+    for (field = 0; field < 2; ++field) {  // a value not ended on its line holds the values after it
+        const TagText& v = t.values[field];
+        if (v.present && v.markup && v.endLine > v.line && (!t.values[field + 1].present || !t.values[2].present))
+            return FindingKind::kRunsOn;
     }
-    for (int i = 0; i < 2; ++i) {  // a value not ended on its line holds the values after it
-        const TagText& v = t.values[i];
-        if (v.present && v.markup && v.endLine > v.line && (!t.values[i + 1].present || !t.values[2].present)) {
-            Finding f = findingAt(FindingKind::kRunsOn, v.line);
-            f.field = i;
-            f.lines[0] = v.endLine;
-            return f;
-        }
+    std::int32_t area = 0;
+    for (field = 0; field < kFields; ++field) {
+        const TagText& v = t.values[field];
+        if (!v.present) return FindingKind::kMissing;
+        if (v.unclear) return FindingKind::kTwice;
+        if (field == 0) continue;
+        const TagNumber& number = n[field - 1];
+        if (v.cut || !number.number) return FindingKind::kNotNumber;
+        if (number.ambiguous) return FindingKind::kAmbiguous;
+        if (field == 2 && !wholeOf(number, area))
+            return fits32Bits(roundedTo(number, 0).whole, number.negative) ? FindingKind::kAreaNotWhole
+                                                                           : FindingKind::kAreaBeyond;
     }
-    for (int i = 0; i < kFields; ++i) {
-        const TagText& v = t.values[i];
-        Finding f = findingAt(FindingKind::kMissing, t.line);
-        f.field = i;
-        if (!v.present) return f;
-        f.said = v.text;
-        f.lines[0] = v.line;
-        if (v.unclear) {
-            f.kind = FindingKind::kTwice;
-            f.line = v.unclearLine;
-            return f;
-        }
-        if (i == 0) continue;
-        f.line = v.line;
-        f.saidCut = v.cut;
-        std::int32_t area = 0;
-        if (v.cut || !n[i - 1].number) {
-            f.kind = FindingKind::kNotNumber;
-        } else if (n[i - 1].ambiguous) {
-            f.kind = FindingKind::kAmbiguous;
-            f.fix = i == 1 ? populationLine(asGrouped(n[0])) : areaLine(asGrouped(n[1]));
-            f.otherFix = i == 1 ? populationLine(n[0]) : areaLine(n[1]);
-        } else if (i == 2 && !wholeOf(n[1], area)) {
-            const bool beyond = !fits32Bits(roundedTo(n[1], 0).whole, n[1].negative);
-            f.kind = beyond ? FindingKind::kAreaBeyond : FindingKind::kAreaNotWhole;
-            f.fix = areaLine(n[1]);
-        } else {
-            continue;
-        }
-        return f;
-    }
-    return {};
+    return FindingKind::kCount;
 }
 
 // A name's references decoded (&#220;, &#xDC; and XML's five entities), or why one cannot be.
@@ -133,7 +108,7 @@ bool settle(TagNumber& n, const Units& units, bool people) {
 }
 
 // Why the layout cannot carry a population or an area that the file says clearly; kCount: it can.
-FindingKind refusalOf(const TagNumber& population, const TagNumber& area, const Units& units, Judgement& j) {
+FindingKind refusalOf(const TagNumber& population, const TagNumber& area, const Units& units, Written& j) {
     const TagNumber thousands = units.people ? scaledDown(population, 3) : population;
     const Rounded hundreds = roundedTo(thousands, 1);
     if (population.negative && !population.digits.empty()) return FindingKind::kFixPopulationBelowZero;
@@ -166,32 +141,65 @@ Judgement judge(const TagCountry& t, Units& units) {
         if (shows != 0 && units.decimal == 0) units.decimal = shows;
     }
     for (int i = 0; i < 2; ++i) j.unsettled |= !settle(j.numbers[i], units, i == 0 && units.people);
-    j.problem = problemOf(t, j.numbers);
-    j.refusal = j.problem;
-    const bool rounding = j.problem.kind == FindingKind::kAreaNotWhole && units.roundAreas;
-    if (j.problem.kind == FindingKind::kAreaNotWhole && !rounding) j.refusal.kind = FindingKind::kFixAreaFraction;
-    if (j.problem.kind != FindingKind::kCount && !rounding) return j;
+    j.problem = problemKind(t, j.numbers, j.problemField);
+    const bool rounding = j.problem == FindingKind::kAreaNotWhole && units.roundAreas;
+    if (j.problem != FindingKind::kCount && !rounding) return j;
     TagNumber area = j.numbers[1];
     if (rounding) area = readTagNumber(roundedTo(area, 0).whole), area.negative = j.numbers[1].negative;
     j.clear = wholeOf(area, j.area) && peopleOf(units.people ? scaledDown(j.numbers[0], 3) : j.numbers[0], j.people);
     j.thousands = static_cast<double>(j.people) / 1000.0;
+    return j;
+}
+
+Finding problemOf(const TagCountry& t, const Judgement& j) {
+    const int field = j.problemField;
+    const FindingKind kind = j.problem;
+    const TagNumber(&n)[2] = j.numbers;
+    if (kind == FindingKind::kCount) return {};
+    const TagText& v = t.values[field < 0 ? 0 : field];
+    Finding f = findingAt(kind, kind == FindingKind::kCut || kind == FindingKind::kMissing ? t.line
+                                : kind == FindingKind::kTwice                              ? v.unclearLine
+                                                                                           : v.line);
+    f.field = kind == FindingKind::kCut ? -1 : field;
+    if (kind == FindingKind::kCut) f.fix = "</" + (t.tag.empty() ? std::string("riik") : t.tag) + ">";
+    if (kind == FindingKind::kRunsOn) f.lines[0] = v.endLine;
+    if (kind == FindingKind::kCut || kind == FindingKind::kRunsOn || kind == FindingKind::kMissing) return f;
+    f.said = v.text;
+    f.saidCut = v.cut;
+    f.lines[0] = v.line;
+    if (kind == FindingKind::kAmbiguous || kind == FindingKind::kAreaNotWhole || kind == FindingKind::kAreaBeyond) {
+        const TagNumber& number = n[field - 1];
+        f.fix = field == 1 ? populationLine(asGrouped(number))
+                           : areaLine(kind == FindingKind::kAmbiguous ? asGrouped(number) : number);
+        if (kind == FindingKind::kAmbiguous) f.otherFix = field == 1 ? populationLine(number) : areaLine(number);
+    }
+    return f;
+}
+
+Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
+    Written w;
+    Finding& refusal = w.refusal;
+    if (!j.clear) {
+        refusal = problemOf(t, j);
+        if (refusal.kind == FindingKind::kAreaNotWhole) refusal.kind = FindingKind::kFixAreaFraction;
+        return w;
+    }
     const TagText& name = t.values[0];
-    Finding& refusal = j.refusal;
     refusal = findingAt(FindingKind::kCount, name.line);
     refusal.said = name.text;
     if (name.text.find_first_of("<\n") != std::string::npos)
         refusal.kind = FindingKind::kFixNameBreak;
-    else if (!decode(name.text, j.name, refusal))
-        return j;
-    if (refusal.kind != FindingKind::kCount) return j;
+    else if (!decode(name.text, w.name, refusal))
+        return w;
+    if (refusal.kind != FindingKind::kCount) return w;
     const TagText& v = t.values[1];
-    refusal = findingAt(refusalOf(j.numbers[0], j.numbers[1], units, j), v.line);
+    refusal = findingAt(refusalOf(j.numbers[0], j.numbers[1], units, w), v.line);
     refusal.said = v.text;
     if (refusal.kind >= FindingKind::kFixAreaBeyond && refusal.kind <= FindingKind::kFixAreaRoundsToZero) {
         refusal.line = t.values[2].line;
         refusal.said = t.values[2].text;
     }
-    return j;
+    return w;
 }
 
 bool likelyPeople(double thousands, double area, double most) {

@@ -25,19 +25,25 @@ struct Judgement {
     bool clear = false;  // one name, one population, one area, whole: what the report should read
     float people = 0;    // the population in people, rounded once
     std::int32_t area = 0;
-    Finding problem;             // why it is not clear (kind kCount: it is)
-    Finding refusal;             // why --fix cannot write it (kind kCount: it can)
-    bool unsettled = false;      // a number of it reads two ways, and the file has not said which yet
+    FindingKind problem = FindingKind::kCount;  // why it is not clear (kCount: it is), and which value
+    int problemField = -1;
+    bool unsettled = false;  // a number of it reads two ways, and the file has not said which yet
+    double thousands = 0;    // the population in thousands, roughly (to judge the units)
+    TagNumber numbers[2];    // the population and the area, read
+};
+Judgement judge(const TagCountry& country, Units& units);
+// The problem, to tell.
+Finding problemOf(const TagCountry& country, const Judgement& judged);
+
+// What --fix writes of a country: the name, references decoded, the population in thousands with one
+// decimal ("1365,9") and the area ("45227"); or why it cannot (kind kCount: it can).
+struct Written {
+    Finding refusal;
     bool roundedPeople = false;  // the population was rounded to hundreds, as asked
     bool roundedArea = false;    // the area was rounded to whole km², as asked
-    double thousands = 0;        // the population in thousands, roughly (to judge the units)
-    TagNumber numbers[2];        // the population and the area, read
-    std::string name;            // what --fix writes: the name, references decoded,
-    std::string population;      // the population in thousands with one decimal ("1365,9"),
-    std::string wholeArea;       // the area ("45227")
+    std::string name, population, wholeArea;
 };
-
-Judgement judge(const TagCountry& country, Units& units);
+Written writingOf(const TagCountry& country, const Judgement& judged, const Units& units);
 
 // A number as the layout's line for it: the population in thousands with one decimal, the area whole,
 // each rounded a half up.

@@ -127,9 +127,31 @@ Markup inText(MarkupScan& s, const char*& p, const char* end) {
     return s.wantText && stop != begin ? text(s, begin, static_cast<std::size_t>(stop - begin)) : Markup::kNone;
 }
 
+// The usual tag, <name>, <name/> or </name>, lying whole in the bytes after its '<': read at once, p
+// moved past it; kNone for any other, left to the states. Nearly every tag of a file is one, and
+// reading them at once takes 20 % off the check of a million countries (callgrind, instructions).
+Markup plainTag(MarkupScan& s, const char*& p, const char* end) {
+    const bool closing = *p == '/';
+    const char* q = p + (closing ? 1 : 0);
+    if (q == end || !beginsName(*q)) return Markup::kNone;
+    const char* const name = q;
+    while (q != end && inName(*q)) ++q;
+    const auto length = static_cast<std::size_t>(q - name);
+    if (q == end || length > kMostTagName) return Markup::kNone;
+    s.selfClosing = !closing && *q == '/' && q + 1 != end && q[1] == '>';
+    if (*q != '>' && !s.selfClosing) return Markup::kNone;
+    std::memcpy(s.name.bytes.data(), name, length);
+    s.name.length = length;
+    p = q + (s.selfClosing ? 2 : 1);
+    s.state = S::kText;
+    return closing ? Markup::kEnd : Markup::kTag;
+}
+
 // What a '<' begins: a start or end tag, a comment, CDATA, a DOCTYPE, an instruction, or nothing (then
 // it is text, given back).
-Markup afterLessThan(MarkupScan& s, const char*& p) {
+Markup afterLessThan(MarkupScan& s, const char*& p, const char* end) {
+    if (s.state == S::kOpen)
+        if (const Markup plain = plainTag(s, p, end); plain != Markup::kNone) return plain;
     const char c = *p;
     const auto giveBack = [&](const char* held, std::size_t size) {
         s.state = S::kText;
@@ -373,7 +395,7 @@ Markup nextMarkup(MarkupScan& s, const char*& p, const char* end) {
             case S::kText: m = inText(s, p, end); break;
             case S::kOpen:
             case S::kBang:
-            case S::kEndOpen: m = afterLessThan(s, p); break;
+            case S::kEndOpen: m = afterLessThan(s, p, end); break;
             case S::kStartName:
             case S::kAttributes:
             case S::kAttributeName:

@@ -23,6 +23,7 @@ std::string_view nameText(const TagName& name);
 enum class Markup : std::uint8_t {
     kNone,       // the bytes given are used up
     kStart,      // a start tag's name (name); its attributes follow
+    kTag,        // a start tag without attributes, whole (name, and selfClosing for "/>")
     kAttribute,  // an attribute's name (name); its value follows as kText when the reader sets wantValue
     kStartEnd,   // the end of a start tag, "/>" when selfClosing
     kEnd,        // an end tag (name)

@@ -21,6 +21,7 @@ std::string scanned(std::string_view file, std::size_t piece = 0, MarkupScan* en
             const std::string name(nameText(scan.name));
             switch (m) {
                 case Markup::kStart: out += " <" + name; break;
+                case Markup::kTag: out += " <" + name + (scan.selfClosing ? " />" : " >"); break;
                 case Markup::kAttribute:
                     out += " @" + name;
                     scan.wantValue = true;

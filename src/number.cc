@@ -194,12 +194,12 @@ bool fits32Bits(std::string_view whole, bool negative) {
 
 bool wholeOf(const TagNumber& n, std::int32_t& whole) {
     if (!n.number) return false;
-    const Rounded r = roundedTo(n, 0);
-    const std::size_t kept = std::min(n.digits.size(), static_cast<std::size_t>(std::max(n.decimals, 0)));
-    if (n.digits.find_first_not_of('0', n.digits.size() - kept) != std::string::npos) return false;  // a fraction
-    if (!fits32Bits(r.whole, n.negative)) return false;
+    const std::size_t decimals = std::min(static_cast<std::size_t>(std::max(n.decimals, 0)), n.digits.size());
+    const std::string_view digits(n.digits.data(), n.digits.size() - decimals);
+    if (n.digits.find_first_not_of('0', digits.size()) != std::string::npos) return false;  // a fraction
+    if (!fits32Bits(digits, n.negative)) return false;
     std::int64_t value = 0;
-    for (const char d : r.whole) value = value * 10 + (d - '0');
+    for (const char d : digits) value = value * 10 + (d - '0');
     whole = static_cast<std::int32_t>(n.negative ? -value : value);
     return true;
 }
@@ -228,26 +228,22 @@ bool peopleOf(const TagNumber& n, float& people) {
 }
 
 Rounded roundedTo(const TagNumber& n, int keep) {
-    std::string digits = n.digits;
-    const auto decimals = static_cast<std::size_t>(n.decimals);
-    if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
-    const auto kept = static_cast<std::size_t>(keep);
-    const std::size_t wholeSize = digits.size() - decimals;
+    const auto decimals = static_cast<std::size_t>(n.decimals), kept = static_cast<std::size_t>(keep);
+    // A zero before the digits, and as many as a fraction longer than them needs: room for a carry.
+    std::string digits(1 + (n.digits.size() < decimals ? decimals - n.digits.size() : 0), '0');
+    digits += n.digits;
     if (decimals > kept) {  // half up: the first digit dropped decides, and a carry runs left
-        const bool up = digits[wholeSize + kept] >= '5';
-        digits.resize(wholeSize + kept);
+        const std::size_t cut = digits.size() - decimals + kept;
+        const bool up = digits[cut] >= '5';
+        digits.resize(cut);
         std::size_t i = digits.size();
-        while (up && i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-        if (up && i == 0)
-            digits.insert(0, "1");
-        else if (up)
-            ++digits[i - 1];
+        while (up && digits[i - 1] == '9') digits[--i] = '0';
+        if (up) ++digits[i - 1];
     }
-    const std::size_t whole = digits.size() - std::min(decimals, kept);
-    Rounded r{digits.substr(0, whole), digits.substr(whole)};
+    const std::size_t fraction = std::min(decimals, kept);
+    Rounded r{digits.substr(0, digits.size() - fraction), digits.substr(digits.size() - fraction)};
     r.fraction.resize(kept, '0');
     r.whole.erase(0, std::min(r.whole.find_first_not_of('0'), r.whole.size() - 1));
-    if (r.whole.empty()) r.whole = "0";
     return r;
 }
 

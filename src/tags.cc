@@ -17,27 +17,45 @@ char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 bool isWord(std::string_view text, std::string_view word, bool& exact) {
     if (text.size() != word.size()) return false;
     exact = text == word;
+    if (exact) return true;
     for (std::size_t i = 0; i < word.size(); ++i)
         if (lowerAscii(text[i]) != word[i]) return false;
     return true;
 }
 
-bool isRiik(const TagName& name) {
+bool isRiik(std::string_view name) {
     bool exact = false;
-    return isWord(nameText(name), "riik", exact);
+    return isWord(name, "riik", exact);
 }
 
-// Which value a name says, if any.
-bool valueName(const TagName& name, TagText& value, int& field) {
-    if (name.length > 8 && name.length != 10) return false;
-    for (field = 0; field < kFields; ++field)
-        for (int alias = 0; alias < 4 && kAliases[field][alias] != nullptr; ++alias) {
-            bool exact = false;
-            if (!isWord(nameText(name), kAliases[field][alias], exact)) continue;
-            value.alias = alias;
-            value.capital = !exact;
-            return true;
-        }
+// Which value a name says, if any: each of kAliases, in any case. Looked up by the name's length: most
+// tags of a file are looked at here.
+bool valueName(std::string_view name, Spelling& spelling, int& field) {
+    struct Word {
+        std::string_view word;
+        int field, alias;
+    };
+    static constexpr Word kNone{}, kWords[][4] = {{},
+                                                  {},
+                                                  {},
+                                                  {{"pop", 1, 2}, {"km2", 2, 3}},
+                                                  {{"nimi", 0, 0}, {"name", 0, 1}, {"riik", 0, 3}, {"area", 2, 1}},
+                                                  {},
+                                                  {},
+                                                  {{"country", 0, 2}, {"pindala", 2, 0}},
+                                                  {{"rahvaarv", 1, 0}, {"area_km2", 2, 2}},
+                                                  {},
+                                                  {{"population", 1, 1}}};
+    if (name.size() >= std::size(kWords)) return false;
+    for (const Word& w : kWords[name.size()]) {
+        bool exact = false;
+        if (w.word.empty()) break;
+        if (!isWord(name, w.word, exact)) continue;
+        field = w.field;
+        spelling = {w.alias, !exact};
+        return true;
+    }
+    (void)kNone;
     return false;
 }
 
@@ -209,7 +227,7 @@ void attach(TagReading& r, std::size_t at, int field, TagText&& value) {
 bool makeCountry(const TagReading& r, const TagCountry& c, const TagElement& e) {
     int kinds = 0;
     for (const TagText& v : c.values) kinds += v.present;
-    return kinds >= 2 || (kinds > 0 && (isRiik(e.name) || r.fileEnded));
+    return kinds >= 2 || (kinds > 0 && (e.riik || r.fileEnded));
 }
 
 // The end of a squeezed text: bytes held for a blank that did not come are kept as they stand.
@@ -220,7 +238,7 @@ void endSqueezing(TagReading& r) {
     r.blanks = r.partialSize = 0;
 }
 
-void beginValue(TagReading& r, int field, const TagText& spelling, std::uint64_t line, std::size_t at) {
+void beginValue(TagReading& r, int field, const Spelling& spelling, std::uint64_t line, std::size_t at) {
     r.field = field;
     r.value = TagText();
     r.value.alias = spelling.alias;
@@ -264,11 +282,11 @@ void endAttribute(TagReading& r) {
 void endCountry(TagReading& r, std::uint64_t line, bool implied) {
     TagCountry& c = r.country;
     const TagElement& e = r.open[r.countryAt];
-    if (!makeCountry(r, c, e) && !isRiik(e.name)) return lose(r, FindingKind::kLoose, c, r.countryAt);
+    if (!makeCountry(r, c, e) && !e.riik) return lose(r, FindingKind::kLoose, c, r.countryAt);
     c.cut = r.fileEnded;
     c.endLine = line;
     c.unclosed = implied && !c.cut;
-    if (!isRiik(e.name)) c.tag = nameText(e.name);
+    if (!e.riik) c.tag = nameText(e.name);
     if (!r.listKnown && r.countryAt > 0) {
         r.listKnown = true;  // the list is what holds the first country inside an element
         r.file.listLine = r.open[0].line;
@@ -303,7 +321,7 @@ void closeFrom(TagReading& r, std::size_t at, std::uint64_t line, bool implied) 
             std::swap(r.country, r.inner);
             std::swap(r.countryAt, r.innerAt);
         }
-        if (r.countryAt == kNone && isRiik(e.name) && (e.field < 0 || e.weak) && !e.holdsCountry) {
+        if (r.countryAt == kNone && e.riik && (e.field < 0 || e.weak) && !e.holdsCountry) {
             r.countryAt = i;  // a riik that holds no value is a country without them
             r.country.line = e.line;
         }
@@ -327,7 +345,7 @@ void closeFrom(TagReading& r, std::size_t at, std::uint64_t line, bool implied) 
 std::size_t countryNamed(const TagReading& r, const TagName& name) {
     if (r.innerAt != kNone && sameName(r.open[r.innerAt].name, name)) return r.innerAt;
     if (gathering(r) && sameName(r.open[r.countryAt].name, name)) return r.countryAt;
-    if (gathering(r) || !isRiik(name)) return kNone;
+    if (gathering(r) || !isRiik(nameText(name))) return kNone;
     for (std::size_t at = r.depth; at-- > 0;)
         if (sameName(r.open[at].name, name)) return at;
     return kNone;
@@ -336,7 +354,7 @@ std::size_t countryNamed(const TagReading& r, const TagName& name) {
 void startTag(TagReading& r) {
     const TagName& name = r.scan.name;
     const std::uint64_t line = r.scan.tagLine;
-    TagText spelling;
+    Spelling spelling;
     int field = -1;
     // The country's own tag again, even inside one of its values: the country ended.
     if (const std::size_t at = countryNamed(r, name); at != kNone) closeFrom(r, at, line, true);
@@ -348,7 +366,7 @@ void startTag(TagReading& r) {
             r.valueAt = kNone;
             r.scan.wantText = false;
         } else if (line > r.value.line && r.blankAfter && r.firstLine != std::string::npos &&
-                   valueName(name, spelling, field)) {  // another value: this one ended with its line
+                   valueName(nameText(name), spelling, field)) {  // another value: this one ended with its line
             closeFrom(r, r.valueAt, line, true);
         } else {
             r.value.markup = true;
@@ -364,8 +382,9 @@ void startTag(TagReading& r) {
     e.line = line;
     e.field = -1;
     e.weak = e.holdsCountry = false;
+    e.riik = isRiik(nameText(name));
     e.others = 0;
-    if (!valueName(name, spelling, field)) return;
+    if (!valueName(nameText(name), spelling, field)) return;
     if (r.valueAt != kNone) return lose(r, FindingKind::kInValue, field, lineOnly(line), r.open[r.valueAt].line);
     e.field = field;
     e.weak = field == 0 && spelling.alias >= 2;
@@ -375,9 +394,9 @@ void startTag(TagReading& r) {
 void attributeName(TagReading& r) {
     if (r.inAttribute) endAttribute(r);
     r.scan.quoted = false;
-    TagText spelling;
+    Spelling spelling;
     int field = -1;
-    if (r.counted || !valueName(r.scan.name, spelling, field)) return;
+    if (r.counted || !valueName(nameText(r.scan.name), spelling, field)) return;
     const std::size_t at = r.depth - 1;
     if (r.open[at].weak) r.open[at].field = -1, r.open[at].weak = false;  // a riik with values is no name
     if (r.open[at].field >= 0 || r.valueAt != kNone)
@@ -397,7 +416,7 @@ void endStartTag(TagReading& r) {
     const std::size_t at = r.depth - 1;
     const TagElement& e = r.open[at];
     // The list: a riigid is one by its name; until a country comes, the file's first element may be.
-    const bool riigid = nameText(e.name) == "riigid";
+    const bool riigid = nameText(e.name) == std::string_view("riigid");
     if (at == 0 && !r.listKnown && (riigid || (!r.scan.selfClosing && r.file.listLine == 0))) {
         r.listKnown = riigid;
         r.file.listLine = e.line;
@@ -415,24 +434,26 @@ void endTag(TagReading& r) {
         if (!sameName(r.open[at].name, name)) continue;
         // Beyond the elements kept, an end tag closes one of those only counted, unless it ends a
         // country, its value or the outermost.
-        if (r.deeper > 0 && at != r.countryAt && at != r.innerAt && at != r.valueAt && at != 0 &&
-            !isRiik(r.open[at].name))
+        if (r.deeper > 0 && at != r.countryAt && at != r.innerAt && at != r.valueAt && at != 0 && !r.open[at].riik)
             break;
         closeFrom(r, at, r.scan.tagLine, false);
         return;
     }
     if (r.deeper > 0) --r.deeper;
-    if (r.deeper == 0 && r.file.listEndLine == 0 && nameText(name) == "riigid")
+    if (r.deeper == 0 && r.file.listEndLine == 0 && nameText(name) == std::string_view("riigid"))
         r.file.listEndLine = r.scan.tagLine;  // a stray end of the list is its end all the same
 }
 
 void scan(TagReading& r, const char* p, const char* end) {
     for (;;) {
-        switch (nextMarkup(r.scan, p, end)) {
+        const Markup m = nextMarkup(r.scan, p, end);
+        switch (m) {
             case Markup::kNone: return;
             case Markup::kStart:
+            case Markup::kTag:
                 r.referenceState = 0;
                 startTag(r);
+                if (m == Markup::kTag) endStartTag(r);
                 break;
             case Markup::kAttribute: attributeName(r); break;
             case Markup::kStartEnd: endStartTag(r); break;
@@ -469,7 +490,7 @@ void endTagLine(TagReading& r) {
     if (r.valueAt != kNone && r.firstLine == std::string::npos && r.value.line == r.scan.line)
         r.firstLine = r.value.text.size();
     static constexpr char kLineEnd[] = "\n";
-    scan(r, kLineEnd, kLineEnd + 1);
+    if (r.scan.state != ScanState::kText || r.scan.wantText) scan(r, kLineEnd, kLineEnd + 1);  // else nothing to it
     ++r.scan.line;
     r.lineHasBytes = false;
 }

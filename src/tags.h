@@ -80,6 +80,12 @@ struct TagSink {
 // How deep open elements are kept; deeper ones are only counted.
 constexpr std::size_t kMostOpenElements = 64;
 
+// The tag a value was written under: which of its aliases, and whether not in lower case.
+struct Spelling {
+    int alias = 0;
+    bool capital = false;
+};
+
 // An open element.
 struct TagElement {
     TagName name;
@@ -87,6 +93,7 @@ struct TagElement {
     int field = -1;             // it is a value: which
     bool weak = false;          // a name only while it holds no element (riik, country)
     bool holdsCountry = false;  // a country was handed over from inside it
+    bool riik = false;          // its tag is riik, in any case
     std::size_t others = 0;     // tags inside it that say no value, kept to tell (up to 4)
     std::array<TagName, 4> other{};
     std::array<std::uint64_t, 4> otherLine{};
@@ -107,7 +114,7 @@ struct TagReading {
     TagCountry country;
     int field = -1;  // the value being read, into `value`
     TagText value;
-    TagText spelling;          // the tag of the value element just started
+    Spelling spelling;         // the tag of the value element just started
     bool inAttribute = false;  // the value is an attribute's
     bool counted = false;      // the start tag being read is beyond the elements kept
     bool lineHasBytes = false;
