@@ -218,12 +218,6 @@ bool readAsSaid(const std::vector<Riik>& read, std::string_view bytes, bool deco
     return true;
 }
 
-// Values no country holds: errors of the file itself, whatever the report reads.
-bool lost(FindingKind kind) {
-    return kind == FindingKind::kLoose || kind == FindingKind::kInRegion || kind == FindingKind::kInValue ||
-           kind == FindingKind::kNested || kind == FindingKind::kOpenMarkup;
-}
-
 // What --fix writes, when it writes, checks clean, and the report reads it
 // as the original file says.
 void checkFix(std::string_view bytes) {
@@ -280,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         told.lastLine = f.line;
                                         ++told.count;
                                         told.errors += severityOf(f.kind) == Severity::kError;
-                                        told.lost += lost(f.kind);
+                                        told.lost += losesValue(f.kind);
                                         return true;
                                     }});
     check(checkedFile.read && checkedFile.errors + checkedFile.warnings == findings.count &&

@@ -107,6 +107,7 @@ void name(const Check& c, Finding& f, int slot, std::uint64_t n) {
 
 // Whether lines from..to hold a value, or may: some are no longer known.
 bool holdValues(const Check& c, std::uint64_t from, std::uint64_t to) {
+    if (c.tags.scan.open != OpenMarkup::kNone && to >= c.tags.scan.openLine) return true;  // swallowed, so far
     for (std::uint64_t n = from; n <= to; ++n)
         if (seen(c, n) == nullptr || seen(c, n)->values) return true;
     return false;

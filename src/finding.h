@@ -23,6 +23,7 @@ enum class FindingKind : std::uint8_t {
     kInRegion,      // a value of an element that holds countries
     kInValue,       // a value inside another value
     kNested,        // a value in an element inside a country
+    kTooDeep,       // a value deeper in elements than is read
     kOpenMarkup,    // markup open to the end of the file, with tags in it
     kNoCountry,     // the file says no country
     // What the report reads otherwise, where it reads the country from the lines the file says it on.
@@ -122,6 +123,12 @@ struct Finding {
     std::uint64_t runLast = 0;
     RunOf runOf = RunOf::kMisread;
 };
+
+// Whether the kind tells a value that no country holds: an error of the file, whatever the report reads.
+inline bool losesValue(FindingKind kind) {
+    return kind == FindingKind::kLoose || kind == FindingKind::kInRegion || kind == FindingKind::kInValue ||
+           kind == FindingKind::kNested || kind == FindingKind::kTooDeep || kind == FindingKind::kOpenMarkup;
+}
 
 inline Finding findingAt(FindingKind kind, std::uint64_t line) {
     Finding f;

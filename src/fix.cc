@@ -37,8 +37,14 @@ struct Fix {
     bool toldRounding[2] = {};
     std::uint64_t lastLine = 0;  // the last line of the last country
     double thousands = 0, area = 0, most = 0;
-    // Numbers read two ways, told at the end if the file never says which (the first few), with their marks.
-    std::vector<std::pair<Finding, char>> deferred;
+    // Numbers read two ways, told at the end if the file never says which (the first few), with their marks,
+    // and whether one waited to be written for it.
+    struct Deferred {
+        Finding finding;
+        char mark;
+        bool waited;
+    };
+    std::vector<Deferred> deferred;
     std::string marks;  // the marks of all of them
     Input input = Input::kUndecided;
     std::string undecided;  // the lines read before it is decided, each ended by '\n' but the last
@@ -98,12 +104,21 @@ void country(void* context, TagCountry&& t) {
         if (f.result.countries > f.skip && !f.result.refused) write(f, writingOf(t, j, f.units));
         return;
     }
+    // A number read two ways is settled by the file as a whole: told at the end if it is not, though
+    // settled by the numbers before it (a later one may say otherwise).
+    for (int i = 0; i < 2; ++i) {
+        if (j.twoWays[i] == 0) continue;
+        if (f.marks.find(j.twoWays[i]) == std::string::npos) f.marks += j.twoWays[i];
+        if (f.deferred.size() == kMostDeferred) continue;
+        const TagNumber n = readTagNumber(t.values[i + 1].text);
+        Finding d = findingAt(FindingKind::kFixAmbiguous, t.values[i + 1].line);
+        d.field = i + 1;
+        d.said = t.values[i + 1].text;
+        d.fix = i == 0 ? populationLine(asGrouped(n)) : areaLine(asGrouped(n));
+        d.otherFix = i == 0 ? populationLine(n) : areaLine(n);
+        f.deferred.push_back({std::move(d), j.twoWays[i], j.problem == FindingKind::kAmbiguous});
+    }
     if (j.problem == FindingKind::kAmbiguous) {  // settled, perhaps, by a later number
-        Finding d = problemOf(t, j);
-        d.kind = FindingKind::kFixAmbiguous;
-        const char mark = j.numbers[d.field - 1].mark;
-        if (f.deferred.size() < kMostDeferred) f.deferred.emplace_back(std::move(d), mark);
-        if (f.marks.find(mark) == std::string::npos) f.marks += mark;
         f.waiting = true;
         return;
     }
@@ -254,10 +269,11 @@ FixResult fixCountries(LineInput& in, const FixOptions& options, const ByteSink&
     // A number read two ways groups thousands once the file's decimal mark is known to be the other.
     const auto settled = [&](char mark) { return f.units.decimal != 0 && !f.units.both && f.units.decimal != mark; };
     const bool allSettled = std::all_of(f.marks.begin(), f.marks.end(), settled);
-    for (auto& [d, mark] : f.deferred)
-        if (!settled(mark)) tell(f, d);
+    for (const auto& d : f.deferred)
+        if (!settled(d.mark)) tell(f, d.finding);
     if (f.waiting && allSettled && !f.result.refused && !rewound(in)) {
-        for (auto& [d, mark] : f.deferred) d.kind = FindingKind::kFixUnsettled, tell(f, d);
+        for (auto& d : f.deferred)
+            if (d.waited) d.finding.kind = FindingKind::kFixUnsettled, tell(f, d.finding);
     } else if (f.waiting && allSettled && !f.result.refused) {
         // Read again, the numbers now known, to write the countries not yet written.
         const std::uint64_t countries = f.result.countries;

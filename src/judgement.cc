@@ -140,7 +140,10 @@ Judgement judge(const TagCountry& t, Units& units) {
         if (shows != 0 && units.decimal != 0 && units.decimal != shows) units.both = true;
         if (shows != 0 && units.decimal == 0) units.decimal = shows;
     }
-    for (int i = 0; i < 2; ++i) j.unsettled |= !settle(j.numbers[i], units, i == 0 && units.people);
+    for (int i = 0; i < 2; ++i) {
+        j.twoWays[i] = j.numbers[i].ambiguous && !(i == 0 && units.people) ? j.numbers[i].mark : 0;
+        j.unsettled |= !settle(j.numbers[i], units, i == 0 && units.people);
+    }
     j.problem = problemKind(t, j.numbers, j.problemField);
     const bool rounding = j.problem == FindingKind::kAreaNotWhole && units.roundAreas;
     if (j.problem != FindingKind::kCount && !rounding) return j;

@@ -28,6 +28,7 @@ struct Judgement {
     FindingKind problem = FindingKind::kCount;  // why it is not clear (kCount: it is), and which value
     int problemField = -1;
     bool unsettled = false;  // a number of it reads two ways, and the file has not said which yet
+    char twoWays[2] = {};    // the mark of the population or area when it reads two ways, settled or not
     double thousands = 0;    // the population in thousands, roughly (to judge the units)
     TagNumber numbers[2];    // the population and the area, read
 };

@@ -345,6 +345,7 @@ Markup inInstruction(MarkupScan& s, const char*& p) {
 Markup inDoctype(MarkupScan& s, const char*& p) {
     const char c = *p;
     if (s.state == S::kDoctypeOpen) {
+        if (s.heldSize == 1 && (beginsName(c) || c == '/') && s.tagInOpen == 0) s.tagInOpen = s.line;
         if (c != "<!--"[s.heldSize]) {
             s.quote = 0;
             s.state = S::kDoctypeMarkup;
@@ -363,6 +364,8 @@ Markup inDoctype(MarkupScan& s, const char*& p) {
         if (c == s.quote) s.quote = 0;
     } else if (s.state != S::kDoctypeSubset && (c == '"' || c == '\'')) {
         s.quote = c;
+    } else if (s.state == S::kDoctype && c == '<') {
+        if (s.tagInOpen == 0) s.tagInOpen = s.line;
     } else if (s.state == S::kDoctype && (c == '[' || c == '>')) {
         if (c == '[') s.state = S::kDoctypeSubset;
         if (c == '>') closes(s, S::kText);

@@ -48,7 +48,8 @@ std::string scanned(std::string_view file, std::size_t piece = 0, MarkupScan* en
             p += size;
         }
         if (lf == file.size()) break;
-        feed("\n", "\n" + 1);
+        static constexpr char kLineEnd[] = "\n";
+        feed(kLineEnd, kLineEnd + 1);
         ++scan.line;
         at = lf + 1;
     }

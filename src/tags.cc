@@ -67,7 +67,7 @@ bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == 
 
 // A value that no country will carry; an empty one says nothing to lose.
 void lose(TagReading& r, FindingKind kind, int field, const TagText& value, std::uint64_t holder) {
-    if (kind != FindingKind::kInValue && blank(value.text) && !value.cut) return;
+    if (kind != FindingKind::kInValue && kind != FindingKind::kTooDeep && blank(value.text) && !value.cut) return;
     r.valueLine = value.line;
     Finding f = findingAt(kind, value.line);
     f.field = field;
@@ -159,13 +159,30 @@ bool inReference(char c) {
 }
 
 // Text of the value being read; references looked for outside CDATA.
+// A riik or country that holds this much text, and no element yet, is taken for no name: what it
+// holds is then not kept, whatever its length.
+constexpr std::size_t kMostWeakName = std::size_t{1} << 16;
+
+// A riik or country read as a name is none after all: what it held is lost, unless blank.
+void noName(TagReading& r) {
+    if (!blank(r.value.text)) lose(r, FindingKind::kLoose, 0, r.value, r.open[r.valueAt].line);
+    r.open[r.valueAt].field = -1;
+    r.open[r.valueAt].weak = false;
+    r.field = -1;
+    r.valueAt = kNone;
+    r.scan.wantText = false;
+}
+
 void takeText(TagReading& r, std::string_view text, bool references) {
     TagText& value = r.value;
     if (r.scan.line > value.line && !blank(text)) r.blankAfter = false;
-    if (r.field > 0)
+    if (r.field > 0) {
         takeNumberText(r, text.data(), text.size());
-    else
+    } else if (r.open[r.valueAt].weak && value.text.size() + text.size() > kMostWeakName) {
+        return noName(r);
+    } else {
         value.text.append(text);
+    }
     if (!references || value.reference || (r.referenceState == 0 && text.find('&') == std::string_view::npos)) return;
     for (const char c : text) {
         if (c == ';' && r.referenceState == 2) {
@@ -360,11 +377,7 @@ void startTag(TagReading& r) {
     if (const std::size_t at = countryNamed(r, name); at != kNone) closeFrom(r, at, line, true);
     if (r.valueAt != kNone) {          // an element inside a value
         if (r.open[r.valueAt].weak) {  // a riik or country that holds elements is no name
-            r.open[r.valueAt].field = -1;
-            r.open[r.valueAt].weak = false;
-            r.field = -1;
-            r.valueAt = kNone;
-            r.scan.wantText = false;
+            noName(r);
         } else if (line > r.value.line && r.blankAfter && r.firstLine != std::string::npos &&
                    valueName(nameText(name), spelling, field)) {  // another value: this one ended with its line
             closeFrom(r, r.valueAt, line, true);
@@ -375,6 +388,8 @@ void startTag(TagReading& r) {
     r.counted = r.deeper > 0 || r.depth == kMostOpenElements;
     if (r.counted) {
         ++r.deeper;
+        if (valueName(nameText(name), spelling, field) && !(field == 0 && spelling.alias >= 2))  // a riik: none
+            lose(r, FindingKind::kTooDeep, field, lineOnly(line), 0);
         return;
     }
     TagElement& e = r.open[r.depth++];
@@ -396,7 +411,8 @@ void attributeName(TagReading& r) {
     r.scan.quoted = false;
     Spelling spelling;
     int field = -1;
-    if (r.counted || !valueName(nameText(r.scan.name), spelling, field)) return;
+    if (!valueName(nameText(r.scan.name), spelling, field)) return;
+    if (r.counted) return lose(r, FindingKind::kTooDeep, field, lineOnly(r.scan.line), 0);
     const std::size_t at = r.depth - 1;
     if (r.open[at].weak) r.open[at].field = -1, r.open[at].weak = false;  // a riik with values is no name
     if (r.open[at].field >= 0 || r.valueAt != kNone)
@@ -505,7 +521,7 @@ TagFile finishTags(TagReading& r) {
     if (r.inAttribute) {
         r.value.cut = true;
         endAttribute(r);
-    } else if (inStartTag && !r.counted && r.depth > 0) {
+    } else if (inStartTag && !r.counted && r.depth > 0 && r.countryAt != r.depth - 1 && r.innerAt != r.depth - 1) {
         --r.depth;
     }
     if (r.valueAt != kNone) r.value.cut = true;

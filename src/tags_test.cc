@@ -320,6 +320,10 @@ const std::vector<FileCase>& fileCases() {
         {"an unquoted < ends a tag left open; so does a line end then <",
          "<riigid><riik><nimi Eesti</nimi><rahvaarv>1</rahvaarv\n<pindala>2</pindala></riik></riigid>",
          {"1-2 nimi 1 \"\" rahvaarv 1 \"1\" pindala 2 \"2\"", "lines 2 list 1 list end 2"}},
+        {"a riik's text past what a name holds is no name, and is not kept",
+         "<riik>" + std::string(70000, 'x') + "<nimi>A</nimi></riik><row><country>" + std::string(70000, 'y') +
+             "</country><pop>1</pop></row>",
+         {"1 [outside list] nimi 1 \"A\"", "lines 1 list 1"}},
         {"an empty file", "", {"lines 0"}},
         {"an empty line", "\n", {"lines 1"}},
     };

@@ -54,6 +54,9 @@ constexpr Sentence kSentences[] = {
     {K::kNested, E,
      "{value} {said} stands in an element inside the country on line {a}, which holds no country: the country does "
      "not hold it; put it in the country's own values, or in a country of its own"},
+    {K::kTooDeep, E,
+     "{value} here stands inside more than 64 elements, one in another, deeper than the file is read: no country "
+     "holds it; end the elements it stands in"},
     {K::kOpenMarkup, E,
      "the {markup} that opens here is not closed before the end of the file, and holds what looks like tags from "
      "line {a} on: close it where it ends"},

@@ -74,6 +74,9 @@ TEST(Words, EachKindsSentence) {
         {K::kNested, E,
          "the population \"1365.9\" stands in an element inside the country on line 8, which holds no country: the "
          "country does not hold it; put it in the country's own values, or in a country of its own"},
+        {K::kTooDeep, E,
+         "the population here stands inside more than 64 elements, one in another, deeper than the file is read: no "
+         "country holds it; end the elements it stands in"},
         {K::kOpenMarkup, E,
          "the CDATA section that opens here is not closed before the end of the file, and holds what looks like tags "
          "from line 8 on: close it where it ends"},

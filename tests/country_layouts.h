@@ -1110,9 +1110,7 @@ inline std::string promise(const std::string& bytes, const std::vector<Riik>& re
         if (f.severity == Severity::kError) {
             if (errors++ == 0) firstError = f.line;
             // Values no country holds are errors of the file itself, whatever the report reads.
-            lost += f.kind == FindingKind::kLoose || f.kind == FindingKind::kInRegion ||
-                    f.kind == FindingKind::kInValue || f.kind == FindingKind::kNested ||
-                    f.kind == FindingKind::kOpenMarkup;
+            lost += losesValue(f.kind);
         } else {
             ++warnings;
         }
