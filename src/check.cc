@@ -134,7 +134,7 @@ void flush(Check& c, std::uint64_t floor) {
 
 // Keeps a finding to tell in line order, after those of its line found before it.
 void keep(Check& c, Finding&& f) {
-    if (c.result.stopped || (c.table && f.kind != K::kTable)) return;
+    if (c.result.stopped || (c.table && f.kind != K::kTable && f.kind != K::kNotUtf8)) return;
     if (severityOf(f.kind) == Severity::kError) ++c.errorsFound;
     auto at = c.held.end();
     while (at != c.held.begin() && (at - 1)->line > f.line) --at;
@@ -230,6 +230,7 @@ Finding problem(const Check& c, const SaidCountry& s, const ReadCountry* r) {
         case K::kAreaBeyond:
         case K::kNotNumber:
         case K::kAmbiguous:
+        case K::kWrongUnit:
             if (onItsLine) f.read = readValue(c, *r, i);
             break;
         default: break;
@@ -509,7 +510,7 @@ void piece(void* context, const char* text, std::size_t size) {
     }
     line.length += size;
     if (!c.firstKnown)
-        c.first.append(text, std::min(size, std::size_t{4096} - std::min<std::size_t>(c.first.size(), 4096)));
+        c.first.append(text, std::min(size, kMostTableHeader - std::min(c.first.size(), kMostTableHeader)));
     readTags(c.tags, text, size);
 }
 
@@ -524,8 +525,15 @@ void lineRead(void* context, LineRole role) {
     endTagLine(c.tags);
     if (!c.firstKnown && c.first.find_first_not_of(" \t\r") != std::string::npos) {
         c.firstKnown = true;
-        if (line.length <= 4096 && isTableHeader(c.first)) keep(c, findingAt(K::kTable, n));
-        c.table = line.length <= 4096 && isTableHeader(c.first);
+        Finding f = findingAt(K::kNotUtf8, n);
+        f.said = n == 1 ? nonUtf8Look(std::string_view(c.first).substr(0, kTableHead)) : std::string();
+        if (f.said.starts_with("UTF-")) {
+            keep(c, std::move(f));
+            c.table = true;
+        } else if (line.length <= kMostTableHeader && isTableHeader(c.first)) {
+            keep(c, findingAt(K::kTable, n));
+            c.table = true;
+        }
     }
     if (!c.firstKnown) c.first.clear();
     const TagFile& file = c.tags.file;

@@ -49,6 +49,13 @@ std::string repeat(const std::string& text, int times) {
     return all;
 }
 
+// Each byte followed by a NUL: UTF-16, little-endian, for ASCII text.
+std::string utf16(const std::string& ascii) {
+    std::string wide;
+    for (const char c : ascii) wide += {c, '\0'};
+    return wide;
+}
+
 using K = FindingKind;
 
 struct Want {
@@ -244,6 +251,11 @@ TEST(CheckCountries, MisreadingsAreErrors) {
         {"an indented end line with a country after it",
          "<riigid>\n" + kEesti + " </riigid>\n" + kLati,
          {{7, K::kListEnd}}},
+        {"another value's unit word", list(group("A", "1,0", "5 tuhat")), {{5, K::kWrongUnit}}},
+        {"a table whose header is wider than a page",
+         "nimi,rahvaarv,pindala," + std::string(5000, 'x') + "\nEesti,1365.9,45227,\n",
+         {{1, K::kTable}}},
+        {"the sample in UTF-16: one error, for the whole file", utf16(list(kEesti + kLeedu)), {{1, K::kNotUtf8}}},
     };
     for (const Case& c : cases) expectFindings(c);
 }

@@ -17,6 +17,7 @@ enum class FindingKind : std::uint8_t {
     kTwice,         // a second {tag} says another
     kNotNumber,     // {value} {said} is not a number
     kAmbiguous,     // {said} reads two ways
+    kWrongUnit,     // {said} has the other value's unit word
     kAreaNotWhole,  // the area has a fraction
     kAreaBeyond,    // the area lies beyond 32 bits
     kLoose,         // a value outside any country
@@ -92,12 +93,14 @@ enum class FindingKind : std::uint8_t {
     kFixEntity,
     kFixAmbiguous,
     kFixPeople,
+    kFixUnitAgainstPeople,  // a population in thousands by its unit word, where --people says people
     kFixUnsettled,      // numbers read two ways, settled by the file only after them: standard input is read once
     kFixRoundedPeople,  // told once: populations rounded to hundreds, as asked
     kFixRoundedAreas,   // told once: areas rounded to whole km², as asked
     kTable,             // a table, which the report does not read
     kTableError,        // what the table reading refuses (said: its words)
     kTableWarning,      // what it tells (said: its words)
+    kNotUtf8,           // the file is UTF-16 or UTF-32 (said: which)
     kCount
 };
 

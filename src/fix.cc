@@ -19,7 +19,6 @@ constexpr std::size_t kMostDeferred = 64;
 // separator or names a name, a population and an area column, or when the file's first bytes are
 // UTF-16 or UTF-32 (the table reading refuses those, saying so).
 enum class Input { kUndecided, kTags, kTable };
-constexpr std::size_t kMostUndecided = std::size_t{1} << 16;
 
 struct Fix {
     const FixOptions* options = nullptr;
@@ -200,7 +199,7 @@ void piece(void* context, const char* text, std::size_t size) {
     const std::size_t line = f.undecided.rfind('\n') + 1;  // npos + 1: 0
     if (nonUtf8Look(std::string_view(f.undecided).substr(0, kTableHead)).rfind("UTF-", 0) == 0)
         return decide(f, Input::kTable);
-    if (f.undecided.find('<', line) != std::string::npos || f.undecided.size() > kMostUndecided)
+    if (f.undecided.find('<', line) != std::string::npos || f.undecided.size() > kMostTableHeader)
         decide(f, Input::kTags);
 }
 

@@ -90,6 +90,11 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
          layout({{"A", "1365,9", "45227"}}), with(true, false, false)},
         {"people say a lone comma groups", layout({{"A", "71,566", "1"}}), layout({{"A", "71,6", "1"}}),
          with(true, false, false)},
+        {"pandas' rows named riik with a column riik",
+         "<data>\n  <riik>\n    <riik>Eesti</riik>\n    <pop>1365.9</pop>\n    <area>45227</area>\n  </riik>\n</data>\n",
+         kEesti},
+        {"a raw tab in an attribute, read as XML reads it: a blank",
+         "<riigid><riik nimi=\"Ees\tti\" rahvaarv=\"1\" pindala=\"1\"/></riigid>\n", layout({{"Ees ti", "1,0", "1"}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,6 +159,14 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
          "</pindala>\n</riik>\n</riigid>\n",
          {{4, K::kTwice}}},
         {"a name holding <", layout({{"<![CDATA[a<b]]>", "1,0", "1"}}), {{3, K::kFixNameBreak}}},
+        {"a name holding a lone CR, a line end to XML", layout({{"A\rB", "1,0", "1"}}), {{3, K::kFixNameBreak}}},
+        {"another value's unit word",
+         layout({{"A", "1,0 km2", "1"}, {"B", "1,0", "5 tuhat"}}),
+         {{4, K::kWrongUnit}, {10, K::kWrongUnit}}},
+        {"thousands by the unit word, people by --people",
+         layout({{"A", "1365,9 tuhat", "45227"}, {"B", "1883000", "64589"}}),
+         {{4, K::kFixUnitAgainstPeople}},
+         with(true, false, false)},
         {"a name over two lines",
          "<riigid>\n<riik>\n<nimi>Suur\nBritannia</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n"
          "</riigid>\n",

@@ -36,6 +36,7 @@ FindingKind problemKind(const TagCountry& t, const TagNumber (&n)[2], int& field
         if (field == 0) continue;
         const TagNumber& number = n[field - 1];
         if (v.cut || !number.number) return FindingKind::kNotNumber;
+        if (!number.unit.empty() && number.unit.starts_with("tuh") != (field == 1)) return FindingKind::kWrongUnit;
         if (number.ambiguous) return FindingKind::kAmbiguous;
         if (field == 2 && !wholeOf(number, area))
             return fits32Bits(roundedTo(number, 0).whole, number.negative) ? FindingKind::kAreaNotWhole
@@ -145,6 +146,8 @@ Judgement judge(const TagCountry& t, Units& units) {
         j.unsettled |= !settle(j.numbers[i], units, i == 0 && units.people);
     }
     j.problem = problemKind(t, j.numbers, j.problemField);
+    if (j.problem == FindingKind::kCount && units.people && !j.numbers[0].unit.empty())  // "tuhat" says thousands
+        j.problem = FindingKind::kFixUnitAgainstPeople, j.problemField = 1;
     const bool rounding = j.problem == FindingKind::kAreaNotWhole && units.roundAreas;
     if (j.problem != FindingKind::kCount && !rounding) return j;
     TagNumber area = j.numbers[1];
@@ -170,6 +173,7 @@ Finding problemOf(const TagCountry& t, const Judgement& j) {
     f.said = v.text;
     f.saidCut = v.cut;
     f.lines[0] = v.line;
+    if (kind == FindingKind::kWrongUnit) f.meant = field == 1 ? "thousands" : "km\xC2\xB2";
     if (kind == FindingKind::kAmbiguous || kind == FindingKind::kAreaNotWhole || kind == FindingKind::kAreaBeyond) {
         const TagNumber& number = n[field - 1];
         f.fix = field == 1 ? populationLine(asGrouped(number))
@@ -190,9 +194,11 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
     const TagText& name = t.values[0];
     refusal = findingAt(FindingKind::kCount, name.line);
     refusal.said = name.text;
-    if (name.text.find_first_of("<\n") != std::string::npos)
+    std::string text = name.text;
+    if (name.attribute) std::replace(text.begin(), text.end(), '\t', ' ');  // as XML reads an attribute
+    if (text.find_first_of("<\n\r") != std::string::npos)  // a lone CR is a line end to XML
         refusal.kind = FindingKind::kFixNameBreak;
-    else if (!decode(name.text, w.name, refusal))
+    else if (!decode(text, w.name, refusal))
         return w;
     if (refusal.kind != FindingKind::kCount) return w;
     const TagText& v = t.values[1];

@@ -364,7 +364,10 @@ std::size_t countryNamed(const TagReading& r, const TagName& name) {
     if (gathering(r) && sameName(r.open[r.countryAt].name, name)) return r.countryAt;
     if (gathering(r) || !isRiik(nameText(name))) return kNone;
     for (std::size_t at = r.depth; at-- > 0;)
-        if (sameName(r.open[at].name, name)) return at;
+        if (sameName(r.open[at].name, name)) {  // directly in an empty one, it is a name: pandas' column riik
+            const bool empty = r.valueAt == kNone || (r.valueAt == at && r.open[at].weak && blank(r.value.text));
+            return at + 1 == r.depth && empty ? kNone : at;
+        }
     return kNone;
 }
 

@@ -38,6 +38,9 @@ constexpr Sentence kSentences[] = {
     {K::kAmbiguous, E,
      "{value} {said} reads two ways[ (the report reads {read})]: with its thousands grouped, write it as {fix}; as a "
      "decimal fraction, {otherFix}"},
+    {K::kWrongUnit, E,
+     "{value} {said} has another value's unit word[: the report reads it as {read}]; the report reads it in {meant}: "
+     "write it so, without the word"},
     {K::kAreaNotWhole, E,
      "the area {said} is not a whole number of 32 bits[: the report reads it as {read}]; the report reads whole "
      "numbers only: write it as {fix}"},
@@ -217,6 +220,9 @@ constexpr Sentence kSentences[] = {
      "read as thousands, as the layout counts them, the populations give an average density of {meant} people per "
      "km² (the world's is about 60), or a country of over 2000000 thousand: give --people if they count people, "
      "--thousands if they are thousands"},
+    {K::kFixUnitAgainstPeople, E,
+     "the population {said} says thousands by its unit word, and --people reads the populations as people: give "
+     "--thousands, or write it in people"},
     {K::kFixUnsettled, E,
      "{value} {said} reads two ways, and only a later number of the file tells which: standard input is read only "
      "once, so name the file instead of -"},
@@ -231,6 +237,9 @@ constexpr Sentence kSentences[] = {
     {K::kTable, E,
      "this is a table, and the report reads no table: tihedus-check --fix writes its countries in the layout the "
      "report reads"},
+    {K::kNotUtf8, E,
+     "the file is not UTF-8: it looks like {saidText}, which the report does not read: "
+     "save it as UTF-8"},
 };
 
 constexpr std::array<const Sentence*, static_cast<std::size_t>(K::kCount)> kByKind = [] {

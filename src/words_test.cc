@@ -57,6 +57,9 @@ TEST(Words, EachKindsSentence) {
         {K::kAmbiguous, E,
          "the population \"1365.9\" reads two ways (the report reads 1.365e+006): with its thousands grouped, write it "
          "as <rahvaarv>1365,9</rahvaarv>; as a decimal fraction, <rahvaarv>1,4</rahvaarv>"},
+        {K::kWrongUnit, E,
+         "the population \"1365.9\" has another value's unit word: the report reads it as 1.365e+006; the report "
+         "reads it in 1.3659e+006: write it so, without the word"},
         {K::kAreaNotWhole, E,
          "the area \"1365.9\" is not a whole number of 32 bits: the report reads it as 1.365e+006; the report reads "
          "whole numbers only: write it as <rahvaarv>1365,9</rahvaarv>"},
@@ -245,6 +248,9 @@ TEST(Words, EachKindsSentence) {
          "read as thousands, as the layout counts them, the populations give an average density of 1.3659e+006 people "
          "per km² (the world's is about 60), or a country of over 2000000 thousand: give --people if they count "
          "people, --thousands if they are thousands"},
+        {K::kFixUnitAgainstPeople, E,
+         "the population \"1365.9\" says thousands by its unit word, and --people reads the populations as people: "
+         "give --thousands, or write it in people"},
         {K::kFixUnsettled, E,
          "the population \"1365.9\" reads two ways, and only a later number of the file tells which: standard input is "
          "read only once, so name the file instead of -"},
@@ -259,6 +265,9 @@ TEST(Words, EachKindsSentence) {
          "report reads"},
         {K::kTableError, E, "1365.9"},
         {K::kTableWarning, W, "1365.9"},
+        {K::kNotUtf8, E,
+         "the file is not UTF-8: it looks like 1365.9, which the report does not read: save it as "
+         "UTF-8"},
     };
     ASSERT_EQ(std::size(table), static_cast<std::size_t>(K::kCount));
     for (std::size_t i = 0; i < std::size(table); ++i) {
