@@ -94,13 +94,13 @@ enum class FindingKind : std::uint8_t {
     kFixAmbiguous,
     kFixPeople,
     kFixUnitAgainstPeople,  // a population in thousands by its unit word, where --people says people
-    kFixUnsettled,      // numbers read two ways, settled by the file only after them: standard input is read once
-    kFixRoundedPeople,  // told once: populations rounded to hundreds, as asked
-    kFixRoundedAreas,   // told once: areas rounded to whole km², as asked
-    kTable,             // a table, which the report does not read
-    kTableError,        // what the table reading refuses (said: its words)
-    kTableWarning,      // what it tells (said: its words)
-    kNotUtf8,           // the file is UTF-16 or UTF-32 (said: which)
+    kFixUnsettled,          // numbers read two ways, settled by the file only after them: standard input is read once
+    kFixRoundedPeople,      // told once: populations rounded to hundreds, as asked
+    kFixRoundedAreas,       // told once: areas rounded to whole km², as asked
+    kTable,                 // a table, which the report does not read
+    kTableError,            // what the table reading refuses (said: its words)
+    kTableWarning,          // what it tells (said: its words)
+    kNotUtf8,               // the file is UTF-16 or UTF-32 (said: which)
     kCount
 };
 

@@ -91,7 +91,8 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
         {"people say a lone comma groups", layout({{"A", "71,566", "1"}}), layout({{"A", "71,6", "1"}}),
          with(true, false, false)},
         {"pandas' rows named riik with a column riik",
-         "<data>\n  <riik>\n    <riik>Eesti</riik>\n    <pop>1365.9</pop>\n    <area>45227</area>\n  </riik>\n</data>\n",
+         "<data>\n  <riik>\n    <riik>Eesti</riik>\n    <pop>1365.9</pop>\n    <area>45227</area>\n  "
+         "</riik>\n</data>\n",
          kEesti},
         {"a raw tab in an attribute, read as XML reads it: a blank",
          "<riigid><riik nimi=\"Ees\tti\" rahvaarv=\"1\" pindala=\"1\"/></riigid>\n", layout({{"Ees ti", "1,0", "1"}})},
