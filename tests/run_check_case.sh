@@ -31,8 +31,7 @@
 #                    standard error must be empty)
 #   exit             the exit code (absent: 0)
 #   after-NAME       the exact bytes WORK/a/b/NAME must hold after the run
-#   lf               the program writes LF on Windows too (--lf): no CR LF
-#                    in what is expected
+#   lf               the bytes expected are LF on Windows too (--lf, or a file left as it was)
 # No file the program makes for itself may be left in WORK/a/b.
 # A Windows program (.exe) ends every line in CR LF where the expected texts
 # have LF (on standard error even with lf); what an emulator says on standard
