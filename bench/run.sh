@@ -28,6 +28,10 @@
 # files of the same kinds and counts: the median times and their ratio, and
 # the peak memory of each.
 #
+# Last, tables: tihedus-check --fix of a CSV table made from each file,
+# against --fix of the file itself (they must write the same), both to
+# /dev/null: the median times, their ratio and the peak memory of each.
+#
 # WINDOWS=1 bench/run.sh ... measures the cross-built Windows programs under
 # Wine instead (the windows-release preset; indicative figures only).
 set -euo pipefail
@@ -202,3 +206,37 @@ for kind in realistic ties; do
   done
 done
 echo "(tihedus --svg and the report, both to /dev/null: medians of RUNS=$runs pairs, /report pair by pair; peaks the largest)"
+
+# Tables: tihedus-check --fix of a CSV table against --fix of the same
+# countries in the layout, both to /dev/null, RUNS pairs taking turns.
+echo
+printf '%-10s %8s %8s %8s %7s %8s %8s\n' kind n layout_s table_s /layout lay_MB tab_MB
+for kind in realistic ties; do
+  for n in "${counts[@]}"; do
+    "$generate" "$kind" "$n" 1 >"$work/layout.xml"
+    awk 'BEGIN { print "nimi,rahvaarv,pindala" }
+         /^<nimi>/ { gsub(/<\/?nimi>/, ""); nimi = $0 }
+         /^<rahvaarv>/ { gsub(/<\/?rahvaarv>/, ""); sub(/,/, "."); rahvaarv = $0 }
+         /^<pindala>/ { gsub(/<\/?pindala>/, ""); print "\"" nimi "\"," rahvaarv "," $0 }' \
+      "$work/layout.xml" >"$work/table.csv"
+    "${run[@]}" "$bin/tihedus-check$exe" --fix "$work/table.csv" >"$work/from-table" 2>/dev/null
+    "${run[@]}" "$bin/tihedus-check$exe" --fix "$work/layout.xml" 2>/dev/null | cmp -s - "$work/from-table" ||
+      { echo "the table is written otherwise than the same countries in the layout" >&2; exit 1; }
+    rm -f "$work"/tab-*
+    for ((i = 0; i < runs; i++)); do
+      order=(layout.xml table.csv)
+      ((i % 2 == 0)) || order=(table.csv layout.xml)
+      for file in "${order[@]}"; do
+        timed "$work/tab-$file" "$work/tab-$file-peak" \
+          sh -c "exec ${run[*]} '$bin/tihedus-check$exe' --fix '$work/$file' > /dev/null 2>&1"
+      done
+      ratio "$work/tab-table.csv" "$work/tab-layout.xml" "$work/tab-ratio"
+    done
+    printf '%-10s %8d %8.3f %8.3f %7.2f %8.1f %8.1f\n' "$kind" "$n" "$(median "$work/tab-layout.xml")" \
+      "$(median "$work/tab-table.csv")" "$(median "$work/tab-ratio")" \
+      "$(awk -v p="$(largest "$work/tab-layout.xml-peak")" 'BEGIN { print p / 1024 }')" \
+      "$(awk -v p="$(largest "$work/tab-table.csv-peak")" 'BEGIN { print p / 1024 }')"
+  done
+done
+echo "(tihedus-check --fix of a CSV table and of the same countries in the layout, both to /dev/null: medians of"
+echo " RUNS=$runs pairs, /layout pair by pair; peaks the largest)"
