@@ -7,7 +7,8 @@
 //   in that order, each ending in the record's name;
 // - tihedus-check counts as many countries as the report has, tells its
 //   findings in file order, and has an error exactly when the report's
-//   records are not the countries the file's tags say;
+//   records are not the countries the file's tags say, or the file holds
+//   values no country holds;
 // - what --fix writes, when it writes, checks clean and is read by the
 //   report as the original file says;
 // - the picture (--svg) is UTF-8 without controls, every '<' in it starts
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "check.h"
 #include "exchange_order.h"
 #include "fix.h"
+#include "number.h"
 #include "quotient.h"
 #include "ranking.h"
 #include "reader.h"
@@ -113,9 +116,27 @@ void keepSaid(void* context, TagCountry&& country) {
 
 // The numbers a country's tags say, worked out here on their own: the
 // population in people through the C library's correctly rounded strtof,
-// the area as a whole number of 32 bits.
-bool saidNumbers(const TagCountry& t, float& people, std::int32_t& area) {
-    const TagNumber p = readTagNumber(t.rahvaarv.text), a = readTagNumber(t.pindala.text);
+// the area as a whole number of 32 bits. A lone separator before three
+// digits groups thousands where the file's numbers before it use the other
+// mark as their decimal separator; otherwise the country is not clear.
+struct Marks {
+    char decimal = 0;
+    bool both = false;
+};
+
+bool saidNumbers(const TagCountry& t, Marks& marks, float& people, std::int32_t& area) {
+    TagNumber n[2] = {readTagNumber(t.values[1].text), readTagNumber(t.values[2].text)};
+    for (const TagNumber& x : n) {
+        if (!x.number || x.shows == 0) continue;
+        if (marks.decimal != 0 && marks.decimal != x.shows) marks.both = true;
+        if (marks.decimal == 0) marks.decimal = x.shows;
+    }
+    for (TagNumber& x : n) {
+        if (!x.number || !x.ambiguous) continue;
+        if (marks.decimal == 0 || marks.both || marks.decimal == x.mark) return false;
+        x.decimals = 0;  // the file's decimal mark is the other: this one groups thousands
+    }
+    const TagNumber &p = n[0], &a = n[1];
     if (!p.number || !a.number) return false;
     const std::string text =
         std::string(p.negative ? "-" : "") + (p.digits.empty() ? "0" : p.digits) + "e" + std::to_string(3 - p.decimals);
@@ -135,9 +156,40 @@ bool saidNumbers(const TagCountry& t, float& people, std::int32_t& area) {
     return true;
 }
 
+// A name's references as --fix writes them, decoded here on their own: the
+// five entities and &#N; &#xH; below U+10000 (enough for what is compared).
+std::string decoded(const std::string& name) {
+    static const char* const kEntities[][2] = {
+        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}};
+    std::string out;
+    for (std::size_t at = 0; at < name.size();) {
+        bool done = false;
+        for (const auto& e : kEntities)
+            if (!done && name.compare(at, std::strlen(e[0]), e[0]) == 0) {
+                out += e[1];
+                at += std::strlen(e[0]);
+                done = true;
+            }
+        unsigned long point = 0;
+        int used = 0;
+        if (!done &&
+            (std::sscanf(name.c_str() + at, "&#x%4lx;%n", &point, &used) == 1 ||
+             std::sscanf(name.c_str() + at, "&#%5lu;%n", &point, &used) == 1) &&
+            used > 0 && point >= 0x80 && point < 0xD800) {
+            out += static_cast<char>(point < 0x800 ? 0xC0 | (point >> 6) : 0xE0 | (point >> 12));
+            if (point >= 0x800) out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (point & 0x3F));
+            at += static_cast<std::size_t>(used);
+            done = true;
+        }
+        if (!done) out += name[at++];
+    }
+    return out;
+}
+
 // Whether the report's records are exactly the countries the tags say, each
-// said clearly: then, and only then, the check has no error.
-bool readAsSaid(const std::vector<Riik>& read, std::string_view bytes) {
+// said clearly (names as written, or decoded as --fix writes them).
+bool readAsSaid(const std::vector<Riik>& read, std::string_view bytes, bool decode) {
     SaidBySink said;
     TagReading reading = tagReading(TagSink{&said, keepSaid});
     for (std::size_t begin = 0; begin < bytes.size();) {
@@ -151,13 +203,16 @@ bool readAsSaid(const std::vector<Riik>& read, std::string_view bytes) {
     }
     finishTags(reading);
     if (said.countries.size() != read.size()) return false;
+    Marks marks;
     for (std::size_t i = 0; i < read.size(); ++i) {
         const TagCountry& t = said.countries[i];
         const auto clear = [](const TagText& v) { return v.present && !v.unclear && !v.cut; };
         float people = 0;
         std::int32_t area = 0;
-        if (t.cut || !clear(t.nimi) || !clear(t.rahvaarv) || !clear(t.pindala) || t.nimi.text != read[i].nimi ||
-            !saidNumbers(t, people, area) || people != read[i].rahvaarv || area != read[i].pindala)
+        const bool numbers = saidNumbers(t, marks, people, area);
+        const std::string name = decode ? decoded(t.values[0].text) : t.values[0].text;
+        if (t.cut || !clear(t.values[0]) || !clear(t.values[1]) || !clear(t.values[2]) || name != read[i].nimi ||
+            !numbers || people != read[i].rahvaarv || area != read[i].pindala)
             return false;
     }
     return true;
@@ -167,34 +222,39 @@ bool readAsSaid(const std::vector<Riik>& read, std::string_view bytes) {
 // as the original file says.
 void checkFix(std::string_view bytes) {
     std::string fixed;
-    FixWriter writer;
-    writer.write = [&](const std::string& text) {
-        fixed += text;
-        return true;
-    };
-    beginFix(writer);
-    bool refused = false;
-    const SaidSink said = [&](const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala) {
-        refused |= fixCountry(writer, country, rahvaarv, pindala).line != 0;
-    };
+    struct Told {
+        std::uint64_t errors = 0;
+    } told;
+    FixOptions options;
+    options.units.thousands = true;  // the numbers here are any: say what they count
     LineInput original = memoryInput(bytes);
-    checkCountries(
-        original, 3, [](std::uint64_t, Severity, const std::string&) { return true; }, &said);
-    check(endFix(writer) != refused, "--fix writes exactly when it refuses nothing");
-    if (refused) return;
+    const FixResult result = fixCountries(original, options,
+                                          {&fixed,
+                                           [](void* text, const char* data, std::size_t size) {
+                                               static_cast<std::string*>(text)->append(data, size);
+                                               return true;
+                                           }},
+                                          {&told, [](void* context, const Finding& f) {
+                                               static_cast<Told*>(context)->errors +=
+                                                   severityOf(f.kind) == Severity::kError;
+                                               return true;
+                                           }});
+    check(result.refused == (told.errors > 0), "--fix writes exactly when it refuses nothing");
+    if (result.refused) return;
     LineInput again = memoryInput(fixed);
-    const CheckResult result = checkCountries(again, 3, [](std::uint64_t, Severity severity, const std::string&) {
-        check(severity == Severity::kWarning, "what --fix writes checks without an error");
-        return true;
-    });
-    check(result.errors == 0 && result.countries == writer.countries, "what --fix writes checks clean");
+    const CheckResult checked = checkCountries(again, 3, {nullptr, [](void*, const Finding& f) {
+                                                              check(severityOf(f.kind) == Severity::kWarning,
+                                                                    "what --fix writes checks without an error");
+                                                              return true;
+                                                          }});
+    check(checked.errors == 0 && checked.countries == result.countries, "what --fix writes checks clean");
     std::vector<Riik> saved;
     saved.swap(riigid);
     LineInput in = memoryInput(fixed);
     float rahvas = 0;
     std::int64_t pind = 0;
     readCountries(in, rahvas, pind);
-    check(readAsSaid(riigid, bytes), "the report reads what --fix writes as the original says");
+    check(readAsSaid(riigid, bytes, true), "the report reads what --fix writes as the original says");
     riigid.swap(saved);
 }
 
@@ -203,16 +263,22 @@ void checkFix(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     LineInput checked = memoryInput(bytes);
-    std::uint64_t findings = 0, lastLine = 0, errors = 0;
+    struct Findings {
+        std::uint64_t count = 0, lastLine = 0, errors = 0, lost = 0;
+    } findings;
     const CheckResult checkedFile =
-        checkCountries(checked, 3, [&](std::uint64_t line, Severity severity, const std::string& message) {
-            check(line >= lastLine && line >= 1 && !message.empty(), "findings come in file order");
-            lastLine = line;
-            ++findings;
-            errors += severity == Severity::kError;
-            return true;
-        });
-    check(checkedFile.read && checkedFile.errors + checkedFile.warnings == findings && checkedFile.errors == errors,
+        checkCountries(checked, 3, {&findings, [](void* context, const Finding& f) {
+                                        auto& told = *static_cast<Findings*>(context);
+                                        check(f.line >= told.lastLine && f.line >= 1 && !describe(f).empty(),
+                                              "findings come in file order");
+                                        told.lastLine = f.line;
+                                        ++told.count;
+                                        told.errors += severityOf(f.kind) == Severity::kError;
+                                        told.lost += losesValue(f.kind);
+                                        return true;
+                                    }});
+    check(checkedFile.read && checkedFile.errors + checkedFile.warnings == findings.count &&
+              checkedFile.errors == findings.errors,
           "the check reads to its end and counts its findings");
 
     riigid.clear();
@@ -221,8 +287,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t pind = 0;
     check(readCountries(in, rahvas, pind), "memory input reads to its end");
     check(checkedFile.countries == riigid.size(), "the check counts the report's countries");
-    check((checkedFile.errors == 0) == readAsSaid(riigid, bytes),
-          "the check has an error exactly when the report reads other than the tags say");
+    check((checkedFile.errors == findings.lost) == readAsSaid(riigid, bytes, false),
+          "the check has an error exactly when the report reads other than the tags say, or a value is lost");
     checkFix(bytes);
 
     // The same bytes from a file read 1 to 16 bytes at a time: every line

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -184,39 +186,35 @@ TEST(CheckLayouts, HandMadeFilesKeepThePromise) {
 
 namespace {
 
-// What --fix writes for a file, or nothing when it refuses.
-struct Fixed {
-    bool written = false;
-    std::string text;
-};
+// What --fix writes for a file: the file's numbers are the test's own, so units are as said.
+Fixed fixThousands(const std::string& bytes) {
+    FixOptions options;
+    options.units.thousands = true;
+    return fixBytes(bytes, options);
+}
 
-Fixed fixBytes(const std::string& bytes) {
-    Fixed f;
-    FixWriter writer;
-    writer.write = [&](const std::string& text) {
-        f.text += text;
-        return true;
-    };
-    beginFix(writer);
-    const SaidSink said = [&](const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala) {
-        fixCountry(writer, country, rahvaarv, pindala);
-    };
-    LineInput in = memoryInput(bytes);
-    checkCountries(
-        in, 3, [](std::uint64_t, Severity, const std::string&) { return true; }, &said);
-    f.written = endFix(writer);
-    if (!f.written) f.text.clear();
-    return f;
+// A name as --fix writes it: the references the names here hold, decoded.
+std::string decoded(const std::string& name) {
+    static const char* const kReferences[][2] = {{"&amp;", "&"}, {"&#228;", "\xC3\xA4"}, {"&#x0160;", "\xC5\xA0"}};
+    std::string out;
+    for (std::size_t at = 0; at < name.size();) {
+        const auto* ref = std::find_if(std::begin(kReferences), std::end(kReferences),
+                                       [&](const auto& r) { return name.compare(at, std::strlen(r[0]), r[0]) == 0; });
+        out += ref == std::end(kReferences) ? name.substr(at, 1) : ref[0][1];
+        at += ref == std::end(kReferences) ? 1 : std::strlen(ref[0][0]);
+    }
+    return out;
 }
 
 // Whether the sample's layout can carry the country exactly: a name without
-// '<' or a line end, thousands with at most one decimal, within what the
-// report reads, and not below 0.
+// '<' or a line end (nor a reference to '<'), thousands with at most one
+// decimal, within what the report reads, and not below 0.
 bool carried(const Country& c) {
     std::string fraction = c.fraction;
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
     const bool zero = c.whole == "0" && fraction.empty();
-    return c.name.find_first_of("<\n") == std::string::npos && fraction.size() <= 1 && (!c.negative || zero) &&
+    return c.name.find_first_of("<\n") == std::string::npos && c.name.find("&lt;") == std::string::npos &&
+           fraction.size() <= 1 && (!c.negative || zero) &&
            (c.whole.size() < 10 || (c.whole.size() == 10 && c.whole <= "2147483647"));
 }
 
@@ -226,7 +224,7 @@ std::string sampleLayout(const std::vector<Country>& countries) {
     for (const Country& c : countries) {
         std::string fraction = c.fraction;
         while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-        text += "<riik>\n<nimi>" + c.name + "</nimi>\n<rahvaarv>" + c.whole + "," +
+        text += "<riik>\n<nimi>" + decoded(c.name) + "</nimi>\n<rahvaarv>" + c.whole + "," +
                 (fraction.empty() ? "0" : fraction) + "</rahvaarv>\n<pindala>" + std::to_string(c.area) +
                 "</pindala>\n</riik>\n";
     }
@@ -243,8 +241,9 @@ TEST(CheckLayouts, FixWritesTheLayoutOfExactlyTheCountriesSaid) {
     int written = 0, refused = 0;
     for (int round = 0; round < 2000; ++round) {
         File file = randomFile(random);
-        const bool carriable = std::all_of(file.countries.begin(), file.countries.end(), carried);
-        Fixed fixed = fixBytes(file.bytes);
+        const bool carriable =
+            !file.countries.empty() && std::all_of(file.countries.begin(), file.countries.end(), carried);
+        Fixed fixed = fixThousands(file.bytes);
         ASSERT_EQ(fixed.written, carriable) << file.bytes;
         if (carriable) {
             ++written;
@@ -258,7 +257,7 @@ TEST(CheckLayouts, FixWritesTheLayoutOfExactlyTheCountriesSaid) {
         c.fraction = (c.fraction + "0").substr(0, 1) + std::to_string(1 + below(random, 9));
         ASSERT_TRUE(peopleOf(c.negative, c.whole + c.fraction, static_cast<int>(c.fraction.size()), c.people));
         file = writeFile(random, countries, randomStyle(random));
-        fixed = fixBytes(file.bytes);
+        fixed = fixThousands(file.bytes);
         ASSERT_FALSE(fixed.written) << file.bytes;
         ++refused;
     }

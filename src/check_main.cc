@@ -121,16 +121,18 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
     if (file == nullptr) return 2;
     LineInput in = fileInput(file);
     errno = 0;
-    const CheckResult result =
-        checkCountries(in, digits, [&](std::uint64_t line, Severity severity, const std::string& message) {
-            out.text += path;
-            out.text += ':';
-            out.text += std::to_string(line);
-            out.text += severity == Severity::kError ? ": error: " : ": warning: ";
-            out.text += message;
-            out.text += kLineEnd;
-            return out.text.size() < (std::size_t{1} << 16) || flush(out);
-        });
+    struct Telling {
+        Output& out;
+        const std::string& path;
+    } telling{out, path};
+    const FindingSink tell{&telling, [](void* context, const Finding& f) {
+                               const Telling& t = *static_cast<Telling*>(context);
+                               t.out.text += t.path + ':' + std::to_string(f.line) +
+                                             (severityOf(f.kind) == Severity::kError ? ": error: " : ": warning: ") +
+                                             describe(f) + kLineEnd;
+                               return t.out.text.size() < (std::size_t{1} << 16) || flush(t.out);
+                           }};
+    const CheckResult result = checkCountries(in, digits, tell);
     const int readError = errno;
     closeInput(file);
     if (out.failed) return 2;
@@ -161,7 +163,6 @@ struct Fixing {
 struct FixRun {
     const ArgChar* arg;
     const Fixing& fixing;
-    int digits;
     std::FILE* file;
     bool readFailed = false;
 };
@@ -172,28 +173,21 @@ bool produceFix(void* context, const ByteSink& sink) {
     FixRun& run = *static_cast<FixRun*>(context);
     const std::string shownPath = shown(run.arg);
     const char* const path = shownPath.c_str();
-    FixWriter writer;
-    writer.lineEnd = run.fixing.lineEnd;
-    writer.write = [&](const std::string& text) { return sink.write(sink.context, text.data(), text.size()); };
-    beginFix(writer);
-    const auto tell = [&](std::uint64_t line, const char* severity, const std::string& message) {
-        std::fprintf(stderr, "%s:%llu: %s: %s\n", path, static_cast<unsigned long long>(line), severity,
-                     message.c_str());
-    };
-    const SaidSink said = [&](const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala) {
-        const Refusal refusal = fixCountry(writer, country, rahvaarv, pindala);
-        if (refusal.line != 0) tell(refusal.line, "error", refusal.message);
-    };
+    const FindingSink tell{const_cast<char*>(path), [](void* context, const Finding& f) {
+                               std::fprintf(stderr, "%s:%llu: %s: %s\n", static_cast<const char*>(context),
+                                            static_cast<unsigned long long>(f.line),
+                                            severityOf(f.kind) == Severity::kError ? "error" : "warning",
+                                            describe(f).c_str());
+                               return true;
+                           }};
+    FixOptions options;
+    options.units.people = run.fixing.people;
+    options.units.thousands = run.fixing.thousands;
+    options.units.roundAreas = run.fixing.roundAreas;
+    options.lineEnd = run.fixing.lineEnd;
     LineInput in = fileInput(run.file);
     errno = 0;
-    // What the report misreads is what --fix mends: only what the file says is read.
-    const CheckResult result = sayCountries(
-        in, run.digits,
-        [&](std::uint64_t line, Severity, const std::string& message) {
-            tell(line, "warning", message);
-            return true;
-        },
-        said);
+    const FixResult result = fixCountries(in, options, sink, tell);
     const int readError = errno;
     closeInput(std::exchange(run.file, nullptr));  // before the rename: Windows renames no open file
     if (!result.read) {
@@ -202,18 +196,18 @@ bool produceFix(void* context, const ByteSink& sink) {
         run.readFailed = true;
         return false;
     }
-    if (writer.refused) {
+    if (result.refused) {
         std::fprintf(stderr, "tihedus-check: %s: not written: what the file says cannot be written in the layout\n",
                      path);
         return false;
     }
-    return endFix(writer);
+    return !result.failed;
 }
 
 // --fix: the file in the sample's layout, to OUT or standard output, or
 // nothing at all; its exit code.
-int fixFile(const ArgChar* arg, const Fixing& fixing, int digits) {
-    FixRun run{arg, fixing, digits, openInput(arg)};
+int fixFile(const ArgChar* arg, const Fixing& fixing) {
+    FixRun run{arg, fixing, openInput(arg)};
     if (run.file == nullptr) return 2;
     const int status = replaceFile(fixing.output, FileProducer{&run, produceFix});
     if (run.file != nullptr) closeInput(run.file);
@@ -275,7 +269,7 @@ int run(int argc, ArgChar** argv, const char* closed) {
     if (fixing.people && fixing.thousands) return wrongUse("--people and --thousands say opposite things: give one");
     if (files.empty() || (fixing.on && files.size() != 1)) return wrongUse(fixing.on ? "--fix takes one FILE" : "");
     const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
-    if (fixing.on) return fixFile(files[0], fixing, digits);
+    if (fixing.on) return fixFile(files[0], fixing);
     int status = 0;
     for (std::size_t i = 0; i < files.size() && !out.failed; ++i) {
         try {

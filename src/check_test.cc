@@ -13,7 +13,7 @@ namespace {
 
 struct Found {
     std::uint64_t line;
-    Severity severity;
+    FindingKind kind;
     std::string message;
 };
 
@@ -24,10 +24,11 @@ struct Checked {
 
 Checked check(LineInput& in) {
     Checked c;
-    c.result = checkCountries(in, 3, [&](std::uint64_t line, Severity severity, const std::string& message) {
-        c.findings.push_back({line, severity, message});
-        return true;
-    });
+    c.result =
+        checkCountries(in, 3, {&c, [](void* context, const Finding& f) {
+                                   static_cast<Checked*>(context)->findings.push_back({f.line, f.kind, describe(f)});
+                                   return true;
+                               }});
     return c;
 }
 
@@ -48,13 +49,18 @@ std::string repeat(const std::string& text, int times) {
     return all;
 }
 
-constexpr Severity E = Severity::kError;
-constexpr Severity W = Severity::kWarning;
+// Each byte followed by a NUL: UTF-16, little-endian, for ASCII text.
+std::string utf16(const std::string& ascii) {
+    std::string wide;
+    for (const char c : ascii) wide += {c, '\0'};
+    return wide;
+}
+
+using K = FindingKind;
 
 struct Want {
     std::uint64_t line;
-    Severity severity;
-    std::string says;  // a text the message holds
+    FindingKind kind;
 };
 
 struct Case {
@@ -68,15 +74,14 @@ void expectFindings(const Case& c) {
     const Checked got = check(c.bytes);
     std::string all;
     for (const Found& f : got.findings)
-        all += std::to_string(f.line) + (f.severity == E ? ": error: " : ": warning: ") + f.message + "\n";
+        all += std::to_string(f.line) + " (kind " + std::to_string(static_cast<int>(f.kind)) + "): " + f.message + "\n";
     ASSERT_EQ(got.findings.size(), c.findings.size()) << all;
+    std::uint64_t errors = 0;
     for (std::size_t i = 0; i < c.findings.size(); ++i) {
         EXPECT_EQ(got.findings[i].line, c.findings[i].line) << all;
-        EXPECT_EQ(got.findings[i].severity, c.findings[i].severity) << all;
-        EXPECT_NE(got.findings[i].message.find(c.findings[i].says), std::string::npos) << all;
+        EXPECT_EQ(got.findings[i].kind, c.findings[i].kind) << all;
+        errors += severityOf(c.findings[i].kind) == Severity::kError;
     }
-    std::uint64_t errors = 0;
-    for (const Want& w : c.findings) errors += w.severity == E;
     EXPECT_EQ(got.result.errors, errors);
     EXPECT_EQ(got.result.warnings, c.findings.size() - errors);
 }
@@ -94,38 +99,36 @@ TEST(CheckCountries, ReadAsTheFileSays) {
          "<riigid kind=\"x\">\n  <riik id=\"1\">\n <nimi keel=\"et\">Eesti</nimi>\n"
          "<rahvaarv> +1365,9 </rahvaarv>\n<pindala>45227 </pindala>\n</riik>\n</riigid>\n",
          {}},
-        {"a whole number of thousands", list(group("A", "1365", "1")), {}},
+        {"a whole number of thousands", list(group("A", "1365", "45227")), {}},
         {"anything on opening and closing lines",
          "<riigid>\n<riik><!-- first -->\n<nimi>A</nimi>\n<rahvaarv>1,0"
          "</rahvaarv>\n<pindala>1</pindala>\n\n</riigid>\n",
          {}},
         {"lines after the end line", list(kEesti) + "\n<!-- done -->\nanything\n", {}},
-        {"a byte-order mark", "\xEF\xBB\xBF" + list(kEesti), {{1, W, "byte-order mark"}}},
+        {"a byte-order mark", "\xEF\xBB\xBF" + list(kEesti), {{1, K::kByteOrderMark}}},
         {"a declaration on the list's line",
          "<?xml version=\"1.0\"?><riigid>\n" + kEesti + "</riigid>\n",
-         {{1, W, "XML declaration"}}},
+         {{1, K::kDeclaration}}},
         {"an area of 0",
          list(group("A", "1,0", "0") + group("B", "0,0", "0")),
-         {{5, W, "density is inf"}, {10, W, "density is nan"}}},
-        {"a negative area", list(group("A", "1,0", "-5")), {{5, W, "below 0"}}},
-        {"an empty name", list(group("", "1,0", "1")), {{3, W, "the name is empty"}}},
-        {"blanks around a name", list(group(" A ", "1,0", "1")), {{3, W, "blanks around it"}}},
-        {"a reference in a name", list(group("A &amp; B", "1,0", "1")), {{3, W, "reference"}}},
+         {{5, K::kAreaZero}, {9, K::kPopulationZero}, {10, K::kAreaZero}}},
+        {"a negative area", list(group("A", "1,0", "-5")), {{5, K::kAreaBelowZero}}},
+        {"an empty name", list(group("", "1,0", "1")), {{3, K::kEmptyName}}},
+        {"blanks around a name", list(group(" A ", "1,0", "1")), {{3, K::kBlanksAroundName}}},
+        {"a reference in a name", list(group("A &amp; B", "1,0", "1")), {{3, K::kReference}}},
         {"blanks around a name that holds a reference, told in that order",
          list(group(" A &amp; B ", "1,0", "1")),
-         {{3, W, "blanks around it"}, {3, W, "reference"}}},
-        {"unit words",
-         list(group("A", "1365,9 tuhat", "45227 km\xC2\xB2")),
-         {{4, W, "unit word"}, {5, W, "unit word"}}},
-        {"no end line", "<riigid>\n" + kEesti, {{6, W, "no end line"}}},
+         {{3, K::kBlanksAroundName}, {3, K::kReference}}},
+        {"unit words", list(group("A", "1365,9 tuhat", "45227 km\xC2\xB2")), {{4, K::kUnitWord}, {5, K::kUnitWord}}},
+        {"no end line", "<riigid>\n" + kEesti, {{6, K::kNoEndLine}}},
         {"an indented end line and nothing after it",
          "<riigid>\n" + kEesti + "  </riigid>\n",
-         {{7, W, "is no end line for the report"}}},
+         {{7, K::kListEndNotEnd}}},
         {"capital and English tags, told once each",
          "<riigid>\n<riik>\n<Nimi>A</Nimi>\n<population>1,0</population>\n<pindala>1</pindala>\n</riik>\n"
          "<riik>\n<Nimi>B</Nimi>\n<population>2,0</population>\n<pindala>1</pindala>\n</riik>\n</riigid>\n",
-         {{3, W, "another tag"}, {4, W, "another tag"}}},
-        {"an empty file", "", {{1, W, "empty"}}},
+         {{3, K::kOtherTag}, {4, K::kOtherTag}}},
+        {"an empty file", "", {{1, K::kEmptyFile}}},
         // Padding past the room kept for a number's text: blanks around a
         // number say nothing, whichever blanks they are and however many.
         {"an area padded with mixed blanks past 256 bytes",
@@ -160,98 +163,99 @@ TEST(CheckCountries, MisreadingsAreErrors) {
     const Case cases[] = {
         {"a declaration as line 1",
          "<?xml version=\"1.0\"?>\n" + list(kEesti + kLati),
-         {{1, E, "delete line 1"}, {8, E, "after the end of the list"}}},
+         {{1, K::kListLater}, {8, K::kUnreadAfterSlash}}},
         {"a comment of three lines after the list's opening",
          "<riigid>\n<!--\nnote\n-->\n" + kEesti + "</riigid>\n",
-         {{2, E, "lines 2 to 4 are 3 lines too many"}, {7, E, "does not have"}}},
+         {{2, K::kLinesTooMany}, {7, K::kMadeUpListEnd}}},
         {"a blank line between two countries",
          "<riigid>\n" + kEesti + "\n" + kLati + kLeedu + "</riigid>\n",
-         {{7, E, "one line too many"}, {13, E, "a line whose second character is '/'"}}},
-        {"a point in a population",
-         list(group("Eesti", "1365.9", "45227")),
-         {{4, E, "write it as <rahvaarv>1365,9</rahvaarv>"}}},
-        {"two decimals", list(group("A", "1883,05", "1")), {{4, E, "round it to <rahvaarv>1883,1</rahvaarv>"}}},
-        {"a trailing zero", list(group("A", "1365,90", "1")), {{4, E, "write it as <rahvaarv>1365,9</rahvaarv>"}}},
-        {"a grouped area", list(group("A", "1,0", "64 589")), {{5, E, "write it as <pindala>64589</pindala>"}}},
-        {"an area with a fraction", list(group("A", "1,0", "45227.5")), {{5, E, "whole numbers only"}}},
-        {"an area beyond 32 bits", list(group("A", "1,0", "3000000000")), {{5, E, "32 bits"}}},
-        {"a population that is not a number", list(group("A", "palju", "1")), {{4, E, "not a number"}}},
+         {{7, K::kLinesTooMany}, {13, K::kUnreadAfterSlash}}},
+        {"a point in a population", list(group("Eesti", "1365.9", "45227")), {{4, K::kPopulationSlip}}},
+        {"two decimals", list(group("A", "1883,05", "1")), {{4, K::kPopulationRound}}},
+        {"a trailing zero", list(group("A", "1365,90", "1")), {{4, K::kPopulationSlip}}},
+        {"a grouped area", list(group("A", "1,0", "64 589")), {{5, K::kAreaSlip}}},
+        {"an area with a fraction", list(group("A", "1,0", "45227.5")), {{5, K::kAreaNotWhole}}},
+        {"an area beyond 32 bits", list(group("A", "1,0", "3000000000")), {{5, K::kAreaBeyond}}},
+        {"a population that is not a number", list(group("A", "palju", "1")), {{4, K::kNotNumber}}},
         {"an empty element for the area",
          "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n"
          "<pindala/>\n</riik>\n</riigid>\n",
-         {{5, E, "not a number"}}},
+         {{5, K::kNotNumber}}},
         {"a comment in a name, and no area",
          "<riigid>\n<riik>\n<nimi>Ees<!-- x -->ti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n</riik>\n</riigid>\n",
-         {{2, E, "no <pindala>"}}},
+         {{2, K::kMissingRead}}},
         {"a comment in place of the area",
          "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n"
          "<!-- puudub -->\n</riik>\n</riigid>\n",
-         {{2, E, "no <pindala>"}}},
+         {{2, K::kMissingRead}}},
         {"a missing area line",
          "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n</riik>\n" + kLati + kLeedu +
              "</riigid>\n",
-         {{2, E, "no <pindala>"}, {6, E, "misread"}}},
+         {{2, K::kMissingRead}, {6, K::kLinesMissing}}},
         {"the population and area swapped",
          "<riigid>\n<riik>\n<nimi>A</nimi>\n<pindala>45227</pindala>\n"
          "<rahvaarv>1365,9</rahvaarv>\n</riik>\n" +
              kLati + "</riigid>\n",
-         {{4, E, "comes before its <rahvaarv>"}}},
+         {{4, K::kValueOrder}}},
         // The country after it is still read from where the file says it:
         // its name from the line of its </riik>.
         {"other markup read as a country, then a country that ends on its name's line",
          "<riigid>\n<allikas>\n<nimi>Statistikaamet</nimi>\n<aasta>2024</aasta>\n<url>x</url>\n</allikas>\n"
          "<riik><rahvaarv>2,0</rahvaarv><pindala>2</pindala>\n<nimi>A</nimi></riik>\n<x>2,0</x>\n<x>2</x>\n<x/>\n"
          "</riigid>\n",
-         {{2, E, "does not have"}}},
+         {{2, K::kMadeUpValues}, {3, K::kLoose}}},
         {"other markup read as a country",
          "<riigid>\n" + kEesti +
              "<allikas>\n<nimi>Statistikaamet</nimi>\n<aasta>2024</aasta>\n"
              "<url>x</url>\n</allikas>\n" +
              kLati + "</riigid>\n",
-         {{7, E, "does not have"}}},
+         {{7, K::kMadeUpValues}, {8, K::kLoose}}},
         {"renamed value tags",
          "<riigid>\n<riik>\n<name>Eesti</name>\n<population>1365.9</population>\n"
          "<area>45 227</area>\n</riik>\n</riigid>\n",
-         {{4, E, "the population"}}},
+         {{4, K::kPopulationSlip}}},
         {"the whole list on line 1",
          "<riigid><riik><nimi>A</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala>"
          "</riik><riik><nimi>B</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala></riik>"
          "</riigid>\n",
-         {{1, E, "skips line 1"}}},
+         {{1, K::kUnreadLine1}}},
         {"CR alone as the line end",
          "<riigid>\r<riik>\r<nimi>A</nimi>\r<rahvaarv>1,0</rahvaarv>\r<pindala>1"
          "</pindala>\r</riik>\r</riigid>\r",
-         {{1, E, "CR alone"}}},
+         {{1, K::kUnreadLine1CR}}},
         {"a slip on a line joined with the next tag",
          "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>6 678 845</pindala></riik>\n" + kLati +
              kLeedu + "</riigid>\n",
-         {{5, E, "write it as <pindala>6678845</pindala>"}, {5, E, "holds <pindala> and </riik>"}}},
+         {{5, K::kAreaSlip}, {5, K::kTwoOnALine}}},
         {"two slips of one kind in a row, each its own shift",
          "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala></riik>\n<riik>\n<nimi>B</"
          "nimi>\n"
          "<rahvaarv>2,0</rahvaarv>\n<pindala>2</pindala></riik>\n" +
              kLati + "</riigid>\n",
-         {{5, E, "holds <pindala> and </riik>"}, {9, E, "holds <pindala> and </riik>"}}},
+         {{5, K::kTwoOnALine}, {9, K::kTwoOnALine}}},
         {"two elements on the opening line",
          "<riigid>\n<riik><nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1"
          "</pindala>\n</riik>\n</riigid>\n",
-         {{2, E, "put <nimi> on a line of its own after <riik>"}}},
-        {"a country after the list's end", list(kEesti) + kLati, {{8, E, "after the end of the list"}}},
-        {"a file cut inside a country",
-         "<riigid>\n" + kEesti + "<riik>\n<nimi>B</nimi>\n",
-         {{7, E, "the file ends inside it"}}},
+         {{2, K::kValueEarly}}},
+        {"a country after the list's end", list(kEesti) + kLati, {{8, K::kUnreadAfterList}}},
+        {"a file cut inside a country", "<riigid>\n" + kEesti + "<riik>\n<nimi>B</nimi>\n", {{7, K::kUnreadCut}}},
         {"two different names",
          "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n"
          "<nimi>B</nimi>\n</riik>\n</riigid>\n",
-         {{6, E, "a second <nimi>"}}},
+         {{6, K::kTwice}}},
         {"two populations that differ only in their decimals",
          "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,5</rahvaarv>\n<pindala>1</pindala>\n"
          "<rahvaarv>15</rahvaarv>\n</riik>\n</riigid>\n",
-         {{6, E, "a second <rahvaarv>"}}},
-        {"CDATA in a name", list(group("<![CDATA[A & B]]>", "1,0", "1")), {{3, E, "plain text"}}},
+         {{6, K::kTwice}}},
+        {"CDATA in a name", list(group("<![CDATA[A & B]]>", "1,0", "1")), {{3, K::kNameMarkup}}},
         {"an indented end line with a country after it",
          "<riigid>\n" + kEesti + " </riigid>\n" + kLati,
-         {{7, E, "no end line for the report"}}},
+         {{7, K::kListEnd}}},
+        {"another value's unit word", list(group("A", "1,0", "5 tuhat")), {{5, K::kWrongUnit}}},
+        {"a table whose header is wider than a page",
+         "nimi,rahvaarv,pindala," + std::string(5000, 'x') + "\nEesti,1365.9,45227,\n",
+         {{1, K::kTable}}},
+        {"the sample in UTF-16: one error, for the whole file", utf16(list(kEesti + kLeedu)), {{1, K::kNotUtf8}}},
     };
     for (const Case& c : cases) expectFindings(c);
 }
@@ -289,13 +293,154 @@ TEST(CheckCountries, StopsWhenTheSinkRefuses) {
     bytes += "</riigid>\n";
     LineInput in = memoryInput(bytes);
     int told = 0;
-    const CheckResult result = checkCountries(in, 3, [&](std::uint64_t, Severity, const std::string&) {
-        ++told;
-        return false;
-    });
+    const CheckResult result = checkCountries(in, 3, {&told, [](void* count, const Finding&) {
+                                                          ++*static_cast<int*>(count);
+                                                          return false;
+                                                      }});
     EXPECT_EQ(told, 1);
     EXPECT_TRUE(result.stopped);
     EXPECT_LT(result.countries, 1000u);
+}
+
+}  // namespace
+
+namespace {
+
+// Lines of a file, and back.
+std::vector<std::string> linesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t lf = bytes.find('\n', at);
+        lines.push_back(bytes.substr(at, lf - at));
+        at = lf == std::string::npos ? bytes.size() : lf + 1;
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\n";
+    return bytes;
+}
+
+// The first error's advice, done as it says: false where it says nothing this can do.
+bool follow(const Finding& f, std::vector<std::string>& lines, const std::string& missing) {
+    const auto at = [&](std::uint64_t n) -> std::string& { return lines[static_cast<std::size_t>(n - 1)]; };
+    const auto split = [&](std::uint64_t n, const std::string& tag) {  // a line break before the tag
+        const std::size_t where = at(n).find(tag, 1);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(n), at(n).substr(where));
+        at(n).resize(where);
+    };
+    static const char* const kTags[] = {"<nimi>", "<rahvaarv>", "<pindala>"};
+    static const char* const kParts[] = {"<riik>", "<nimi>", "<rahvaarv>", "<pindala>", "</riik>"};
+    switch (f.kind) {
+        case FindingKind::kListLater:
+        case FindingKind::kLinesTooMany:
+        case FindingKind::kLineTooMany: {
+            const std::uint64_t from = f.kind == FindingKind::kListLater ? 1 : f.lines[0];
+            const std::uint64_t count = f.kind == FindingKind::kLineTooMany ? 1 : f.count;
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(from - 1),
+                        lines.begin() + static_cast<std::ptrdiff_t>(from - 1 + count));
+            return true;
+        }
+        case FindingKind::kPopulationSlip:
+        case FindingKind::kPopulationRound:
+        case FindingKind::kAreaSlip:
+        case FindingKind::kAreaSlipFraction:
+        case FindingKind::kAmbiguous:  // its first reading: the thousands grouped
+            at(f.line) = f.fix;
+            return true;
+        case FindingKind::kValueEarly: split(f.line, kTags[f.field]); return true;
+        case FindingKind::kTwoOnALine: split(f.line, kParts[f.other + 1]); return true;
+        case FindingKind::kValueOrder: {  // the value read too early moves to just after the one before it
+            const std::string moved = at(f.lines[0]);
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(f.lines[0] - 1));
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(f.line - 1), moved);
+            return true;
+        }
+        case FindingKind::kListEnd: at(f.line).erase(0, at(f.line).find('<')); return true;
+        case FindingKind::kMadeUpListEnd: at(f.lines[2]).erase(0, at(f.lines[2]).find('<')); return true;
+        case FindingKind::kMissingRead:  // added on a line of its own after the value before it
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(f.line + f.field), missing);
+            return true;
+        default: return false;
+    }
+}
+
+// A file with one slip, its first error's advice followed: the check then finds no error, and the report
+// reads what the file means (what the advice settles, for a number the layout cannot hold).
+TEST(CheckCountries, AdviceFollowedMakesTheFileRight) {
+    const std::string b = group("B", "1883,0", "64589"), c = group("C", "2794,1", "65300");
+    const std::string meant = list(kEesti + b + c);
+    struct {
+        const char* name;
+        std::string bytes;
+        std::string after;         // what the file means, in the layout
+        std::string missing = {};  // a line the slip left out, which the advice says to add
+    } const cases[] = {
+        {"a declaration as line 1", "<?xml version=\"1.0\"?>\n" + meant, meant},
+        {"a blank line between two countries", list(kEesti + "\n" + b + c), meant},
+        {"three lines too many", list(kEesti + "<!--\nnote\n-->\n" + b + c), meant},
+        {"a point in a population", list(group("Eesti", "1365.9", "45227") + b + c), meant},
+        {"two decimals of thousands", list(group("Eesti", "1365,95", "45227") + b + c),
+         list(group("Eesti", "1366,0", "45227") + b + c)},
+        {"a grouped area", list(group("Eesti", "1365,9", "45 227") + b + c), meant},
+        {"a thousands separator in an area", list(group("Eesti", "1365,9", "45,227") + b + c), meant},
+        {"the population and area swapped",
+         list("<riik>\n<nimi>Eesti</nimi>\n<pindala>45227</pindala>\n<rahvaarv>1365,9</rahvaarv>\n</riik>\n" + b + c),
+         meant},
+        {"the area and the country's end on one line",
+         list("<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n<pindala>45227</pindala></riik>\n" + b + c),
+         meant},
+        {"the country's start and its name on one line",
+         list("<riik><nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n<pindala>45227</pindala>\n</riik>\n" + b + c),
+         meant},
+        {"a comment line in a country",
+         list("<riik>\n<nimi>Eesti</nimi>\n<!-- 2024 -->\n<rahvaarv>1365,9</rahvaarv>\n<pindala>45227</pindala>\n"
+              "</riik>\n" +
+              b + c),
+         meant},
+        {"an indented end line with lines after it",
+         "<riigid>\n" + kEesti + b + c + "  </riigid>\n<!--\n1\n2\n3\n-->\n", meant + "<!--\n1\n2\n3\n-->\n"},
+        {"a missing area line", list("<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n</riik>\n" + b + c),
+         meant, "<pindala>45227</pindala>"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Checked before = check(k.bytes);
+        ASSERT_GT(before.result.errors, 0u);
+        std::string all;
+        Finding first;
+        LineInput in = memoryInput(k.bytes);
+        checkCountries(in, 3, {&first, [](void* context, const Finding& f) {
+                                   auto& kept = *static_cast<Finding*>(context);
+                                   if (kept.kind == FindingKind::kCount && severityOf(f.kind) == Severity::kError)
+                                       kept = f;
+                                   return true;
+                               }});
+        for (const Found& f : before.findings) all += std::to_string(f.line) + ": " + f.message + "\n";
+        std::vector<std::string> lines = linesOf(k.bytes);
+        ASSERT_TRUE(follow(first, lines, k.missing)) << all;
+        const std::string after = joined(lines);
+        const Checked again = check(after);
+        EXPECT_EQ(again.result.errors, 0u) << all << after;
+        const auto records = [](const std::string& bytes) {
+            riigid.clear();
+            LineInput file = memoryInput(bytes);
+            float rahvas = 0;
+            std::int64_t pind = 0;
+            readCountries(file, rahvas, pind);
+            return std::move(riigid);
+        };
+        const std::vector<Riik> got = records(after), want = records(k.after);
+        ASSERT_EQ(got.size(), want.size()) << after;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].nimi, want[i].nimi) << after;
+            EXPECT_EQ(got[i].rahvaarv, want[i].rahvaarv) << after;
+            EXPECT_EQ(got[i].pindala, want[i].pindala) << after;
+        }
+        riigid.clear();
+    }
 }
 
 }  // namespace

@@ -1,117 +1,292 @@
-// Writing what a country file says in the sample's layout.
+// Writing what a country file says in the layout, country by country, or refusing it whole.
 #include "fix.h"
 
-#include <cstdint>
-#include <initializer_list>
+#include <algorithm>
+#include <cstdio>
 #include <string>
-#include <string_view>
+#include <utility>
+#include <vector>
 
-#include "quote.h"
+#include "table.h"
+#include "tags.h"
 
 namespace {
 
 constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+constexpr std::size_t kMostDeferred = 64;
+
+// What the input is, decided by its first line that is not blank: a table when it holds no '<' and a
+// separator or names a name, a population and an area column, or when the file's first bytes are
+// UTF-16 or UTF-32 (the table reading refuses those, saying so).
+enum class Input { kUndecided, kTags, kTable };
+
+struct Fix {
+    const FixOptions* options = nullptr;
+    ByteSink out;
+    FindingSink found;
+    LineInput* in = nullptr;
+    Units units;
+    Told told;
+    FixResult result;
+    std::string text;           // bytes not yet written
+    std::uint64_t written = 0;  // countries written
+    std::uint64_t skip = 0;     // countries the first reading wrote: the second writes the rest
+    bool again = false;         // this is the second reading: only writing is left
+    bool waiting = false;       // a number read two ways is waiting for the file to say which
+    bool toldRounding[2] = {};
+    std::uint64_t lastLine = 0;  // the last line of the last country
+    double thousands = 0, area = 0, most = 0;
+    // Numbers read two ways, told at the end if the file never says which (the first few), with their marks,
+    // and whether one waited to be written for it.
+    struct Deferred {
+        Finding finding;
+        char mark;
+        bool waited;
+    };
+    std::vector<Deferred> deferred;
+    std::string marks;  // the marks of all of them
+    Input input = Input::kUndecided;
+    std::string undecided;  // the lines read before it is decided, each ended by '\n' but the last
+    TagReading tags;
+    TableReading table;
+};
+
+void tell(Fix& f, const Finding& finding) {
+    if (severityOf(finding.kind) == Severity::kError) f.result.refused = true;
+    f.found.found(f.found.context, finding);
+}
+
+bool told(void* context, const Finding& finding) {
+    Fix& f = *static_cast<Fix*>(context);
+    if (!f.again) tell(f, finding);
+    return true;
+}
 
 // Adds a line: its parts, then the line end.
-void add(FixWriter& w, std::initializer_list<std::string_view> parts) {
-    for (const std::string_view part : parts) w.text.append(part);
-    w.text.append(w.lineEnd);
-    if (w.text.size() >= kFlushBytes && !w.failed) {
-        w.failed = !w.write(w.text);
-        w.text.clear();
+void add(Fix& f, std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) f.text.append(part);
+    f.text.append(f.options->lineEnd);
+    if (f.text.size() >= kFlushBytes && !f.result.failed) {
+        f.result.failed = !f.out.write(f.out.context, f.text.data(), f.text.size());
+        f.text.clear();
     }
 }
 
-// A number's digits before and after its decimal separator, as views into
-// them: the whole part without leading zeros ("" for 0), the fraction
-// without trailing zeros, and how many zeros the fraction starts with that
-// the digits leave out (0,05: "5" after one zero).
-struct Parts {
-    std::string_view whole;
-    std::size_t zeros = 0;
-    std::string_view fraction;
-};
-
-Parts parts(const TagNumber& n) {
-    const std::string_view digits = n.digits;
-    const auto decimals = static_cast<std::size_t>(n.decimals);
-    const std::size_t wholeDigits = digits.size() > decimals ? digits.size() - decimals : 0;
-    Parts p{digits.substr(0, wholeDigits), decimals - (digits.size() - wholeDigits), digits.substr(wholeDigits)};
-    while (!p.fraction.empty() && p.fraction.back() == '0') p.fraction.remove_suffix(1);
-    if (p.fraction.empty()) p.zeros = 0;
-    return p;
+void write(Fix& f, const Written& j) {
+    add(f, {"<riik>"});
+    add(f, {"<nimi>", j.name, "</nimi>"});
+    add(f, {"<rahvaarv>", j.population, "</rahvaarv>"});
+    add(f, {"<pindala>", j.wholeArea, "</pindala>"});
+    add(f, {"</riik>"});
+    ++f.written;
 }
 
-std::size_t fractionSize(const Parts& p) { return p.zeros + p.fraction.size(); }
+// What is told once of the roundings asked for.
+void tellRounding(Fix& f, const TagCountry& t, const Written& j) {
+    for (int i = 0; i < 2; ++i) {
+        if (!(i == 0 ? j.roundedPeople : j.roundedArea) || f.toldRounding[i]) continue;
+        f.toldRounding[i] = true;
+        Finding n =
+            findingAt(i == 0 ? FindingKind::kFixRoundedPeople : FindingKind::kFixRoundedAreas, t.values[i + 1].line);
+        n.said = t.values[i + 1].text;
+        n.meant = j.wholeArea;
+        tell(f, n);
+    }
+}
 
-// Whether the layout carries the population: thousands and one digit of
-// hundreds, within what the report reads, not below 0 (the report adds the
-// hundreds, so -5,4 would be read as -4600).
-bool carriesPopulation(const TagNumber& n, const Parts& p) {
-    return n.number && fractionSize(p) <= 1 && fits32Bits(p.whole, false) &&
-           (!n.negative || (p.whole.empty() && p.fraction.empty()));
+void country(void* context, TagCountry&& t) {
+    Fix& f = *static_cast<Fix*>(context);
+    ++f.result.countries;
+    f.lastLine = t.endLine;
+    const Judgement j = judge(t, f.units);
+    if (f.again) {
+        if (f.result.countries > f.skip && !f.result.refused) write(f, writingOf(t, j, f.units));
+        return;
+    }
+    // A number read two ways is settled by the file as a whole: told at the end if it is not, though
+    // settled by the numbers before it (a later one may say otherwise).
+    for (int i = 0; i < 2; ++i) {
+        if (j.twoWays[i] == 0) continue;
+        if (f.marks.find(j.twoWays[i]) == std::string::npos) f.marks += j.twoWays[i];
+        if (f.deferred.size() == kMostDeferred) continue;
+        const TagNumber n = readTagNumber(t.values[i + 1].text);
+        Finding d = findingAt(FindingKind::kFixAmbiguous, t.values[i + 1].line);
+        d.field = i + 1;
+        d.said = t.values[i + 1].text;
+        d.fix = i == 0 ? populationLine(asGrouped(n)) : areaLine(asGrouped(n));
+        d.otherFix = i == 0 ? populationLine(n) : areaLine(n);
+        f.deferred.push_back({std::move(d), j.twoWays[i], j.problem == FindingKind::kAmbiguous});
+    }
+    if (j.problem == FindingKind::kAmbiguous) {  // settled, perhaps, by a later number
+        f.waiting = true;
+        return;
+    }
+    const Written w = writingOf(t, j, f.units);
+    if (w.refusal.kind != FindingKind::kCount) return tell(f, w.refusal);
+    // A country's warnings in line order, but those of tags and references, which the layout written
+    // leaves behind.
+    std::vector<Finding> warnings;
+    warnOf(t, j, f.told, 3, {&warnings, [](void* list, const Finding& w) {
+                                 if (w.kind != FindingKind::kOtherTag && w.kind != FindingKind::kCountryTag &&
+                                     w.kind != FindingKind::kReference)
+                                     static_cast<std::vector<Finding>*>(list)->push_back(w);
+                                 return true;
+                             }});
+    std::stable_sort(warnings.begin(), warnings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    for (const Finding& w : warnings) told(&f, w);
+    tellRounding(f, t, w);
+    f.thousands += j.thousands;
+    f.area += j.area;
+    f.most = std::max(f.most, j.thousands);
+    if (!f.result.refused && !f.waiting) write(f, w);
+}
+
+// A table's row, as a country the tags could say.
+void row(void* context, const TableRow& r) {
+    TagCountry t;
+    t.line = r.line;
+    t.endLine = r.lastLine;
+    const std::string* texts[] = {&r.nimi, &r.rahvaarv, &r.pindala};
+    for (int i = 0; i < kFields; ++i) {
+        TagText& v = t.values[i];
+        v.present = true;
+        v.line = r.line;
+        v.endLine = r.lastLine;
+        v.text = *texts[i];
+        v.cut = (i == 1 && r.rahvaarvCut) || (i == 2 && r.pindalaCut);
+    }
+    country(context, std::move(t));
+}
+
+void note(void* context, const TableNote& n) {
+    Finding f = findingAt(n.refuses ? FindingKind::kTableError : FindingKind::kTableWarning,
+                          std::max<std::uint64_t>(n.line, 1));
+    f.said = describe(n);
+    told(context, f);
+}
+
+void feed(Fix& f, const char* text, std::size_t size) {
+    if (f.input == Input::kTable)
+        readTable(f.table, text, size);
+    else
+        readTags(f.tags, text, size);
+}
+
+void endLine(Fix& f) {
+    if (f.input == Input::kTable)
+        endTableLine(f.table);
+    else
+        endTagLine(f.tags);
+}
+
+// The lines read so far go to the reading decided on.
+void decide(Fix& f, Input input) {
+    f.input = input;
+    std::string_view rest = f.undecided;
+    for (std::size_t lf; (lf = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(lf + 1)) {
+        feed(f, rest.data(), lf);
+        endLine(f);
+    }
+    feed(f, rest.data(), rest.size());
+    f.undecided = std::string();
+}
+
+void piece(void* context, const char* text, std::size_t size) {
+    Fix& f = *static_cast<Fix*>(context);
+    if (f.input != Input::kUndecided) return feed(f, text, size);
+    f.undecided.append(text, size);
+    const std::size_t line = f.undecided.rfind('\n') + 1;  // npos + 1: 0
+    if (nonUtf8Look(std::string_view(f.undecided).substr(0, kTableHead)).rfind("UTF-", 0) == 0)
+        return decide(f, Input::kTable);
+    if (f.undecided.find('<', line) != std::string::npos || f.undecided.size() > kMostTableHeader)
+        decide(f, Input::kTags);
+}
+
+void lineEnded(Fix& f) {
+    if (f.input != Input::kUndecided) return endLine(f);
+    const std::string_view line = std::string_view(f.undecided).substr(f.undecided.rfind('\n') + 1);
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) {
+        f.undecided += '\n';
+        return;
+    }
+    // A first line with a separator and no markup is a table's header even when it lacks a column: the
+    // table reading then says which.
+    const bool table = isTableHeader(line) || (line.find('<') == std::string_view::npos &&
+                                               line.find_first_of(",;\t") != std::string_view::npos);
+    decide(f, table ? Input::kTable : Input::kTags);
+    endLine(f);
+}
+
+// Reads the input once, by its tags or as a table.
+void readOnce(Fix& f) {
+    f.input = Input::kUndecided;
+    f.tags = tagReading(TagSink{&f, country, told});
+    f.table = tableReading(TableSink{&f, row, note});
+    LineWatch watch{&f, piece};
+    f.in->watch = &watch;
+    while (skipLine(*f.in)) lineEnded(f);
+    f.in->watch = nullptr;
+    f.result.read = !f.in->failed;
+    if (f.input == Input::kUndecided) decide(f, Input::kTags);
+    const TagFile file = f.input == Input::kTags ? finishTags(f.tags) : TagFile();
+    const TableFile table = f.input == Input::kTable ? finishTable(f.table) : TableFile();
+    if (f.again || !f.result.read) return;
+    const std::uint64_t last =
+        file.listEndLine != 0 ? file.listEndLine : std::max<std::uint64_t>({file.lines, table.lines, 1});
+    if (f.result.countries == 0 && (f.input == Input::kTags || !f.result.refused))
+        tell(f, findingAt(FindingKind::kNoCountry, 1));
+    if (!f.units.people && !f.units.thousands && likelyPeople(f.thousands, f.area, f.most)) {
+        Finding n = findingAt(FindingKind::kFixPeople, last);
+        char density[32];
+        std::snprintf(density, sizeof density, "%.0f", f.area > 0 ? f.thousands * 1000 / f.area : 0.0);
+        n.meant = density;
+        tell(f, n);
+    }
+}
+
+// Back to the input's start, for a second reading; false where it cannot be read again.
+bool rewound(LineInput& in) {
+    if (in.file == nullptr || std::fseek(in.file, 0, SEEK_SET) != 0) return false;
+    in.begin = in.end = 0;
+    in.failed = false;
+    return true;
 }
 
 }  // namespace
 
-void beginFix(FixWriter& w) { add(w, {"<riigid>"}); }
-
-Refusal fixCountry(FixWriter& w, const TagCountry& t, const TagNumber& people, const TagNumber& square) {
-    const auto refuse = [&](std::uint64_t line, std::string message) {
-        w.refused = true;
-        return Refusal{line, std::move(message)};
-    };
-    const char* const tags[] = {"<nimi>", "<rahvaarv>", "<pindala>"};
-    const TagText* const values[] = {&t.nimi, &t.rahvaarv, &t.pindala};
-    for (int i = 0; i < 3; ++i) {
-        const TagText& v = *values[i];
-        if (!v.present)
-            return refuse(t.line, std::string("this country has no ") + tags[i] + ": nothing to write for it");
-        if (v.unclear)
-            return refuse(v.unclearLine, std::string("a second ") + tags[i] + " in this country says another " +
-                                             (i == 0 ? "name" : "number") + " than the first, on line " +
-                                             std::to_string(v.line) + ": keep one of them");
+FixResult fixCountries(LineInput& in, const FixOptions& options, const ByteSink& out, const FindingSink& found) {
+    Fix f;
+    f.options = &options;
+    f.out = out;
+    f.found = found;
+    f.in = &in;
+    f.units = options.units;
+    add(f, {"<riigid>"});
+    readOnce(f);
+    if (!f.result.read) return f.result;
+    // A number read two ways groups thousands once the file's decimal mark is known to be the other.
+    const auto settled = [&](char mark) { return f.units.decimal != 0 && !f.units.both && f.units.decimal != mark; };
+    const bool allSettled = std::all_of(f.marks.begin(), f.marks.end(), settled);
+    for (const auto& d : f.deferred)
+        if (!settled(d.mark)) tell(f, d.finding);
+    if (f.waiting && allSettled && !f.result.refused && !rewound(in)) {
+        for (auto& d : f.deferred)
+            if (d.waited) d.finding.kind = FindingKind::kFixUnsettled, tell(f, d.finding);
+    } else if (f.waiting && allSettled && !f.result.refused) {
+        // Read again, the numbers now known, to write the countries not yet written.
+        const std::uint64_t countries = f.result.countries;
+        f.again = true;
+        f.skip = f.written;
+        f.result.countries = 0;
+        const char decimal = f.units.decimal;
+        f.units = options.units;
+        f.units.decimal = decimal;
+        readOnce(f);
+        f.result.countries = countries;
     }
-    if (t.cut) return refuse(t.line, "the file ends inside this country, before its </riik>");
-    const std::string& nimi = t.nimi.text;
-    if (nimi.find_first_of("<\n") != std::string::npos)
-        return refuse(t.nimi.line, "the name " + quoteText(nimi) +
-                                       " holds '<' or a line end, which no name line the report reads can hold");
-    if (t.rahvaarv.cut || !people.number)
-        return refuse(t.rahvaarv.line,
-                      "the population " + quoteText(t.rahvaarv.text, 60, t.rahvaarv.cut) + " is not a number");
-    const Parts population = parts(people);
-    if (!carriesPopulation(people, population)) {
-        std::string why = fractionSize(population) > 1
-                              ? "has more than one decimal of thousands, and the layout holds one, the hundreds"
-                          : people.negative ? "is below 0, which the layout cannot hold"
-                                            : "is beyond the 2147483647 thousand the report reads";
-        return refuse(t.rahvaarv.line, "the population " + quoteText(t.rahvaarv.text) + " " + why +
-                                           ": write it in thousands with one decimal");
-    }
-    if (t.pindala.cut || !square.number)
-        return refuse(t.pindala.line, "the area " + quoteText(t.pindala.text, 60, t.pindala.cut) + " is not a number");
-    std::int32_t area = 0;
-    if (!wholeOf(square, area))
-        return refuse(t.pindala.line,
-                      "the area " + quoteText(t.pindala.text) +
-                          (fractionSize(parts(square)) == 0 ? " is beyond 32 bits" : " has a fraction") +
-                          ": the layout holds a whole number of 32 bits");
-    if (w.refused) return {};  // nothing more is written, but every country is looked at
-    add(w, {"<riik>"});
-    add(w, {"<nimi>", nimi, "</nimi>"});
-    add(w, {"<rahvaarv>", population.whole.empty() ? "0" : population.whole, ",",
-            population.fraction.empty() ? "0" : population.fraction, "</rahvaarv>"});
-    add(w, {"<pindala>", std::to_string(area), "</pindala>"});
-    add(w, {"</riik>"});
-    ++w.countries;
-    return {};
-}
-
-bool endFix(FixWriter& w) {
-    if (w.refused) return false;
-    add(w, {"</riigid>"});
-    if (!w.failed && !w.text.empty()) w.failed = !w.write(w.text);
-    w.text.clear();
-    return !w.failed;
+    if (f.result.refused || f.result.failed) return f.result;
+    add(f, {"</riigid>"});
+    if (!f.text.empty()) f.result.failed = !f.out.write(f.out.context, f.text.data(), f.text.size());
+    return f.result;
 }

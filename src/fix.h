@@ -1,36 +1,31 @@
-// tihedus-check --fix: a country file written again in the sample's layout,
-// carrying exactly what the file says.
+// tihedus-check --fix: what a country file says, written again in the layout the report reads; or,
+// where any of it cannot be written so, nothing at all.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <string_view>
 
-#include "tags.h"
+#include "finding.h"
+#include "judgement.h"
+#include "reader.h"
+#include "replace_file.h"
 
-// The layout being written, a country at a time.
-struct FixWriter {
-    std::string_view lineEnd = "\n";
-    // Takes the next bytes of the new file; false when they cannot be written.
-    std::function<bool(const std::string& text)> write;
-    std::uint64_t countries = 0;
-    bool refused = false;  // something the file says cannot be carried: nothing is to be kept
-    bool failed = false;   // a write failed
-    std::string text;      // bytes not yet written
+struct FixOptions {
+    Units units;                      // what the file's numbers count
+    std::string_view lineEnd = "\n";  // the new file's line end
 };
 
-// Why a country cannot be written in the layout, and the line to tell it at;
-// empty when it can.
-struct Refusal {
-    std::uint64_t line = 0;
-    std::string message;
+struct FixResult {
+    bool read = true;             // false: the file could not be read to its end
+    bool refused = false;         // something the file says cannot be written: nothing is to be kept
+    bool failed = false;          // a write failed
+    std::uint64_t countries = 0;  // the countries the file says
 };
 
-void beginFix(FixWriter& writer);
-// Writes the country, or returns why it cannot; once one cannot, nothing
-// more is written, but each later country is still told why it cannot.
-// The numbers are the country's population and area, read.
-Refusal fixCountry(FixWriter& writer, const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala);
-// The list's end; false when something could not be written.
-bool endFix(FixWriter& writer);
+// Reads what the file says, by its tags, and writes each country to `out` in the layout: every country,
+// or, where one value the file holds cannot be written (a country unclear or cut, a value no country
+// holds, markup left open, units not said), refuses: each such place is an error to `found`, with the
+// warnings. Bytes written before a refusal are to be thrown away. A number that reads two ways and is
+// settled only by a later one makes it read the input twice, when the input can be read again.
+FixResult fixCountries(LineInput& in, const FixOptions& options, const ByteSink& out, const FindingSink& found);

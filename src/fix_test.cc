@@ -1,153 +1,415 @@
-// Tests of --fix: what it writes for each kind of file, and what it refuses.
+// Tests of --fix: what it writes for each kind of file, and what it refuses, by kind and line.
 #include "fix.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "check.h"
-#include "reader.h"
+#include "country_files.h"
 
 namespace {
 
-struct Fixed {
-    std::string text;  // what was written, when nothing was refused
-    std::vector<Refusal> refusals;
-    std::uint64_t errors = 0;  // the check's, of the file as it was
-};
+using K = FindingKind;
 
-// More than any fixed file here comes to: a writer that hands on the same
-// bytes again and again fails past it, rather than fill the memory.
-constexpr std::size_t kMostWritten = std::size_t{16} << 20;
-
-Fixed fix(const std::string& bytes, const char* lineEnd = "\n") {
-    Fixed f;
-    FixWriter writer;
-    writer.lineEnd = lineEnd;
-    writer.write = [&](const std::string& text) {
-        f.text += text;
-        return f.text.size() <= kMostWritten;
-    };
-    beginFix(writer);
-    const SaidSink said = [&](const TagCountry& country, const TagNumber& rahvaarv, const TagNumber& pindala) {
-        const Refusal refusal = fixCountry(writer, country, rahvaarv, pindala);
-        if (refusal.line != 0) f.refusals.push_back(refusal);
-    };
-    LineInput in = memoryInput(bytes);
-    f.errors = checkCountries(
-                   in, 3, [](std::uint64_t, Severity, const std::string&) { return true; }, &said)
-                   .errors;
-    if (!endFix(writer)) f.text.clear();
-    return f;
+std::string layout(const std::vector<std::vector<std::string>>& countries) {
+    std::string text = "<riigid>\n";
+    for (const auto& c : countries) text += group(c[0], c[1], c[2]);
+    return text + "</riigid>\n";
 }
 
 std::uint64_t errorsOf(const std::string& bytes) {
     LineInput in = memoryInput(bytes);
-    return checkCountries(in, 3, [](std::uint64_t, Severity, const std::string&) { return true; }).errors;
+    return checkCountries(in, 3, {nullptr, [](void*, const Finding&) { return true; }}).errors;
 }
 
-std::string layout(const std::vector<std::vector<std::string>>& countries) {
-    std::string text = "<riigid>\n";
-    for (const auto& c : countries)
-        text += "<riik>\n<nimi>" + c[0] + "</nimi>\n<rahvaarv>" + c[1] + "</rahvaarv>\n<pindala>" + c[2] +
-                "</pindala>\n</riik>\n";
-    return text + "</riigid>\n";
+FixOptions with(bool people, bool thousands, bool roundAreas) {
+    FixOptions options;
+    options.units.people = people;
+    options.units.thousands = thousands;
+    options.units.roundAreas = roundAreas;
+    return options;
 }
+
+std::string errorsIn(const Fixed& f) {
+    std::string all;
+    for (const Finding& finding : f.findings) all += std::to_string(finding.line) + ": " + describe(finding) + "\n";
+    return all;
+}
+
+const std::string kEesti = layout({{"Eesti", "1365,9", "45227"}});
 
 TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
-    const std::string eesti = layout({{"Eesti", "1365,9", "45227"}});
     struct {
         const char* name;
         std::string bytes;
         std::string written;
+        FixOptions options = {};
     } const cases[] = {
         {"the layout itself", layout({{"Eesti", "1365,9", "45227"}, {"L\xC3\xA4ti", "0,7", "-5"}}),
          layout({{"Eesti", "1365,9", "45227"}, {"L\xC3\xA4ti", "0,7", "-5"}})},
-        {"an empty list", "<riigid>\n</riigid>\n", "<riigid>\n</riigid>\n"},
         {"a declaration, comments, indentation, CR LF",
          "<?xml version=\"1.0\"?>\r\n<riigid>\r\n  <!-- Baltic -->\r\n  <riik id=\"ee\">\r\n    <nimi>Eesti</nimi>\r\n"
          "    <rahvaarv>1365,9</rahvaarv>\r\n    <pindala>45227</pindala>\r\n  </riik>\r\n</riigid>\r\n",
-         eesti},
+         kEesti},
         {"all on one line, values in another order",
-         "<riigid><riik><pindala>45227</pindala><nimi>Eesti</nimi><rahvaarv>1365,9</rahvaarv></riik></riigid>", eesti},
+         "<riigid><riik><pindala>45227</pindala><nimi>Eesti</nimi><rahvaarv>1365,9</rahvaarv></riik></riigid>", kEesti},
         {"numbers as people write them",
          layout({{"Eesti", "1 365.9", "45 227 km\xC2\xB2"}, {"A", "1.365,90 tuhat", "+7"}, {"B", "1365", "0"}}),
          layout({{"Eesti", "1365,9", "45227"}, {"A", "1365,9", "7"}, {"B", "1365,0", "0"}})},
-        {"English tags, CDATA and a reference",
+        {"English tags, CDATA, references decoded",
          "<riigid>\n<riik><name><![CDATA[A & B]]></name><population>5</population><area>1</area></riik>\n"
-         "<riik><nimi>C &amp; D</nimi><rahvaarv>0,0</rahvaarv><pindala>2</pindala></riik>\n</riigid>\n",
-         layout({{"A & B", "5,0", "1"}, {"C &amp; D", "0,0", "2"}})},
+         "<riik><nimi>C &amp; D &#220;&#xdc; &quot;&gt;</nimi><rahvaarv>0,0</rahvaarv><pindala>2</pindala></riik>\n"
+         "</riigid>\n",
+         layout({{"A & B", "5,0", "1"}, {"C & D \xC3\x9C\xC3\x9C \">", "0,0", "2"}})},
         {"a country after the list's end and no end line",
-         eesti + "<riik><nimi>X</nimi><rahvaarv>1</rahvaarv>"
-                 "<pindala>1</pindala></riik>",
+         kEesti + "<riik><nimi>X</nimi><rahvaarv>1</rahvaarv><pindala>1</pindala></riik>",
          layout({{"Eesti", "1365,9", "45227"}, {"X", "1,0", "1"}})},
         {"the most the report reads", layout({{"A", "2147483647,9", "-2147483648"}}),
-         layout({{"A", "2147483647,9", "-2147483648"}})},
+         layout({{"A", "2147483647,9", "-2147483648"}}), with(false, true, false)},
+        {"a country under any tag, in a list under any tag, in groups",
+         "<data>\n<euroopa>\n<row><index>0</index><country>Eesti</country><pop>1365,9</pop><area_km2>45227"
+         "</area_km2></row>\n</euroopa>\n<Riik><NIMI>B</NIMI><km2>1</km2><rahvaarv>1</rahvaarv></Riik>\n</data>\n",
+         layout({{"Eesti", "1365,9", "45227"}, {"B", "1,0", "1"}})},
+        {"values as attributes",
+         "<riigid>\n<riik nimi=\"Eesti\" rahvaarv=\"1365,9\" pindala='45227'/>\n<row name=\"A &amp; B\" pop=\"1\">"
+         "<area>2</area></row>\n</riigid>\n",
+         layout({{"Eesti", "1365,9", "45227"}, {"A & B", "1,0", "2"}})},
+        {"values not ended on their lines, read to their lines' ends",
+         "<riigid>\n<riik>\n<nimi>Eesti\n<rahvaarv>1365,9\n<pindala>45227\n</riik>\n</riigid>\n", kEesti},
+        {"populations in people, rounded to hundreds",
+         layout({{"Eesti", "1365900", "45227"}, {"A", "71550", "1"}, {"B", "49", "1"}}),
+         layout({{"Eesti", "1365,9", "45227"}, {"A", "71,6", "1"}, {"B", "0,0", "1"}}), with(true, false, false)},
+        {"areas rounded to whole km², as asked", layout({{"Monaco", "38,4", "2.02"}, {"A", "1", "2,5"}}),
+         layout({{"Monaco", "38,4", "2"}, {"A", "1,0", "3"}}), with(false, false, true)},
+        {"a thousands separator the file shows by another number", layout({{"A", "1,365,900", "45,227"}}),
+         layout({{"A", "1365,9", "45227"}}), with(true, false, false)},
+        {"people say a lone comma groups", layout({{"A", "71,566", "1"}}), layout({{"A", "71,6", "1"}}),
+         with(true, false, false)},
+        {"pandas' rows named riik with a column riik",
+         "<data>\n  <riik>\n    <riik>Eesti</riik>\n    <pop>1365.9</pop>\n    <area>45227</area>\n  "
+         "</riik>\n</data>\n",
+         kEesti},
+        {"a raw tab in an attribute, read as XML reads it: a blank",
+         "<riigid><riik nimi=\"Ees\tti\" rahvaarv=\"1\" pindala=\"1\"/></riigid>\n", layout({{"Ees ti", "1,0", "1"}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Fixed got = fix(c.bytes);
-        EXPECT_TRUE(got.refusals.empty()) << got.refusals.front().message;
+        const Fixed got = fixBytes(c.bytes, c.options);
+        EXPECT_EQ(got.errors, 0u) << errorsIn(got);
         EXPECT_EQ(got.text, c.written);
         EXPECT_EQ(errorsOf(got.text), 0u) << got.text;
     }
-    EXPECT_EQ(fix(eesti, "\r\n").text,
+    FixOptions crlf;
+    crlf.lineEnd = "\r\n";
+    EXPECT_EQ(fixBytes(kEesti, crlf).text,
               "<riigid>\r\n<riik>\r\n<nimi>Eesti</nimi>\r\n<rahvaarv>1365,9</rahvaarv>\r\n"
               "<pindala>45227</pindala>\r\n</riik>\r\n</riigid>\r\n");
 }
 
-// The written text is handed on a MiB at a time: past that, each byte once,
-// in its place.
+// The written text is handed on a MiB at a time: past that, each byte once, in its place.
 TEST(Fix, WritesAFileOfSomeMiBExactly) {
     std::vector<std::vector<std::string>> countries;
     for (int i = 0; i < 30000; ++i) countries.push_back({"Riik " + std::to_string(i), "1365,9", std::to_string(i)});
     const std::string many = layout(countries);
-    const Fixed got = fix(many);
+    const Fixed got = fixBytes(many);
     ASSERT_EQ(got.text.size(), many.size());
     EXPECT_TRUE(got.text == many);
 }
 
+TEST(Fix, RoundingsAskedForAreToldOnce) {
+    const Fixed people = fixBytes(layout({{"A", "71550", "1"}, {"B", "71550", "1"}}), with(true, false, false));
+    ASSERT_EQ(people.findings.size(), 1u) << errorsIn(people);
+    EXPECT_EQ(people.findings[0].kind, K::kFixRoundedPeople);
+    const Fixed areas = fixBytes(layout({{"A", "1", "2.5"}, {"B", "1", "2.5"}}), with(false, false, true));
+    ASSERT_EQ(areas.findings.size(), 1u) << errorsIn(areas);
+    EXPECT_EQ(areas.findings[0].kind, K::kFixRoundedAreas);
+    EXPECT_EQ(areas.findings[0].line, 5u);
+}
+
+// Every way a file's countries could be lost is refused, at the line where they would be.
 TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
     struct {
         const char* name;
         std::string bytes;
-        std::uint64_t line;
-        const char* says;
+        std::vector<std::pair<std::uint64_t, K>> errors;
+        FixOptions options = {};
     } const cases[] = {
-        {"a population that is not a number", layout({{"A", "palju", "1"}}), 4, "not a number"},
-        {"two decimals of thousands", layout({{"A", "1883,05", "1"}}), 4, "more than one decimal"},
-        {"a population below 0", layout({{"A", "-5,4", "1"}}), 4, "below 0"},
-        {"a population beyond what the report reads", layout({{"A", "2147483648", "1"}}), 4, "beyond"},
-        {"an area with a fraction", layout({{"A", "1,0", "45227.5"}}), 5, "a fraction"},
-        {"an area beyond 32 bits", layout({{"A", "1,0", "2147483648"}}), 5, "beyond 32 bits"},
-        {"an empty area", layout({{"A", "1,0", ""}}), 5, "not a number"},
-        {"no area", "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n</riik>\n</riigid>\n", 2,
-         "no <pindala>"},
+        {"a population that is not a number", layout({{"A", "palju", "1"}}), {{4, K::kNotNumber}}},
+        {"two decimals of thousands", layout({{"A", "1883,05", "1"}}), {{4, K::kFixPopulationDecimals}}},
+        {"a population below 0", layout({{"A", "-5,4", "1"}}), {{4, K::kFixPopulationBelowZero}}},
+        {"a population beyond what the report reads",
+         layout({{"A", "2147483648", "1"}}),
+         {{4, K::kFixPopulationBeyond}}},
+        {"an area with a fraction", layout({{"A", "1,0", "45227.5"}}), {{5, K::kFixAreaFraction}}},
+        {"an area rounding to 0",
+         layout({{"A", "1,0", "0.4"}}),
+         {{5, K::kFixAreaRoundsToZero}},
+         with(false, false, true)},
+        {"an area beyond 32 bits", layout({{"A", "1,0", "2147483648"}}), {{5, K::kAreaBeyond}}},
+        {"an empty area", layout({{"A", "1,0", ""}}), {{5, K::kNotNumber}}},
+        {"no area",
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n</riik>\n</riigid>\n",
+         {{2, K::kMissing}}},
         {"a second name",
          "<riigid>\n<riik>\n<nimi>A</nimi>\n<nimi>B</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1"
          "</pindala>\n</riik>\n</riigid>\n",
-         4, "a second <nimi>"},
-        {"a name holding <", layout({{"<![CDATA[a<b]]>", "1,0", "1"}}), 3, "holds '<'"},
+         {{4, K::kTwice}}},
+        {"a name holding <", layout({{"<![CDATA[a<b]]>", "1,0", "1"}}), {{3, K::kFixNameBreak}}},
+        {"a name holding a lone CR, a line end to XML", layout({{"A\rB", "1,0", "1"}}), {{3, K::kFixNameBreak}}},
+        {"another value's unit word",
+         layout({{"A", "1,0 km2", "1"}, {"B", "1,0", "5 tuhat"}}),
+         {{4, K::kWrongUnit}, {10, K::kWrongUnit}}},
+        {"thousands by the unit word, people by --people",
+         layout({{"A", "1365,9 tuhat", "45227"}, {"B", "1883000", "64589"}}),
+         {{4, K::kFixUnitAgainstPeople}},
+         with(true, false, false)},
         {"a name over two lines",
-         "<riigid>\n<riik>\n<nimi>Suur\nBritannia</nimi>\n<rahvaarv>1,0</rahvaarv>\n"
-         "<pindala>1</pindala>\n</riik>\n</riigid>\n",
-         3, "a line end"},
+         "<riigid>\n<riik>\n<nimi>Suur\nBritannia</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n"
+         "</riigid>\n",
+         {{3, K::kFixNameBreak}}},
+        {"references no name line can hold",
+         layout({{"a&lt;b", "1", "1"}, {"a&#10;b", "1", "1"}, {"&nbsp;", "1", "1"}}),
+         {{3, K::kFixReference}, {8, K::kFixReference}, {13, K::kFixEntity}}},
         {"a country cut by the end of the file",
-         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n"
-         "<pindala>1</pindala>\n",
-         2, "ends inside"},
+         "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n",
+         {{2, K::kCut}}},
+        {"a name not ended on its line, holding what follows",
+         "<riigid>\n<riik>\n<nimi>A\nB\n" + kEesti,
+         {{3, K::kRunsOn}}},
+        {"a name left open to the end of the file",
+         "<riigid>\n<riik>\n<nimi>A\nB\n<rahvaarv>1</rahvaarv>\n",
+         {{5, K::kInValue}, {2, K::kCut}}},
+        {"a country's start tag missing",
+         "<riigid>\n" + group("A", "1", "1") +
+             "<nimi>B</nimi>\n<rahvaarv>2</rahvaarv>\n<pindala>2</pindala>\n</riik>\n" + group("C", "3", "3") +
+             "</riigid>\n",
+         {{7, K::kInRegion}, {8, K::kInRegion}, {9, K::kInRegion}}},
+        {"values outside any element", "<nimi>A</nimi>\n" + kEesti, {{1, K::kLoose}}},
+        {"a name with no population or area",
+         "<riigid>\n<item><name>A</name></item>\n" + group("B", "1", "1") + "</riigid>\n",
+         {{2, K::kLoose}}},
+        {"a region's own figures",
+         "<riigid><euroopa><nimi>Euroopa</nimi><rahvaarv>9</rahvaarv>\n" + group("A", "1", "1") +
+             "</euroopa></riigid>\n",
+         {{1, K::kInRegion}, {1, K::kInRegion}}},
+        {"a value inside a value", layout({{"A<rahvaarv>5</rahvaarv>", "1", "1"}}), {{3, K::kInValue}}},
+        {"a comment left open, holding countries", kEesti + "<!--\n" + kEesti, {{8, K::kOpenMarkup}}},
+        {"CDATA left open, holding countries",
+         "<riigid><![CDATA[\n" + kEesti,
+         {{1, K::kOpenMarkup}, {1, K::kNoCountry}}},
+        {"an attribute's quote left open",
+         "<riigid>\n<riik id=\"1>\n" + kEesti.substr(9),
+         {{2, K::kOpenMarkup}, {1, K::kNoCountry}}},
+        {"no country", "<riigid>\n</riigid>\n", {{1, K::kNoCountry}}},
+        {"English-tagged names only",
+         "<countries><country>A</country><country>B</country></countries>\n",
+         {{1, K::kLoose}, {1, K::kNoCountry}}},
+        {"populations that look like people", layout({{"Eesti", "1365900", "45227"}}), {{7, K::kFixPeople}}},
+        {"a number read two ways that nothing settles", layout({{"A", "1,365", "1"}}), {{4, K::kFixAmbiguous}}},
+        {"... a decimal comma elsewhere, as the layout's own populations write it, settles nothing",
+         layout({{"A", "1365,9", "45227"}, {"B", "5,400", "1"}}),
+         {{9, K::kFixAmbiguous}}},
+        {"... settled only later, from standard input",
+         layout({{"A", "1", "45,227"}, {"B", "1.5", "1"}}),
+         {{5, K::kFixUnsettled}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Fixed got = fix(c.bytes);
+        const Fixed got = fixBytes(c.bytes, c.options);
+        EXPECT_FALSE(got.written);
         EXPECT_EQ(got.text, "");
-        ASSERT_EQ(got.refusals.size(), 1u);
-        EXPECT_EQ(got.refusals[0].line, c.line);
-        EXPECT_NE(got.refusals[0].message.find(c.says), std::string::npos) << got.refusals[0].message;
+        std::vector<std::pair<std::uint64_t, K>> errors;
+        for (const Finding& f : got.findings)
+            if (severityOf(f.kind) == Severity::kError) errors.emplace_back(f.line, f.kind);
+        EXPECT_EQ(errors, c.errors) << errorsIn(got);
     }
     // Every country is looked at: each refusal is told.
-    EXPECT_EQ(fix(layout({{"A", "1,05", "1"}, {"B", "1,0", "1"}, {"C", "x", "1"}})).refusals.size(), 2u);
+    EXPECT_EQ(fixBytes(layout({{"A", "1,05", "1"}, {"B", "1,0", "1"}, {"C", "x", "1"}})).errors, 2u);
+}
+
+// A number that reads two ways, settled by a later number of a file that can be read again.
+TEST(Fix, ReadsAFileAgainWhenALaterNumberSettlesAnEarlierOne) {
+    TemporaryFile file;
+    fill(file, layout({{"A", "1", "1"}, {"B", "1", "45,227"}, {"C", "1.5", "1"}}));
+    std::string text;
+    LineInput in = fileInput(file.file);
+    const FixResult result = fixCountries(in, {},
+                                          {&text,
+                                           [](void* t, const char* bytes, std::size_t size) {
+                                               static_cast<std::string*>(t)->append(bytes, size);
+                                               return true;
+                                           }},
+                                          {nullptr, [](void*, const Finding&) { return true; }});
+    EXPECT_FALSE(result.refused);
+    EXPECT_EQ(result.countries, 3u);
+    EXPECT_EQ(text, layout({{"A", "1,0", "1"}, {"B", "1,0", "45227"}, {"C", "1,5", "1"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// Tables: each is written in the layout of its countries, or refused.
+TEST(Fix, ReadsTables) {
+    const std::string two = layout({{"Eesti", "1365,9", "45227"}, {"L\xC3\xA4ti", "1883,0", "64589"}});
+    struct {
+        const char* name;
+        std::string bytes;
+        std::string written;  // empty: refused, with the errors' kinds
+        std::vector<K> errors = {};
+        FixOptions options = {};
+    } const cases[] = {
+        {"commas, English headers", "country,population,area\nEesti,1365.9,45227\nL\xC3\xA4ti,1883,64589\n", two},
+        {"semicolons, decimal commas, Estonian headers, CR LF, a byte-order mark",
+         "\xEF\xBB\xBFnimi;rahvaarv;pindala\r\nEesti;1365,9;45227\r\nL\xC3\xA4ti;1883,0;64589\r\n", two},
+        {"tabs, people, an index column as pandas writes it",
+         "\tname\tpop\tkm2\n0\tEesti\t1365900\t45227\n1\tL\xC3\xA4ti\t1883000\t64589\n",
+         two,
+         {},
+         with(true, false, false)},
+        {"quoted fields with separators, quotes and line ends",
+         "Name,Population,Area\n\"Eesti\",\"1,365.9\",45227\n\"L\xC3\xA4ti, \"\"the\"\"\",1883,\"64,589\"\n",
+         layout({{"Eesti", "1365,9", "45227"}, {"L\xC3\xA4ti, \"the\"", "1883,0", "64589"}})},
+        {"a missing column", "name,population\nEesti,1365.9\n", "", {K::kTableError}},
+        {"a row with a field too many", "name,population,area\nEesti,1365.9,45,227\n", "", {K::kTableError}},
+        {"UTF-16", std::string("\xFF\xFEn\0a\0m\0e\0", 10), "", {K::kTableError}},
+        {"a lone comma in a number, settled by no other", "name;pop;area\nEesti;1365;45,227\n", "", {K::kFixAmbiguous}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Fixed got = fixBytes(c.bytes, c.options);
+        EXPECT_EQ(got.text, c.written) << errorsIn(got);
+        std::vector<K> errors;
+        for (const Finding& f : got.findings)
+            if (severityOf(f.kind) == Severity::kError) errors.push_back(f.kind);
+        EXPECT_EQ(errors, c.errors) << errorsIn(got);
+    }
+}
+
+// Random countries written as a table, any way a table is written, come out as the same countries in the
+// layout.
+TEST(Fix, ATableOfRandomCountriesIsWrittenAsItsCountries) {
+    std::mt19937 random(31);
+    const auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+    static const char* const kWords[] = {"Eesti",
+                                         "L\xC3\xA4ti",
+                                         "C\xC3\xB4te d'Ivoire",
+                                         "Bosnia, Herzegovina",
+                                         "\"Kuu\"",
+                                         "A & B",
+                                         " Saint ",
+                                         "\xE6\x97\xA5\xE6\x9C\xAC",
+                                         "x;y",
+                                         "t\tu"};
+    static const char* const kHeads[3][4] = {{"nimi", "Name", "COUNTRY", " riik "},
+                                             {"rahvaarv", "Population", "pop", "POP"},
+                                             {"pindala", "area", "Area_km2", "km2"}};
+    for (int round = 0; round < 400; ++round) {
+        const std::string separator(1, ",;\t"[below(3)]);
+        const bool people = below(2) == 0, comma = below(2) == 0, index = below(3) == 0;
+        const std::string end = below(4) == 0 ? "\r\n" : "\n";
+        const auto field = [&](std::string text) {  // quoted where it must be, and by chance
+            if (text.find_first_of("\"\n\r\t" + separator) == std::string::npos && below(4) != 0) return text;
+            for (std::size_t at = 0; (at = text.find('"', at)) != std::string::npos; at += 2) text.insert(at, "\"");
+            return "\"" + text + "\"";
+        };
+        std::string table = std::string(below(8) == 0 ? "\xEF\xBB\xBF" : "") + (index ? "id" + separator : "") +
+                            field(kHeads[0][below(4)]) + separator + field(kHeads[1][below(4)]) + separator +
+                            field(kHeads[2][below(4)]) + end;
+        std::vector<std::vector<std::string>> countries;
+        for (unsigned n = 1 + below(6); n > 0; --n) {
+            const std::string name = kWords[below(std::size(kWords))], area = std::to_string(1 + below(5000000));
+            // People, rounded to hundreds a half up; or thousands with one decimal.
+            const unsigned count = people ? below(2000000000) : below(30000000);
+            const unsigned tenths = people ? (count + 50) / 100 : count;
+            const std::string population =
+                people ? std::to_string(count)
+                       : std::to_string(count / 10) + (comma ? "," : ".") + std::to_string(count % 10);
+            countries.push_back({name, std::to_string(tenths / 10) + "," + std::to_string(tenths % 10), area});
+            table += (index ? std::to_string(n) + separator : "") + field(name) + separator + field(population) +
+                     separator + field(area) + end;
+            if (below(10) == 0) table += end;  // a blank line between rows
+        }
+        const Fixed got = fixBytes(table, with(people, !people, false));
+        ASSERT_EQ(got.text, layout(countries)) << table << errorsIn(got);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Files with countries in every way a tool writes them, and values where no country holds them: --fix
+// writes every country they hold, or refuses; never fewer, never a value lost.
+TEST(Fix, WritesEveryCountryOrRefuses) {
+    std::mt19937 random(28);
+    const auto below = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+    const auto pick = [&](const auto& list) { return std::string(list[below(std::size(list))]); };
+    static const char* const kCountryTags[] = {"riik", "Riik", "country", "row", "item"};
+    static const char* const kListTags[] = {"riigid", "countries", "data"};
+    static const char* const kValueTags[3][3] = {
+        {"nimi", "name", "Name"}, {"rahvaarv", "population", "pop"}, {"pindala", "area", "AREA"}};
+    int written = 0, refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::vector<std::string>> countries;
+        bool lost = false;
+        const std::string list = pick(kListTags);
+        std::string file = below(2) ? "<?xml version=\"1.0\"?>\n" : "";
+        file += "<" + list + ">\n";
+        const auto value = [&](int i, const std::string& text) {
+            const std::string tag = kValueTags[i][below(3)];
+            return "<" + tag + ">" + text + "</" + tag + ">";
+        };
+        const auto stray = [&] {  // a value no country holds
+            lost = true;
+            const int i = static_cast<int>(below(3));
+            return value(i, i == 0 ? "Kadunud" : "7");
+        };
+        const bool group = below(4) == 0;
+        if (group) file += "<euroopa>\n";
+        for (unsigned n = below(5); n > 0; --n) {
+            const std::string name = "Riik " + std::to_string(countries.size());
+            const std::string people = std::to_string(below(100000)) + "," + std::to_string(below(10));
+            const std::string area = std::to_string(1 + below(1000000));
+            countries.push_back({name, people, area});
+            const std::string tag = pick(kCountryTags);
+            if (below(4) == 0) {  // values as attributes
+                file += "<" + tag + " nimi=\"" + name + "\" rahvaarv=\"" + people + "\" pindala=\"" + area + "\"/>\n";
+                continue;
+            }
+            std::vector<std::string> values = {value(0, name), value(1, people), value(2, area)};
+            std::shuffle(values.begin(), values.end(), random);
+            file += "<" + tag + ">\n";
+            for (const std::string& v : values) file += "  " + v + "\n";
+            if (below(20) == 0) file += "  <muu>" + stray() + "</muu>\n";  // inside an element of the country
+            file += "</" + tag + ">\n";
+            if (below(20) == 0) file += stray() + "\n";  // between countries
+        }
+        if (group) file += "</euroopa>\n";
+        if (below(20) == 0) file += stray() + "\n";
+        if (below(15) == 0) {  // markup left open to the end, swallowing a country
+            lost = true;
+            file += pick(std::array{"<!--\n", "<![CDATA[\n", "<info a=\"\n"}) + std::string("<riik><nimi>X</nimi>") +
+                    "<rahvaarv>1</rahvaarv><pindala>1</pindala></riik>\n";
+        }
+        if (!lost || below(2)) file += "</" + list + ">\n";
+        FixOptions options;
+        options.units.thousands = true;
+        const Fixed got = fixBytes(file, options);
+        if (countries.empty() || lost) {
+            ASSERT_FALSE(got.written) << file << got.text;
+        } else {
+            ASSERT_EQ(got.text, layout(countries)) << file << errorsIn(got);
+        }
+        (got.written ? written : refused) += 1;
+    }
+    EXPECT_GT(written, 300);
+    EXPECT_GT(refused, 300);
 }
 
 }  // namespace

@@ -376,7 +376,7 @@ std::string columnWord(TableColumn c) { return c == kName ? "name" : c == kPopul
 std::string describe(const TableNote& n) {
     const std::string column = columnWord(n.column);
     switch (n.kind) {
-        case kNotUtf8File: return "the file is not UTF-8: it looks like " + n.text + "; save the table as UTF-8";
+        case kNotUtf8File: return "the file is not UTF-8: it looks like " + n.text + "; save it as UTF-8";
         case kNoHeader: return "the file holds no table: every line is blank";
         case kSeparator: return "the fields are separated by " + quoted({n.text}, true)[0] + ", as the header is";
         case kSeparatorUnclear:

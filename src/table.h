@@ -66,10 +66,11 @@ struct TableSink {
     void (*note)(void* context, const TableNote& note) = nullptr;
 };
 
-constexpr std::size_t kMostHeaderText = 64;    // bytes kept of a header field
-constexpr std::size_t kMostHeaderLine = 256;   // bytes kept of the header as read
-constexpr std::size_t kMostNamedColumns = 32;  // header fields kept to be named in a note
-constexpr std::size_t kTableHead = 32;         // the file's first bytes, looked at for what it is
+constexpr std::size_t kMostHeaderText = 64;                     // bytes kept of a header field
+constexpr std::size_t kMostHeaderLine = 256;                    // bytes kept of the header as read
+constexpr std::size_t kMostNamedColumns = 32;                   // header fields kept to be named in a note
+constexpr std::size_t kMostTableHeader = std::size_t{1} << 16;  // bytes of a first line looked at for a header
+constexpr std::size_t kTableHead = 32;                          // the file's first bytes, looked at for what it is
 
 // Where a split stands in its row.
 enum class TableScan : std::uint8_t {

@@ -368,7 +368,7 @@ TEST(TableReading, EachKindsSentence) {
     using enum TableNoteKind;
     const std::pair<TableNote, std::string> cases[] = {
         {note(kNotUtf8File, "UTF-16, little-endian"),
-         "the file is not UTF-8: it looks like UTF-16, little-endian; save the table as UTF-8"},
+         "the file is not UTF-8: it looks like UTF-16, little-endian; save it as UTF-8"},
         {note(kNoHeader), "the file holds no table: every line is blank"},
         {note(kSeparator, ";"), "the fields are separated by ';', as the header is"},
         {note(kSeparator, "\t"), "the fields are separated by a tab, as the header is"},

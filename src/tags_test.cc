@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "number.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -65,13 +67,16 @@ std::string lines(std::uint64_t line, std::uint64_t endLine) {
 }
 
 // Every field that matters, the usual values left out: 'nimi 3 "Eesti"', '2-6 [unclosed] ...'.
-std::string describe(const TagText& value, const char* name) {
+std::string describe(const TagText& value, int field) {
+    static const char* const kNames[] = {"nimi", "rahvaarv", "pindala"};
     if (!value.present) return "";
-    std::string out = " "s + name + " " + lines(value.line, value.endLine) + " " + quoted(value.text);
-    if (value.tag == TagName::kCapital) out += " [capital]";
-    if (value.tag == TagName::kEnglish) out += " [english]";
+    std::string out = " "s + kNames[field] + " " + lines(value.line, value.endLine) + " " + quoted(value.text);
+    if (value.alias != 0) out += " [as "s + kAliases[field][value.alias] + "]";
+    if (value.capital) out += " [capital]";
+    if (value.attribute) out += " [attribute]";
     if (value.reference) out += " [reference]";
     if (value.markup) out += " [markup]";
+    if (value.unclosed) out += " [unclosed]";
     if (value.cut) out += " [cut]";
     if (value.unclear) out += " [unclear " + std::to_string(value.unclearLine) + "]";
     return out;
@@ -79,12 +84,13 @@ std::string describe(const TagText& value, const char* name) {
 
 std::string describe(const TagCountry& country) {
     std::string out = lines(country.line, country.endLine);
+    if (!country.tag.empty()) out += " <" + country.tag + ">";
     if (country.cut) out += " [cut]";
     if (country.unclosed) out += " [unclosed]";
     if (country.afterList) out += " [after list]";
     if (country.outsideList) out += " [outside list]";
-    return out + describe(country.nimi, "nimi") + describe(country.rahvaarv, "rahvaarv") +
-           describe(country.pindala, "pindala");
+    for (int i = 0; i < kFields; ++i) out += describe(country.values[i], i);
+    return out;
 }
 
 std::string describe(const TagFile& file) {
@@ -201,25 +207,25 @@ const std::vector<FileCase>& fileCases() {
          "<riigid><riik><Nimi>A</Nimi><RAHVAARV>1</RAHVAARV><pinDala>2</pinDala></riik>\n"
          "<riik><name>B</name><Population>3</Population><AREA>4</AREA></riik></riigid>",
          {"1 nimi 1 \"A\" [capital] rahvaarv 1 \"1\" [capital] pindala 1 \"2\" [capital]",
-          "2 nimi 2 \"B\" [english] rahvaarv 2 \"3\" [english] pindala 2 \"4\" [english]",
+          "2 nimi 2 \"B\" [as name] rahvaarv 2 \"3\" [as population] [capital] pindala 2 \"4\" [as area] [capital]",
           "lines 2 list 1 list end 2"}},
-        {"other names are other elements: Riik, RIIGID, nimi2",
+        {"a riik in any case is a country, also in another element; nimi2 is no value",
          "<riigid><Riik><nimi>A</nimi></Riik><RIIGID><riik/></RIIGID><riik><nimi2>B</nimi2></riik></riigid>",
-         {"1", "lines 1 list 1 list end 1"}},
+         {"1 nimi 1 \"A\"", "1", "1", "lines 1 list 1 list end 1"}},
         {"names alike in their first bytes are other names",
          "<riigid><riigix><riik/></riigix><riik><pindalx>9</pindalx><nimi>A<nimi2>B</nimi3>C</nimi></riik></riigid>",
-         {"1 nimi 1 \"ABC\" [markup]", "lines 1 list 1 list end 1"}},
-        {"an end tag in another case closes nothing: the value runs to </riik>",
+         {"1", "1 nimi 1 \"ABC\" [markup]", "lines 1 list 1 list end 1"}},
+        {"an end tag in another case closes nothing: the value ends with its line",
          "<riigid><riik><Nimi>Eesti</nimi>\n</riik></riigid>",
-         {"1-2 nimi 1-2 \"Eesti\\n\" [capital]", "lines 2 list 1 list end 2"}},
-        {"other elements outside a country are ignored with a country inside them",
+         {"1-2 nimi 1 \"Eesti\" [capital] [unclosed]", "lines 2 list 1 list end 2"}},
+        {"a country inside another element is a country; that element's name is no country's",
          "<riigid>\n<allikas><nimi>Statistikaamet</nimi>\n<riik><nimi>X</nimi></riik>\n</allikas>\n"
          "<riik><nimi>A</nimi></riik></riigid>",
-         {"5 nimi 5 \"A\"", "lines 5 list 1 list end 5"}},
-        {"other elements in a country are ignored with what they hold, values deeper too",
+         {"3 nimi 3 \"X\"", "5 nimi 5 \"A\"", "lines 5 list 1 list end 5"}},
+        {"an element in a riik that holds a name and an area is the country; what is around it is no country's",
          "<riigid><riik>text<lipp><nimi>X</nimi><pindala>9</pindala></lipp>more<nimi>A</nimi><x><y><nimi>Y</nimi>"
          "</y></x></riik></riigid>",
-         {"1 nimi 1 \"A\"", "lines 1 list 1 list end 1"}},
+         {"1 <lipp> nimi 1 \"X\" pindala 1 \"9\"", "lines 1 list 1 list end 1"}},
         {"a second value: the same text changes nothing, another makes it unclear",
          "<riigid><riik>\n<nimi>A</nimi><name>A</name><nimi><![CDATA[A]]></nimi>\n<pindala>1</pindala>\n"
          "<pindala>2</pindala>\n<Pindala>3</Pindala><rahvaarv>5</rahvaarv><rahvaarv/>\n</riik></riigid>",
@@ -241,7 +247,7 @@ const std::vector<FileCase>& fileCases() {
           "lines 4 list 1 list end 4"}},
         {"the list's end tag ends an open country and its value",
          "<riigid><riik><nimi>A\n</riigid>",
-         {"1-2 [unclosed] nimi 1-2 \"A\\n\"", "lines 2 list 1 list end 2"}},
+         {"1-2 [unclosed] nimi 1 \"A\" [unclosed]", "lines 2 list 1 list end 2"}},
         {"cut by the end of the file, inside a value",
          "<riigid>\n<riik>\n<nimi>Ees",
          {"2-3 [cut] nimi 3 \"Ees\" [cut]", "lines 3 list 1"}},
@@ -257,15 +263,15 @@ const std::vector<FileCase>& fileCases() {
         {"before the list, after it, in a second list, with no list",
          "<riik/>\n<riigid><riik/></riigid>\n<riik/>\n<riigid><riik/></riigid>",
          {"1 [outside list]", "2", "3 [after list]", "4 [after list]", "lines 4 list 2 list end 2"}},
-        {"<riigid/> is a list that ends where it starts; a nested list's end is the list's end",
+        {"<riigid/> is a list that ends where it starts; a nested list's end is not the list's end",
          "<riik/>\n<riigid/>\n<riik/>\n<riigid><riigid></riigid><riik/></riigid>",
          {"1 [outside list]", "3 [after list]", "4 [after list]", "lines 4 list 2 list end 2"}},
         {"a stray </riigid> is the list's end; stray end tags are ignored",
          "</nimi></riik></riigid>\n<riigid><riik><nimi>A</x></nimi></riik></riigid>",
          {"2 [after list] nimi 2 \"A\"", "lines 2 list 2 list end 1"}},
-        {"a <riigid> inside a country is an element of it; the list is noted",
+        {"a <riigid> inside a country is an element of it, and no list",
          "<riik><riigid><nimi>X</nimi></riigid><nimi>A</nimi></riik>",
-         {"1 [outside list] nimi 1 \"A\"", "lines 1 list 1 list end 1"}},
+         {"1 [outside list] nimi 1 \"A\"", "lines 1"}},
         {"numbers keep at most kMostNumberText bytes, names all",
          "<riik><nimi>" + std::string(300, 'n') + "</nimi><rahvaarv>" + std::string(300, '1') + "</rahvaarv><pindala>" +
              std::string(256, '2') + "</pindala></riik>",
@@ -281,8 +287,8 @@ const std::vector<FileCase>& fileCases() {
           "lines 1"}},
         {"long tag names are other elements, matched by their whole name",
          "<riigid><" + kLong + "1></" + kLong + "2><riik/></" + kLong + "1 ><riik/></riigid>",
-         {"1", "lines 1 list 1 list end 1"}},
-        {"nesting deeper than is kept is counted",
+         {"1", "1", "lines 1 list 1 list end 1"}},
+        {"nesting deeper than is kept is counted: a country there is none",
          "<riigid>" +
              [] {
                  std::string s;
@@ -292,7 +298,7 @@ const std::vector<FileCase>& fileCases() {
                  return s + "<riik/></a>";
              }() +
              "<riik/></riigid>",
-         {"1", "lines 1 list 1 list end 1"}},
+         {"1", "1", "lines 1 list 1 list end 1"}},
         {"beyond the kept depth an end tag closes the country, its value or a list of its name",
          [] {
              const std::string deep = [] {
@@ -314,6 +320,10 @@ const std::vector<FileCase>& fileCases() {
         {"an unquoted < ends a tag left open; so does a line end then <",
          "<riigid><riik><nimi Eesti</nimi><rahvaarv>1</rahvaarv\n<pindala>2</pindala></riik></riigid>",
          {"1-2 nimi 1 \"\" rahvaarv 1 \"1\" pindala 2 \"2\"", "lines 2 list 1 list end 2"}},
+        {"a riik's text past what a name holds is no name, and is not kept",
+         "<riik>" + std::string(70000, 'x') + "<nimi>A</nimi></riik><row><country>" + std::string(70000, 'y') +
+             "</country><pop>1</pop></row>",
+         {"1 [outside list] nimi 1 \"A\"", "lines 1 list 1"}},
         {"an empty file", "", {"lines 0"}},
         {"an empty line", "\n", {"lines 1"}},
     };
@@ -340,10 +350,11 @@ TEST(TagReading, HandsEachCountryOverWhenItEnds) {
     } seen;
     TagReading reading = tagReading({&seen, [](void* context, TagCountry&&) {
                                          auto* s = static_cast<Seen*>(context);
-                                         s->atLine.push_back(s->reading->line);
+                                         s->atLine.push_back(s->reading->scan.line);
                                      }});
     seen.reading = &reading;
-    for (const std::string_view line : {"<riigid><riik>", "<nimi>A</nimi></riik>", "<riik>", "", "<riik>"}) {
+    for (const std::string_view line :
+         {"<riigid><riik>", "<nimi>A</nimi></riik>", "<riik><nimi>B</nimi>", "", "<riik><nimi>C</nimi>"}) {
         readTags(reading, line.data(), line.size());
         endTagLine(reading);
     }
@@ -432,14 +443,14 @@ TEST(TagReading, RandomFragments) {
         for (const TagCountry& country : whole.countries) {
             ASSERT_LE(country.line, country.endLine) << quoted(file);
             ASSERT_LE(country.endLine, whole.file.lines) << quoted(file);
-            for (const TagText* value : {&country.nimi, &country.rahvaarv, &country.pindala}) {
+            for (const TagText* value : {&country.values[0], &country.values[1], &country.values[2]}) {
                 if (!value->present) continue;
                 ASSERT_LE(country.line, value->line) << quoted(file);
                 ASSERT_LE(value->line, value->endLine) << quoted(file);
                 ASSERT_LE(value->endLine, country.endLine) << quoted(file);
             }
-            ASSERT_LE(country.rahvaarv.text.size(), kMostNumberText);
-            ASSERT_LE(country.pindala.text.size(), kMostNumberText);
+            ASSERT_LE(country.values[1].text.size(), kMostNumberText);
+            ASSERT_LE(country.values[2].text.size(), kMostNumberText);
         }
     }
 }
@@ -469,7 +480,7 @@ TEST(TagReading, PaddedNumbersReadAsTheirWholeText) {
         const std::string file = "<riik><nimi>A</nimi><rahvaarv>" + text + "</rahvaarv><pindala>1</pindala></riik>";
         const Read said = readFile(file, 1 + random() % 40, &random);
         ASSERT_EQ(said.countries.size(), 1u);
-        const TagText& kept = said.countries[0].rahvaarv;
+        const TagText& kept = said.countries[0].values[1];
         ASSERT_FALSE(kept.cut) << quoted(text);
         // Trailing zeros of a fraction say nothing: compared without them.
         const auto read = [](std::string_view t) {
@@ -549,263 +560,17 @@ TEST(TagReading, LayoutsThatSayTheSame) {
         ASSERT_EQ(read.countries.size(), countries.size()) << file;
         for (std::size_t i = 0; i < countries.size(); ++i) {
             const TagCountry& got = read.countries[i];
-            EXPECT_EQ(got.nimi.text, countries[i].nimi) << file;
-            EXPECT_EQ(got.rahvaarv.text, countries[i].rahvaarv) << file;
-            EXPECT_EQ(got.pindala.text, countries[i].pindala) << file;
+            EXPECT_EQ(got.values[0].text, countries[i].nimi) << file;
+            EXPECT_EQ(got.values[1].text, countries[i].rahvaarv) << file;
+            EXPECT_EQ(got.values[2].text, countries[i].pindala) << file;
             EXPECT_FALSE(got.cut || got.unclosed || got.afterList || got.outsideList) << file;
-            for (const TagText* value : {&got.nimi, &got.rahvaarv, &got.pindala}) {
-                EXPECT_TRUE(value->present && value->tag == TagName::kOwn) << file;
-                EXPECT_FALSE(value->cut || value->markup || value->unclear) << file;
+            for (const TagText& value : got.values) {
+                EXPECT_TRUE(value.present && value.alias == 0 && !value.capital) << file;
+                EXPECT_FALSE(value.cut || value.markup || value.unclear || value.unclosed) << file;
             }
-            EXPECT_EQ(got.nimi.reference, countries[i].nimi.find("&amp;") != std::string::npos);
+            EXPECT_EQ(got.values[0].reference, countries[i].nimi.find("&amp;") != std::string::npos);
         }
     }
-}
-
-struct NumberCase {
-    const char* text;
-    bool number;
-    const char* digits = "";
-    int decimals = 0;
-    bool negative = false, sign = false, grouped = false;
-    const char* unit = "";
-};
-
-TEST(ReadTagNumber, Table) {
-    const NumberCase cases[] = {
-        {"1365,9", true, "13659", 1},
-        {" 1365.9 ", true, "13659", 1},
-        {"\t\r\n1365,9\xC2\xA0\xE2\x80\x89\xE2\x80\xAF", true, "13659", 1},
-        {"+5", true, "5", 0, false, true},
-        {"-0,0", true, "", 1, true, true},
-        {"0", true, ""},
-        {"007", true, "7"},
-        {"0,05", true, "5", 2},
-        {"1365,90", true, "136590", 2},
-        {"45 227", true, "45227", 0, false, false, true},
-        {"45\xC2\xA0"
-         "227",
-         true, "45227", 0, false, false, true},
-        {"45\xE2\x80\x89"
-         "227",
-         true, "45227", 0, false, false, true},
-        {"6\xE2\x80\xAF"
-         "678\xE2\x80\xAF"
-         "845",
-         true, "6678845", 0, false, false, true},
-        {"1.365,9", true, "13659", 1, false, false, true},
-        {"1,365.9", true, "13659", 1, false, false, true},
-        {"1.365.900", true, "1365900", 0, false, false, true},
-        {"1,365,900", true, "1365900", 0, false, false, true},
-        {"1.365.900,25", true, "136590025", 2, false, false, true},
-        {"1,365", true, "1365", 3},
-        {"1.365", true, "1365", 3},
-        {"1 365,9", true, "13659", 1, false, false, true},
-        {"-1 365.9", true, "13659", 1, true, true, true},
-        {"45227 km²", true, "45227", 0, false, false, false, "km\xC2\xB2"},
-        {"45227km2", true, "45227", 0, false, false, false, "km2"},
-        {"45 227 KM²", true, "45227", 0, false, false, true, "km\xC2\xB2"},
-        {"1365,9 tuhat", true, "13659", 1, false, false, false, "tuhat"},
-        {"1365,9\ttuh", true, "13659", 1, false, false, false, "tuh"},
-        {"5 Tuhat ", true, "5", 0, false, false, false, "tuhat"},
-        {"1 2345", false},
-        {"1234 567", false},
-        {"1 23", false},
-        {"1,2,3.4.5", false},
-        {"1.2,3.4", false},
-        {"1.234,567.8", false},
-        {"1,234.5,6", false},
-        {"1,5 000", false},
-        {"1,2345", true, "12345", 4},
-        {"1.234.5", false},
-        {"1  234", false},
-        {"1\t234", false},
-        {"abc", false},
-        {"", false},
-        {"  ", false},
-        {"12a", false},
-        {"1..2", false},
-        {".5", false},
-        {"5.", false},
-        {",5", false},
-        {"+", false},
-        {"+-5", false},
-        {"--5", false},
-        {"- 5", false},
-        {"5-", false},
-        {"5 km² 2", false},
-        {"5 km", false},
-        {"5 tuhatkm2", false},
-        {"5 km³", false},
-        {"５", false},
-        {"1e5", false},
-    };
-    for (const NumberCase& c : cases) {
-        const TagNumber n = readTagNumber(c.text);
-        EXPECT_EQ(n.number, c.number) << c.text;
-        if (!c.number) continue;
-        EXPECT_EQ(n.digits, c.digits) << c.text;
-        EXPECT_EQ(n.decimals, c.decimals) << c.text;
-        EXPECT_EQ(n.negative, c.negative) << c.text;
-        EXPECT_EQ(n.sign, c.sign) << c.text;
-        EXPECT_EQ(n.grouped, c.grouped) << c.text;
-        EXPECT_EQ(n.unit, c.unit) << c.text;
-    }
-}
-
-// Numbers written every way a person writes them read back as what was written.
-TEST(ReadTagNumber, WrittenAnyWay) {
-    static const char* const kBlanks[] = {" ", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF"};
-    static const char* const kAround[] = {"", " ", "\t", "\xC2\xA0", " \r\n "};
-    static const char* const kUnits[] = {"km²", "km2", "tuhat", "tuh", "KM²", "Tuh"};
-    std::mt19937_64 random(1);
-    for (int round = 0; round < 20000; ++round) {
-        std::string whole = std::to_string(random() >> (random() % 64));
-        const std::string fraction = random() % 2 ? std::to_string(random() % 100000).substr(0, 1 + random() % 4) : "";
-        const char decimalMark = random() % 2 ? ',' : '.';
-        // Grouping: none, blanks, or the other mark, which needs two of it to group when no decimals follow.
-        std::string grouping;
-        const int how = static_cast<int>(random() % 3);
-        if (how == 1) grouping = kBlanks[random() % 4];
-        if (how == 2 && (!fraction.empty() || whole.size() > 6)) grouping = decimalMark == ',' ? "." : ",";
-        std::string text;
-        for (std::size_t i = 0; i < whole.size(); ++i) {
-            if (i > 0 && !grouping.empty() && (whole.size() - i) % 3 == 0) text += grouping;
-            text += whole[i];
-        }
-        if (!fraction.empty()) text += decimalMark + fraction;
-        const int sign = static_cast<int>(random() % 3);
-        if (sign > 0) text = (sign == 1 ? "+" : "-") + text;
-        std::string unit;
-        if (random() % 3 == 0) {
-            unit = kUnits[random() % std::size(kUnits)];
-            text += (random() % 2 ? " " : "") + unit;
-        }
-        text = kAround[random() % 5] + text + kAround[random() % 5];
-
-        const TagNumber n = readTagNumber(text);
-        ASSERT_TRUE(n.number) << text;
-        std::string digits = whole + fraction;
-        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
-        EXPECT_EQ(n.digits, digits) << text;
-        EXPECT_EQ(n.decimals, static_cast<int>(fraction.size())) << text;
-        EXPECT_EQ(n.grouped, !grouping.empty() && whole.size() > 3) << text;
-        EXPECT_EQ(n.sign, sign > 0) << text;
-        EXPECT_EQ(n.negative, sign == 2) << text;
-        for (char& c : unit) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        EXPECT_EQ(n.unit, unit) << text;
-    }
-}
-
-// The rules for numbers as they are stated, on the list of digit runs and what separates them.
-TagNumber numberByTheRules(std::string_view text) {
-    static const std::string_view kBlanks[] = {" ", "\t", "\r", "\n", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF"};
-    static const std::string_view kGrouping[] = {" ", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF", ".", ","};
-    const auto blankAt = [&](std::string_view s, std::size_t from) -> std::size_t {
-        for (const std::string_view b : kBlanks)
-            if (s.substr(from, b.size()) == b) return b.size();
-        return 0;
-    };
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    bool trimmed = false;
-    while (!trimmed) {
-        trimmed = true;
-        for (const std::string_view b : kBlanks) {
-            if (text.size() >= b.size() && text.substr(0, b.size()) == b) text.remove_prefix(b.size()), trimmed = false;
-            if (text.size() >= b.size() && text.substr(text.size() - b.size()) == b)
-                text.remove_suffix(b.size()), trimmed = false;
-        }
-    }
-    TagNumber n;
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) n.sign = true, n.negative = text[i++] == '-';
-    std::vector<std::string> runs, separators;
-    for (;;) {
-        std::string run;
-        while (i < text.size() && isDigit(text[i])) run += text[i++];
-        if (run.empty()) return {};
-        runs.push_back(run);
-        std::string_view separator;
-        for (const std::string_view g : kGrouping)
-            if (text.substr(i, g.size()) == g && i + g.size() < text.size() && isDigit(text[i + g.size()]))
-                separator = g;
-        if (separator.empty()) break;
-        separators.emplace_back(separator);
-        i += separator.size();
-    }
-    std::size_t dots = 0, commas = 0, lastMark = separators.size();
-    for (std::size_t k = 0; k < separators.size(); ++k) {
-        if (separators[k] == ".") ++dots, lastMark = k;
-        if (separators[k] == ",") ++commas, lastMark = k;
-    }
-    std::size_t decimal = separators.size();  // none
-    if (dots > 0 && commas > 0) {
-        if ((separators[lastMark] == "." ? dots : commas) != 1) return {};
-        decimal = lastMark;
-    } else if (dots + commas == 1) {
-        decimal = lastMark;
-    }
-    if (decimal != separators.size() && decimal != separators.size() - 1) return {};
-    const std::size_t groups = decimal == separators.size() ? runs.size() : runs.size() - 1;
-    n.grouped = groups > 1;
-    for (std::size_t k = 0; n.grouped && k < groups; ++k)
-        if (k == 0 ? runs[k].size() > 3 : runs[k].size() != 3) return {};
-    for (const std::string& run : runs) n.digits += run;
-    n.digits.erase(0, std::min(n.digits.find_first_not_of('0'), n.digits.size()));
-    if (decimal != separators.size()) n.decimals = static_cast<int>(runs.back().size());
-    while (std::size_t b = blankAt(text, i)) i += b;
-    std::string unit(text.substr(i));
-    for (char& c : unit) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    for (const std::string_view known : {"km\xC2\xB2", "km2", "tuhat", "tuh"})
-        if (unit == known) n.unit = known;
-    if (!unit.empty() && n.unit.empty()) return {};
-    n.number = true;
-    return n;
-}
-
-// Texts made of the pieces numbers are written with, at random: read as the rules say.
-TEST(ReadTagNumber, AsTheRulesSay) {
-    static const char* const kPieces[] = {
-        "0",  "1", "5",        "12",  "123", "123", "1234", " ",   " ",   "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF",
-        ".",  ".", ",",        ",",   "+",   "-",   "km²",  "km2", "tuh", "tuhat",    "KM2",          "\t",
-        "\n", "a", "\xC2\xB2", "\xC2"};
-    std::mt19937 random(3);
-    int numbers = 0;
-    for (int round = 0; round < 100000; ++round) {
-        std::string text;
-        for (int k = static_cast<int>(random() % 8); k >= 0; --k) text += kPieces[random() % std::size(kPieces)];
-        const TagNumber got = readTagNumber(text), want = numberByTheRules(text);
-        ASSERT_EQ(got.number, want.number) << quoted(text);
-        if (!want.number) continue;
-        ++numbers;
-        ASSERT_EQ(got.digits, want.digits) << quoted(text);
-        ASSERT_EQ(got.decimals, want.decimals) << quoted(text);
-        ASSERT_EQ(got.grouped, want.grouped) << quoted(text);
-        ASSERT_EQ(got.sign, want.sign) << quoted(text);
-        ASSERT_EQ(got.negative, want.negative) << quoted(text);
-        ASSERT_EQ(got.unit, want.unit) << quoted(text);
-    }
-    EXPECT_GT(numbers, 10000);  // the texts reach the numbers, not only the rest
 }
 
 }  // namespace
-
-// The usual form, digits with at most one separator, is read at once; a
-// blank before it sends the same text through the rules, which must agree.
-TEST(ReadTagNumber, TheUsualFormReadsAsTheRulesSay) {
-    std::mt19937 random(7);
-    const char kBytes[] = "0000123456789,.";
-    for (int round = 0; round < 200000; ++round) {
-        std::string text;
-        const int length = static_cast<int>(random() % 12);
-        for (int i = 0; i < length; ++i) text += kBytes[random() % (sizeof kBytes - 1)];
-        const TagNumber fast = readTagNumber(text), rules = readTagNumber(" " + text);
-        ASSERT_EQ(fast.number, rules.number) << text;
-        ASSERT_EQ(fast.digits, rules.digits) << text;
-        ASSERT_EQ(fast.decimals, rules.decimals) << text;
-        ASSERT_EQ(fast.grouped, rules.grouped) << text;
-        ASSERT_EQ(fast.negative, rules.negative) << text;
-        ASSERT_EQ(fast.sign, rules.sign) << text;
-        ASSERT_EQ(fast.unit, rules.unit) << text;
-    }
-}

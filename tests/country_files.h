@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fix.h"
 #include "reader.h"
 #include "riik.h"
 
@@ -91,4 +92,32 @@ inline std::string randomFile(std::mt19937& random) {
     }
     if (random() % 3 == 0 && !bytes.empty()) bytes.pop_back();
     return bytes;
+}
+
+// What --fix writes of bytes: the new file when it is written, and what it says on the way.
+struct Fixed {
+    bool written = false;
+    std::string text;  // empty when not written
+    std::vector<Finding> findings;
+    std::uint64_t errors = 0;
+};
+
+inline Fixed fixBytes(const std::string& bytes, const FixOptions& options = {}) {
+    Fixed f;
+    // A writer that hands on the same bytes again and again fails past 16 MiB, rather than fill the memory.
+    const ByteSink out{&f.text, [](void* text, const char* bytes, std::size_t size) {
+                           static_cast<std::string*>(text)->append(bytes, size);
+                           return static_cast<std::string*>(text)->size() <= (std::size_t{16} << 20);
+                       }};
+    const FindingSink found{&f, [](void* fixed, const Finding& finding) {
+                                auto& f = *static_cast<Fixed*>(fixed);
+                                f.findings.push_back(finding);
+                                f.errors += severityOf(finding.kind) == Severity::kError;
+                                return true;
+                            }};
+    LineInput in = memoryInput(bytes);
+    const FixResult result = fixCountries(in, options, out, found);
+    f.written = !result.refused && !result.failed && result.read;
+    if (!f.written) f.text.clear();
+    return f;
 }

@@ -246,7 +246,12 @@ inline std::string grouped(const std::string& digits, std::string_view separator
 // around. plain: as the sample writes it.
 inline std::string writeNumber(Random& random, bool negative, const std::string& whole, std::string fraction,
                                bool plain, bool population) {
+    // One separator between at most three digits and three would read two ways: a zero more says which.
+    const auto settled = [](const std::string& digits, std::string& decimals) {
+        if (digits.size() <= 3 && digits[0] != '0' && decimals.size() == 3) decimals += '0';
+    };
     if (plain) {
+        settled(whole, fraction);
         const std::string text = (negative ? "-" : "") + whole + (fraction.empty() ? "" : "," + fraction);
         return chance(random, 1) ? std::string(300, ' ') + text : text;
     }
@@ -259,6 +264,7 @@ inline std::string writeNumber(Random& random, bool negative, const std::string&
     if (fraction.empty() && chance(random, 10)) fraction = "0";
     if (grouping < 60 || digits.size() <= 3) {
         if (chance(random, 10)) digits = (chance(random, 50) ? "0" : "00") + digits;
+        settled(digits, fraction);
         text = digits;
     } else if (grouping < 75) {
         static const char* const kBlanks[] = {" ", " ", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF"};
@@ -425,23 +431,19 @@ struct Writer {
         if (lineEnds && chance(random, 30)) text = pick(random, kLong);
         put(text);
     }
-    // Another element, which says no country: in the list, or in a country.
+    // Another element, which holds no name, population or area: in the list, or in a country.
     void other(int depth, bool inCountry) {
-        static const char* const kOthers[] = {
-            "<allikas>Statistikaamet</allikas>",
-            "<uuendatud kuupaev=\"2024-01-01\"/>",
-            "<lipp/>",
-            "<allikas><nimi>Statistikaamet</nimi><rahvaarv>1</rahvaarv><pindala>2</pindala></allikas>",
-            "<vana><riik><nimi>Preisimaa</nimi><rahvaarv>1,0</rahvaarv><pindala>1</pindala></riik></vana>",
-            "<pealinn>Tallinn</pealinn>"};
+        static const char* const kOthers[] = {"<allikas>Statistikaamet</allikas>",
+                                              "<uuendatud kuupaev=\"2024-01-01\"/>",
+                                              "<lipp/>",
+                                              "<allikas><url>stat.ee</url><aasta>2024</aasta></allikas>",
+                                              "<vana><kood>PR</kood></vana>",
+                                              "<pealinn>Tallinn</pealinn>"};
         std::string text = pick(random, kOthers);
-        // A riik start tag ends an open country, however deep: none inside one.
-        while (inCountry && text.find("<riik>") != std::string::npos) text = pick(random, kOthers);
         if (!inCountry && !sameLine && style.joinPercent < 100 && chance(random, 30)) {
             std::string pad = "\n";
             for (int i = 0; i <= depth; ++i) pad += style.indent;
-            text = "<allikas>" + pad + "<nimi>Statistikaamet</nimi>" + pad + "<aasta>2024</aasta>" + pad +
-                   "<url>x</url>\n";
+            text = "<allikas>" + pad + "<kood>ES</kood>" + pad + "<aasta>2024</aasta>" + pad + "<url>x</url>\n";
             for (int i = 0; i < depth; ++i) text += style.indent;
             text += "</allikas>";
         }
@@ -932,23 +934,26 @@ inline std::vector<Riik> reportReads(std::string_view bytes) {
     return records;
 }
 
-struct Finding {
+struct Told {
     std::uint64_t line;
     Severity severity;
     std::string message;
+    FindingKind kind;
 };
 
 struct Checked {
     CheckResult result;
-    std::vector<Finding> findings;
+    std::vector<Told> findings;
 };
+
+inline bool keepTold(void* context, const Finding& f) {
+    static_cast<Checked*>(context)->findings.push_back({f.line, severityOf(f.kind), describe(f), f.kind});
+    return true;
+}
 
 inline Checked checkBytes(LineInput& in) {
     Checked c;
-    c.result = checkCountries(in, 3, [&](std::uint64_t line, Severity severity, const std::string& message) {
-        c.findings.push_back({line, severity, message});
-        return true;
-    });
+    c.result = checkCountries(in, 3, {&c, keepTold});
     return c;
 }
 
@@ -978,13 +983,15 @@ inline Meant meantOf(const TagCountry& t) {
     Meant m;
     m.line = t.line;
     m.endLine = t.endLine;
-    m.name = t.nimi.text;
+    m.name = t.values[0].text;
     const auto whole = [](const TagText& v) { return v.present && !v.unclear && !v.cut; };
-    if (t.cut || !whole(t.nimi) || !whole(t.rahvaarv) || !whole(t.pindala)) return m;
-    const TagNumber population = readTagNumber(t.rahvaarv.text);
-    if (!population.number || !peopleOf(population.negative, population.digits, population.decimals, m.people))
+    if (t.cut || !whole(t.values[0]) || !whole(t.values[1]) || !whole(t.values[2])) return m;
+    const TagNumber population = readTagNumber(t.values[1].text);
+    if (!population.number || population.ambiguous ||
+        !peopleOf(population.negative, population.digits, population.decimals, m.people))
         return m;
-    m.clear = areaOf(readTagNumber(t.pindala.text), m.area);
+    const TagNumber area = readTagNumber(t.values[2].text);
+    m.clear = !area.ambiguous && areaOf(area, m.area);
     return m;
 }
 
@@ -1065,7 +1072,7 @@ inline std::string describe(const std::string& bytes, const std::vector<Riik>& r
     out += "the checker says (" + std::to_string(checked.result.errors) + " errors, " +
            std::to_string(checked.result.warnings) + " warnings, " + std::to_string(checked.result.countries) +
            " countries):\n";
-    for (const Finding& f : checked.findings)
+    for (const Told& f : checked.findings)
         out += "  " + std::to_string(f.line) + (f.severity == Severity::kError ? ": error: " : ": warning: ") +
                f.message + "\n";
     return out;
@@ -1080,7 +1087,8 @@ inline std::string describe(const std::string& bytes, const std::vector<Riik>& r
 // cut short); when the file has no i-th country, the last line of the
 // report's i-th group (lines 2 + 5i to 6 + 5i, or to the end of the file).
 //   (a) a misreading: an error, the first at or before that last line;
-//   (b) no misreading: no error (warnings allowed).
+//   (b) no misreading: no error (warnings allowed) but for values no country
+//       holds, which are errors however the report reads the file.
 // Besides: the findings in line order, on lines of the file, each one line of
 // text; their counts as told; the report's count of countries.
 // Empty when it holds; otherwise which side broke.
@@ -1096,11 +1104,13 @@ inline std::string promise(const std::string& bytes, const std::vector<Riik>& re
     if (misread) bound = first < says.size() ? says[first].endLine : std::min<std::uint64_t>(6 + 5 * first, lines);
 
     std::string broken;
-    std::uint64_t errors = 0, warnings = 0, firstError = 0;
+    std::uint64_t errors = 0, warnings = 0, firstError = 0, lost = 0;
     for (std::size_t i = 0; i < checked.findings.size(); ++i) {
-        const Finding& f = checked.findings[i];
+        const Told& f = checked.findings[i];
         if (f.severity == Severity::kError) {
             if (errors++ == 0) firstError = f.line;
+            // Values no country holds are errors of the file itself, whatever the report reads.
+            lost += losesValue(f.kind);
         } else {
             ++warnings;
         }
@@ -1117,7 +1127,7 @@ inline std::string promise(const std::string& bytes, const std::vector<Riik>& re
     else if (misread && firstError > bound)
         broken += "(a) country " + std::to_string(first + 1) + " is misread, ending on line " + std::to_string(bound) +
                   ", and the first error is on line " + std::to_string(firstError) + "; ";
-    if (!misread && errors != 0) broken += "(b) the report reads the file as it says, and an error; ";
+    if (!misread && errors != lost) broken += "(b) the report reads the file as it says, and an error; ";
     return broken;
 }
 
@@ -1141,7 +1151,7 @@ inline std::string tagsSay(const File& file, const Said& said) {
         if (t.line != p.line || t.endLine != p.endLine)
             broken += which + "lines " + std::to_string(t.line) + "-" + std::to_string(t.endLine) + ", written " +
                       std::to_string(p.line) + "-" + std::to_string(p.endLine) + "; ";
-        const TagText* values[] = {&t.nimi, &t.rahvaarv, &t.pindala};
+        const TagText* values[] = {&t.values[0], &t.values[1], &t.values[2]};
         for (int v = 0; v < 3; ++v)
             if (values[v]->line != p.value[v] || values[v]->endLine != p.valueEnd[v])
                 broken += which + "value " + std::to_string(v) + " on lines " + std::to_string(values[v]->line) + "-" +

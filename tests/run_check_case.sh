@@ -2,7 +2,7 @@
 # One case of tihedus-check: run_check_case.sh CASE_DIR PROGRAM [EMULATOR ...]
 #
 # The program is started in WORK/a/b with CASE_DIR's files laid out as:
-#   *.xml            each copied to WORK/a/b/
+#   *.xml, *.csv     each copied to WORK/a/b/
 #   args             the arguments, one a line (absent: input.xml)
 #   stdin            a file given as standard input (absent: none)
 #   stdout           "full": standard output is /dev/full (skipped where there
@@ -31,8 +31,7 @@
 #                    standard error must be empty)
 #   exit             the exit code (absent: 0)
 #   after-NAME       the exact bytes WORK/a/b/NAME must hold after the run
-#   lf               the program writes LF on Windows too (--lf): no CR LF
-#                    in what is expected
+#   lf               the bytes expected are LF on Windows too (--lf, or a file left as it was)
 # No file the program makes for itself may be left in WORK/a/b.
 # A Windows program (.exe) ends every line in CR LF where the expected texts
 # have LF (on standard error even with lf); what an emulator says on standard
@@ -51,7 +50,7 @@ args=(input.xml)
 if [ -f "$case_dir/args" ]; then
   mapfile -t args <"$case_dir/args"
 fi
-for xml in "$case_dir"/*.xml; do
+for xml in "$case_dir"/*.xml "$case_dir"/*.csv; do
   [ -f "$xml" ] && cp "$xml" "$work/a/b/"
 done
 stdin=/dev/null

@@ -1,0 +1,316 @@
+// The judgement of a said country: its problems, its numbers, and what the layout makes of it.
+#include "judgement.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "format.h"
+#include "quotient.h"
+
+std::string populationLine(const TagNumber& n) {
+    const Rounded r = roundedTo(n, 1);
+    return "<rahvaarv>" + std::string(n.negative ? "-" : "") + r.whole + "," + r.fraction + "</rahvaarv>";
+}
+
+std::string areaLine(const TagNumber& n) {
+    return "<pindala>" + std::string(n.negative ? "-" : "") + roundedTo(n, 0).whole + "</pindala>";
+}
+
+namespace {
+
+// The first thing that keeps the country from saying one of each value clearly, and the value it is
+// about; kCount: nothing.
+FindingKind problemKind(const TagCountry& t, const TagNumber (&n)[2], int& field) {
+    if (t.cut) return FindingKind::kCut;
+    for (field = 0; field < 2; ++field) {  // a value not ended on its line holds the values after it
+        const TagText& v = t.values[field];
+        if (v.present && v.markup && v.endLine > v.line && (!t.values[field + 1].present || !t.values[2].present))
+            return FindingKind::kRunsOn;
+    }
+    std::int32_t area = 0;
+    for (field = 0; field < kFields; ++field) {
+        const TagText& v = t.values[field];
+        if (!v.present) return FindingKind::kMissing;
+        if (v.unclear) return FindingKind::kTwice;
+        if (field == 0) continue;
+        const TagNumber& number = n[field - 1];
+        if (v.cut || !number.number) return FindingKind::kNotNumber;
+        if (!number.unit.empty() && number.unit.starts_with("tuh") != (field == 1)) return FindingKind::kWrongUnit;
+        if (number.ambiguous) return FindingKind::kAmbiguous;
+        if (field == 2 && !wholeOf(number, area))
+            return fits32Bits(roundedTo(number, 0).whole, number.negative) ? FindingKind::kAreaNotWhole
+                                                                           : FindingKind::kAreaBeyond;
+    }
+    return FindingKind::kCount;
+}
+
+// A name's references decoded (&#220;, &#xDC; and XML's five entities), or why one cannot be.
+bool decode(std::string_view text, std::string& out, Finding& why) {
+    static constexpr std::string_view kEntities[][2] = {
+        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t semicolon = text[at] == '&' ? text.find(';', at) : std::string_view::npos;
+        const std::string_view name =
+            semicolon == std::string_view::npos ? "" : text.substr(at + 1, semicolon - at - 1);
+        const bool isName = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#' || c == '_' ||
+                   c == '-' || c == '.' || c == ':';
+        });
+        if (!isName) {
+            out += text[at++];
+            continue;
+        }
+        why.said = text.substr(at, semicolon + 1 - at);
+        unsigned long point = 0x110000;
+        if (name[0] == '#') {
+            const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+            const std::string_view digits = name.substr(hex ? 2 : 1);
+            char* end = nullptr;
+            const std::string number(digits);
+            if (!digits.empty() && digits.size() <= 8 && digits.find_first_of("+- ") == std::string_view::npos)
+                point = std::strtoul(number.c_str(), &end, hex ? 16 : 10);
+            if (end == nullptr || *end != '\0') point = 0x110000;
+        } else {
+            const auto* entity =
+                std::find_if(std::begin(kEntities), std::end(kEntities), [&](const auto& e) { return e[0] == name; });
+            if (entity == std::end(kEntities)) {
+                why.kind = FindingKind::kFixEntity;
+                return false;
+            }
+            point = static_cast<unsigned char>((*entity)[1][0]);
+        }
+        const bool invalid = point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF);
+        if (invalid || point < 0x20 || point == '<' || (point >= 0x7F && point <= 0x9F)) {
+            why.kind = FindingKind::kFixReference;
+            why.count = invalid ? 0x110000 : point;
+            return false;
+        }
+        // The character in UTF-8.
+        if (point < 0x80) {
+            out += static_cast<char>(point);
+        } else {
+            const int bytes = point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
+            out += static_cast<char>((bytes == 2 ? 0xC0 : bytes == 3 ? 0xE0 : 0xF0) | (point >> (6 * (bytes - 1))));
+            for (int i = bytes - 2; i >= 0; --i) out += static_cast<char>(0x80 | ((point >> (6 * i)) & 0x3F));
+        }
+        at = semicolon + 1;
+    }
+    return true;
+}
+
+// The number an ambiguous one is, where the file says it: a population of whole people, or a file whose
+// numbers use the other mark as their decimal separator, groups its thousands. False while nothing does.
+bool settle(TagNumber& n, const Units& units, bool people) {
+    if (!n.ambiguous) return true;
+    if (!people && (units.decimal == 0 || units.both || units.decimal == n.mark)) return false;
+    n = asGrouped(n);
+    return true;
+}
+
+// Why the layout cannot carry a population or an area that the file says clearly; kCount: it can.
+FindingKind refusalOf(const TagNumber& population, const TagNumber& area, const Units& units, Written& j) {
+    const TagNumber thousands = units.people ? scaledDown(population, 3) : population;
+    const Rounded hundreds = roundedTo(thousands, 1);
+    if (population.negative && !population.digits.empty()) return FindingKind::kFixPopulationBelowZero;
+    if (!units.people && hasDigitsBeyond(thousands, 1)) return FindingKind::kFixPopulationDecimals;
+    if (!fits32Bits(hundreds.whole, false)) return FindingKind::kFixPopulationBeyond;
+    j.roundedPeople = units.people && hasDigitsBeyond(thousands, 1);
+    j.population = hundreds.whole + "," + hundreds.fraction;
+    std::int32_t whole = 0;
+    if (wholeOf(area, whole)) {
+        j.wholeArea = std::to_string(whole);
+        return FindingKind::kCount;
+    }
+    const Rounded rounded = roundedTo(area, 0);
+    if (!fits32Bits(rounded.whole, area.negative)) return FindingKind::kFixAreaBeyond;
+    if (!units.roundAreas) return FindingKind::kFixAreaFraction;
+    if (rounded.whole == "0") return FindingKind::kFixAreaRoundsToZero;
+    j.roundedArea = true;
+    j.wholeArea = (area.negative ? "-" : "") + rounded.whole;
+    return FindingKind::kCount;
+}
+
+}  // namespace
+
+Judgement judge(const TagCountry& t, Units& units) {
+    Judgement j;
+    for (int i = 0; i < 2; ++i) {
+        j.numbers[i] = readTagNumber(t.values[i + 1].text);
+        const char shows = j.numbers[i].number ? j.numbers[i].shows : 0;
+        if (shows != 0 && units.decimal != 0 && units.decimal != shows) units.both = true;
+        if (shows != 0 && units.decimal == 0) units.decimal = shows;
+    }
+    for (int i = 0; i < 2; ++i) {
+        j.twoWays[i] = j.numbers[i].ambiguous && !(i == 0 && units.people) ? j.numbers[i].mark : 0;
+        j.unsettled |= !settle(j.numbers[i], units, i == 0 && units.people);
+    }
+    j.problem = problemKind(t, j.numbers, j.problemField);
+    if (j.problem == FindingKind::kCount && units.people && !j.numbers[0].unit.empty())  // "tuhat" says thousands
+        j.problem = FindingKind::kFixUnitAgainstPeople, j.problemField = 1;
+    const bool rounding = j.problem == FindingKind::kAreaNotWhole && units.roundAreas;
+    if (j.problem != FindingKind::kCount && !rounding) return j;
+    TagNumber area = j.numbers[1];
+    if (rounding) area = readTagNumber(roundedTo(area, 0).whole), area.negative = j.numbers[1].negative;
+    j.clear = wholeOf(area, j.area) && peopleOf(units.people ? scaledDown(j.numbers[0], 3) : j.numbers[0], j.people);
+    j.thousands = static_cast<double>(j.people) / 1000.0;
+    return j;
+}
+
+Finding problemOf(const TagCountry& t, const Judgement& j) {
+    const int field = j.problemField;
+    const FindingKind kind = j.problem;
+    const TagNumber(&n)[2] = j.numbers;
+    if (kind == FindingKind::kCount) return {};
+    const TagText& v = t.values[field < 0 ? 0 : field];
+    Finding f = findingAt(kind, kind == FindingKind::kCut || kind == FindingKind::kMissing ? t.line
+                                : kind == FindingKind::kTwice                              ? v.unclearLine
+                                                                                           : v.line);
+    f.field = kind == FindingKind::kCut ? -1 : field;
+    if (kind == FindingKind::kCut) f.fix = "</" + (t.tag.empty() ? std::string("riik") : t.tag) + ">";
+    if (kind == FindingKind::kRunsOn) f.lines[0] = v.endLine;
+    if (kind == FindingKind::kCut || kind == FindingKind::kRunsOn || kind == FindingKind::kMissing) return f;
+    f.said = v.text;
+    f.saidCut = v.cut;
+    f.lines[0] = v.line;
+    if (kind == FindingKind::kWrongUnit) f.meant = field == 1 ? "thousands" : "km\xC2\xB2";
+    if (kind == FindingKind::kAmbiguous || kind == FindingKind::kAreaNotWhole || kind == FindingKind::kAreaBeyond) {
+        const TagNumber& number = n[field - 1];
+        f.fix = field == 1 ? populationLine(asGrouped(number))
+                           : areaLine(kind == FindingKind::kAmbiguous ? asGrouped(number) : number);
+        if (kind == FindingKind::kAmbiguous) f.otherFix = field == 1 ? populationLine(number) : areaLine(number);
+    }
+    return f;
+}
+
+Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
+    Written w;
+    Finding& refusal = w.refusal;
+    if (!j.clear) {
+        refusal = problemOf(t, j);
+        if (refusal.kind == FindingKind::kAreaNotWhole) refusal.kind = FindingKind::kFixAreaFraction;
+        return w;
+    }
+    const TagText& name = t.values[0];
+    refusal = findingAt(FindingKind::kCount, name.line);
+    refusal.said = name.text;
+    std::string text = name.text;
+    if (name.attribute) std::replace(text.begin(), text.end(), '\t', ' ');  // as XML reads an attribute
+    if (text.find_first_of("<\n\r") != std::string::npos)                   // a lone CR is a line end to XML
+        refusal.kind = FindingKind::kFixNameBreak;
+    else if (!decode(text, w.name, refusal))
+        return w;
+    if (refusal.kind != FindingKind::kCount) return w;
+    const TagText& v = t.values[1];
+    refusal = findingAt(refusalOf(j.numbers[0], j.numbers[1], units, w), v.line);
+    refusal.said = v.text;
+    if (refusal.kind >= FindingKind::kFixAreaBeyond && refusal.kind <= FindingKind::kFixAreaRoundsToZero) {
+        refusal.line = t.values[2].line;
+        refusal.said = t.values[2].text;
+    }
+    return w;
+}
+
+bool likelyPeople(double thousands, double area, double most) {
+    return (area > 0 && thousands * 1000 / area > 10000) || most > 2000000;
+}
+
+namespace {
+
+// 64 bits of a name: FNV-1a, then mixed so that every bit counts in the table's index.
+std::uint64_t hashOf(std::string_view name) {
+    std::uint64_t h = 14695981039346656037u;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 33;
+    return h != 0 ? h : 1;  // 0 marks a free slot
+}
+
+bool isBlankByte(char b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n'; }
+
+}  // namespace
+
+namespace {
+
+// Whether the hash is in the table; it is from now on.
+bool inTable(std::vector<std::uint64_t>& slots, std::uint64_t h) {
+    std::size_t at = h & (slots.size() - 1);
+    for (; slots[at] != 0; at = (at + 1) & (slots.size() - 1))
+        if (slots[at] == h) return true;
+    slots[at] = h;
+    return false;
+}
+
+// Told once for each tag: false when it was.
+bool firstTime(Told& told, std::string tag) {
+    if (std::find(told.tags.begin(), told.tags.end(), tag) != told.tags.end() || told.tags.size() == 64) return false;
+    told.tags.push_back(std::move(tag));
+    return true;
+}
+
+}  // namespace
+
+bool seenBefore(Told& told, std::string_view name) {
+    if ((told.count + 1) * 4 > told.names.size() * 3) {
+        std::vector<std::uint64_t> old(std::max<std::size_t>(told.names.size() * 2, 64));
+        old.swap(told.names);
+        for (const std::uint64_t h : old)
+            if (h != 0) inTable(told.names, h);
+    }
+    const bool seen = inTable(told.names, hashOf(name));
+    told.count += !seen;
+    return seen;
+}
+
+// What is told once of a country's tags: its own, its values', those it holds that say no value.
+void tellTags(const TagCountry& t, Told& told, const FindingSink& sink) {
+    const auto tell = [&](FindingKind kind, std::uint64_t line, int field, std::string said) {
+        Finding f = findingAt(kind, line);
+        f.field = field;
+        f.said = std::move(said);
+        sink.found(sink.context, f);
+    };
+    if (!t.tag.empty() && firstTime(told, "<" + t.tag + ">")) tell(FindingKind::kCountryTag, t.line, -1, t.tag);
+    for (int i = 0; i < kFields; ++i) {
+        const TagText& v = t.values[i];
+        if (v.alias != 0 || v.capital)
+            if (firstTime(told, std::to_string(i) + kAliases[i][v.alias] + (v.capital ? "*" : "")))
+                tell(FindingKind::kOtherTag, v.line, i, kAliases[i][v.alias]);
+    }
+    for (const auto& [line, tag] : t.others)
+        if (firstTime(told, "<" + tag + ">")) tell(FindingKind::kReadPast, line, -1, tag);
+}
+
+void warnOf(const TagCountry& t, const Judgement& j, Told& told, int digits, const FindingSink& sink) {
+    const auto warn = [&](FindingKind kind, int field, std::string meant = {}) {
+        Finding f = findingAt(kind, t.values[field].line);
+        f.field = field;
+        f.said = t.values[field].text;
+        f.meant = std::move(meant);
+        sink.found(sink.context, f);
+    };
+    tellTags(t, told, sink);
+    const auto number = [&](float value) {
+        char out[kNumberTextSize];
+        return std::string(out, formatNumber(value, digits, out));
+    };
+    const std::string& nimi = t.values[0].text;
+    if (nimi.empty()) warn(FindingKind::kEmptyName, 0);
+    if (!nimi.empty() && (isBlankByte(nimi.front()) || isBlankByte(nimi.back())))
+        warn(FindingKind::kBlanksAroundName, 0);
+    if (t.values[0].reference) warn(FindingKind::kReference, 0);
+    if (seenBefore(told, nimi)) warn(FindingKind::kNameTwice, 0);
+    for (int i = 0; i < kFields; ++i)
+        if (t.values[i].unclosed) warn(FindingKind::kUnclosed, i);
+    if (!j.numbers[0].unit.empty()) warn(FindingKind::kUnitWord, 1, number(j.people) + " people");
+    if (!j.numbers[1].unit.empty()) warn(FindingKind::kUnitWord, 2, std::to_string(j.area));
+    if (j.people == 0) warn(FindingKind::kPopulationZero, 1);
+    if (j.area == 0) warn(FindingKind::kAreaZero, 2, number(exactQuotient(j.people, j.area)));
+    if (j.area < 0) {
+        Finding f = findingAt(FindingKind::kAreaBelowZero, t.values[2].line);
+        f.said = std::to_string(j.area);
+        f.meant = number(exactQuotient(j.people, j.area));
+        sink.found(sink.context, f);
+    }
+}

@@ -1,0 +1,70 @@
+// The judgement of a country the file says: whether it says one name, population and area clearly,
+// what the report should read of it, and whether and how the layout can carry it. The check and --fix
+// both judge by it, and differ only in what they do with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "finding.h"
+#include "number.h"
+#include "tags.h"
+
+// What the numbers of a file mean: as the user says, and as the file's numbers show.
+struct Units {
+    bool people = false;      // populations are people, not thousands (--people)
+    bool thousands = false;   // populations are thousands, as the layout counts them (--thousands)
+    bool roundAreas = false;  // areas with a fraction are rounded to whole km² (--round-areas)
+    char decimal = 0;         // the decimal separator the file's numbers show so far
+    bool both = false;        // they show both
+};
+
+struct Judgement {
+    bool clear = false;  // one name, one population, one area, whole: what the report should read
+    float people = 0;    // the population in people, rounded once
+    std::int32_t area = 0;
+    FindingKind problem = FindingKind::kCount;  // why it is not clear (kCount: it is), and which value
+    int problemField = -1;
+    bool unsettled = false;  // a number of it reads two ways, and the file has not said which yet
+    char twoWays[2] = {};    // the mark of the population or area when it reads two ways, settled or not
+    double thousands = 0;    // the population in thousands, roughly (to judge the units)
+    TagNumber numbers[2];    // the population and the area, read
+};
+Judgement judge(const TagCountry& country, Units& units);
+// The problem, to tell.
+Finding problemOf(const TagCountry& country, const Judgement& judged);
+
+// What --fix writes of a country: the name, references decoded, the population in thousands with one
+// decimal ("1365,9") and the area ("45227"); or why it cannot (kind kCount: it can).
+struct Written {
+    Finding refusal;
+    bool roundedPeople = false;  // the population was rounded to hundreds, as asked
+    bool roundedArea = false;    // the area was rounded to whole km², as asked
+    std::string name, population, wholeArea;
+};
+Written writingOf(const TagCountry& country, const Judgement& judged, const Units& units);
+
+// A number as the layout's line for it: the population in thousands with one decimal, the area whole,
+// each rounded a half up.
+std::string populationLine(const TagNumber& number);
+std::string areaLine(const TagNumber& number);
+
+// What the warnings tell once: the names seen, as 64-bit hashes in a table kept no more than three
+// quarters full, and the tags told.
+struct Told {
+    std::vector<std::uint64_t> names;
+    std::size_t count = 0;
+    std::vector<std::string> tags;
+};
+// Whether the name was seen before; it is seen from now on.
+bool seenBefore(Told& told, std::string_view name);
+
+// The warnings for a country read as it says, each to the sink: what it likely does not mean.
+void warnOf(const TagCountry& country, const Judgement& judged, Told& told, int exponentDigits,
+            const FindingSink& sink);
+
+// Whether what a file's populations make of its countries says they are people, not thousands: an
+// average density over 10 000 per km², or a country of over 2 000 000 thousand.
+bool likelyPeople(double thousands, double area, double most);
