@@ -265,6 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineInput checked = memoryInput(bytes);
     struct Findings {
         std::uint64_t count = 0, lastLine = 0, errors = 0, lost = 0;
+        bool whole = false;  // a table or a file in UTF-16: one error says it for the whole file
     } findings;
     const CheckResult checkedFile =
         checkCountries(checked, 3, {&findings, [](void* context, const Finding& f) {
@@ -275,6 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         ++told.count;
                                         told.errors += severityOf(f.kind) == Severity::kError;
                                         told.lost += losesValue(f.kind);
+                                        told.whole |= f.kind == FindingKind::kTable || f.kind == FindingKind::kNotUtf8;
                                         return true;
                                     }});
     check(checkedFile.read && checkedFile.errors + checkedFile.warnings == findings.count &&
@@ -287,7 +289,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t pind = 0;
     check(readCountries(in, rahvas, pind), "memory input reads to its end");
     check(checkedFile.countries == riigid.size(), "the check counts the report's countries");
-    check((checkedFile.errors == findings.lost) == readAsSaid(riigid, bytes, false),
+    check(!findings.whole || findings.count == 1, "a table or a file in UTF-16 gets one error and no more");
+    check(findings.whole || (checkedFile.errors == findings.lost) == readAsSaid(riigid, bytes, false),
           "the check has an error exactly when the report reads other than the tags say, or a value is lost");
     checkFix(bytes);
 

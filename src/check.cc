@@ -86,7 +86,7 @@ struct Check {
     // The first line that is not blank, as far as 4 KiB of it, until it is known; a table's header makes the
     // file one, which the report does not read: told once, and nothing else.
     std::string first;
-    bool firstKnown = false, table = false;
+    bool firstKnown = false, wholeFile = false;  // wholeFile: one finding says what the file is
 };
 
 SeenLine& current(Check& c) { return c.recent[(c.lines + 1) % kRecentLines]; }
@@ -134,11 +134,19 @@ void flush(Check& c, std::uint64_t floor) {
 
 // Keeps a finding to tell in line order, after those of its line found before it.
 void keep(Check& c, Finding&& f) {
-    if (c.result.stopped || (c.table && f.kind != K::kTable && f.kind != K::kNotUtf8)) return;
+    if (c.result.stopped || (c.wholeFile && f.kind != K::kTable && f.kind != K::kNotUtf8)) return;
     if (severityOf(f.kind) == Severity::kError) ++c.errorsFound;
     auto at = c.held.end();
     while (at != c.held.begin() && (at - 1)->line > f.line) --at;
     c.held.insert(at, std::move(f));
+}
+
+// A table, or a file in UTF-16: one error says it, in place of what its first lines seemed to hold.
+void sayForTheFile(Check& c, Finding&& f) {
+    c.held.clear();
+    c.errorsFound = 0;
+    keep(c, std::move(f));
+    c.wholeFile = true;
 }
 
 bool keepFound(void* context, const Finding& f) {
@@ -527,13 +535,10 @@ void lineRead(void* context, LineRole role) {
         c.firstKnown = true;
         Finding f = findingAt(K::kNotUtf8, n);
         f.said = n == 1 ? nonUtf8Look(std::string_view(c.first).substr(0, kTableHead)) : std::string();
-        if (f.said.starts_with("UTF-")) {
-            keep(c, std::move(f));
-            c.table = true;
-        } else if (line.length <= kMostTableHeader && isTableHeader(c.first)) {
-            keep(c, findingAt(K::kTable, n));
-            c.table = true;
-        }
+        if (f.said.starts_with("UTF-"))
+            sayForTheFile(c, std::move(f));
+        else if (line.length <= kMostTableHeader && isTableHeader(c.first))
+            sayForTheFile(c, findingAt(K::kTable, n));
     }
     if (!c.firstKnown) c.first.clear();
     const TagFile& file = c.tags.file;

@@ -256,6 +256,7 @@ TEST(CheckCountries, MisreadingsAreErrors) {
          "nimi,rahvaarv,pindala," + std::string(5000, 'x') + "\nEesti,1365.9,45227,\n",
          {{1, K::kTable}}},
         {"the sample in UTF-16: one error, for the whole file", utf16(list(kEesti + kLeedu)), {{1, K::kNotUtf8}}},
+        {"... in place of what its first line seemed to hold", "\xFE\xFF<riik>s<i", {{1, K::kNotUtf8}}},
     };
     for (const Case& c : cases) expectFindings(c);
 }

@@ -15,6 +15,7 @@ enum class FindingKind : std::uint8_t {
     kMissing,       // this country has no {tag}
     kMissingRead,   // ... and the report reads {value} from another line
     kTwice,         // a second {tag} says another
+    kUnquoted,      // an attribute with no value in quotes
     kNotNumber,     // {value} {said} is not a number
     kAmbiguous,     // {said} reads two ways
     kWrongUnit,     // {said} has the other value's unit word

@@ -159,6 +159,10 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
          "<riigid>\n<riik>\n<nimi>A</nimi>\n<nimi>B</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1"
          "</pindala>\n</riik>\n</riigid>\n",
          {{4, K::kTwice}}},
+        {"an attribute with no value in quotes",
+         "<riigid>\n<riik nimi rahvaarv=\"1\" pindala=\"1\"/>\n<riik nimi=A rahvaarv=\"1\" "
+         "pindala=\"1\"/>\n</riigid>\n",
+         {{2, K::kUnquoted}, {3, K::kUnquoted}}},
         {"a name holding <", layout({{"<![CDATA[a<b]]>", "1,0", "1"}}), {{3, K::kFixNameBreak}}},
         {"a name holding a lone CR, a line end to XML", layout({{"A\rB", "1,0", "1"}}), {{3, K::kFixNameBreak}}},
         {"another value's unit word",

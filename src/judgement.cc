@@ -33,6 +33,7 @@ FindingKind problemKind(const TagCountry& t, const TagNumber (&n)[2], int& field
         const TagText& v = t.values[field];
         if (!v.present) return FindingKind::kMissing;
         if (v.unclear) return FindingKind::kTwice;
+        if (v.attribute && v.cut) return FindingKind::kUnquoted;
         if (field == 0) continue;
         const TagNumber& number = n[field - 1];
         if (v.cut || !number.number) return FindingKind::kNotNumber;

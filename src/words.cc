@@ -34,6 +34,8 @@ constexpr Sentence kSentences[] = {
      "own after {before}"},
     {K::kTwice, E,
      "a second {tag} in this country says another {noun} than the first, {said} on line {a}: keep one of them"},
+    {K::kUnquoted, E,
+     "{value} is an attribute with no value in quotes, which XML does not read: put its value in quotes"},
     {K::kNotNumber, E, "{value} {said} is not a number[: the report reads it as {read}]; {example}"},
     {K::kAmbiguous, E,
      "{value} {said} reads two ways[ (the report reads {read})]: with its thousands grouped, write it as {fix}; as a "

@@ -51,6 +51,8 @@ TEST(Words, EachKindsSentence) {
         {K::kTwice, E,
          "a second <rahvaarv> in this country says another number than the first, \"1365.9\" on line 8: keep one of "
          "them"},
+        {K::kUnquoted, E,
+         "the population is an attribute with no value in quotes, which XML does not read: put its value in quotes"},
         {K::kNotNumber, E,
          "the population \"1365.9\" is not a number: the report reads it as 1.365e+006; write it in thousands, as "
          "<rahvaarv>1365,9</rahvaarv>"},
