@@ -13,7 +13,7 @@
 namespace {
 
 constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
-constexpr std::size_t kMostDeferred = 64;
+constexpr std::size_t kMostDeferred = 64;  // numbers read two ways told at the end, of each mark
 
 // What the input is, decided by its first line that is not blank: a table when it holds no '<' and a
 // separator or names a name, a population and an area column, or when the file's first bytes are
@@ -34,17 +34,20 @@ struct Fix {
     bool again = false;         // this is the second reading: only writing is left
     bool waiting = false;       // a number read two ways is waiting for the file to say which
     bool toldRounding[2] = {};
-    std::uint64_t lastLine = 0;  // the last line of the last country
-    double thousands = 0, area = 0, most = 0;
-    // Numbers read two ways, told at the end if the file never says which (the first few), with their marks,
-    // and whether one waited to be written for it.
+    std::uint64_t lastLine = 0;                                     // the last line of the last country
+    double thousands = 0, area = 0, most = 0;                       // of the countries judged: the units' test
+    double waitingThousands = 0, waitingArea = 0, waitingMost = 0;  // ... of those waiting, counted if settled
+    // Numbers read two ways, told at the end if the file never says which (the first few of each mark),
+    // with their marks, and whether one waited to be written for it.
     struct Deferred {
         Finding finding;
         char mark;
         bool waited;
     };
     std::vector<Deferred> deferred;
-    std::string marks;  // the marks of all of them
+    std::string marks;        // the marks of all of them
+    std::fpos_t start{};      // where the input started, to read it again from there
+    bool startKnown = false;  // false: it cannot be read again (a pipe)
     Input input = Input::kUndecided;
     std::string undecided;  // the lines read before it is decided, each ended by '\n' but the last
     TagReading tags;
@@ -94,37 +97,27 @@ void tellRounding(Fix& f, const TagCountry& t, const Written& j) {
     }
 }
 
-void country(void* context, TagCountry&& t) {
-    Fix& f = *static_cast<Fix*>(context);
-    ++f.result.countries;
-    f.lastLine = t.endLine;
-    const Judgement j = judge(t, f.units);
-    if (f.again) {
-        if (f.result.countries > f.skip && !f.result.refused) write(f, writingOf(t, j, f.units));
-        return;
-    }
-    // A number read two ways is settled by the file as a whole: told at the end if it is not, though
-    // settled by the numbers before it (a later one may say otherwise).
+// Keeps a number read two ways, to be told at the end if the file never says which.
+void defer(Fix& f, const TagCountry& t, const Judgement& j) {
     for (int i = 0; i < 2; ++i) {
-        if (j.twoWays[i] == 0) continue;
-        if (f.marks.find(j.twoWays[i]) == std::string::npos) f.marks += j.twoWays[i];
-        if (f.deferred.size() == kMostDeferred) continue;
+        const char mark = j.twoWays[i];
+        if (mark == 0) continue;
+        if (f.marks.find(mark) == std::string::npos) f.marks += mark;
+        const auto same = [mark](const Fix::Deferred& d) { return d.mark == mark; };
+        if (std::count_if(f.deferred.begin(), f.deferred.end(), same) == kMostDeferred) continue;
         const TagNumber n = readTagNumber(t.values[i + 1].text);
         Finding d = findingAt(FindingKind::kFixAmbiguous, t.values[i + 1].line);
         d.field = i + 1;
         d.said = t.values[i + 1].text;
         d.fix = i == 0 ? populationLine(asGrouped(n)) : areaLine(asGrouped(n));
         d.otherFix = i == 0 ? populationLine(n) : areaLine(n);
-        f.deferred.push_back({std::move(d), j.twoWays[i], j.problem == FindingKind::kAmbiguous});
+        f.deferred.push_back({std::move(d), mark, j.problem == FindingKind::kAmbiguous});
     }
-    if (j.problem == FindingKind::kAmbiguous) {  // settled, perhaps, by a later number
-        f.waiting = true;
-        return;
-    }
-    const Written w = writingOf(t, j, f.units);
-    if (w.refusal.kind != FindingKind::kCount) return tell(f, w.refusal);
-    // A country's warnings in line order, but those of tags and references, which the layout written
-    // leaves behind.
+}
+
+// A country's warnings in line order, but those of tags and references, which the layout written leaves
+// behind.
+void warn(Fix& f, const TagCountry& t, const Judgement& j) {
     std::vector<Finding> warnings;
     warnOf(t, j, f.told, 3, {&warnings, [](void* list, const Finding& w) {
                                  if (w.kind != FindingKind::kOtherTag && w.kind != FindingKind::kCountryTag &&
@@ -135,10 +128,40 @@ void country(void* context, TagCountry&& t) {
     std::stable_sort(warnings.begin(), warnings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
     for (const Finding& w : warnings) told(&f, w);
+}
+
+void country(void* context, TagCountry&& t) {
+    Fix& f = *static_cast<Fix*>(context);
+    ++f.result.countries;
+    f.lastLine = t.endLine;
+    Judgement j = judge(t, f.units);
+    if (f.again) {  // every country was judged whole by the first reading: those left are written
+        if (f.result.countries <= f.skip || f.result.refused) return;
+        const Written w = writingOf(t, j, f.units);
+        if (w.refusal.kind != FindingKind::kCount) return tell(f, w.refusal);
+        return write(f, w);
+    }
+    // A number read two ways is settled by the file as a whole: told at the end if it is not, though
+    // settled by the numbers before it (a later one may say otherwise).
+    defer(f, t, j);
+    const bool waits = j.problem == FindingKind::kAmbiguous;
+    if (waits) {  // judged as a later number would settle it; written, if so, by a second reading
+        f.waiting = true;
+        Units settled = f.units;
+        settled.decimal = j.twoWays[0] != 0 ? j.twoWays[0] : j.twoWays[1];
+        settled.decimal = settled.decimal == ',' ? '.' : ',';
+        settled.both = false;
+        j = judge(t, settled);
+        if (j.problem == FindingKind::kAmbiguous) return;  // the file's marks disagree: told at the end
+    }
+    const Written w = writingOf(t, j, f.units);
+    if (w.refusal.kind != FindingKind::kCount) return tell(f, w.refusal);
+    warn(f, t, j);
     tellRounding(f, t, w);
-    f.thousands += j.thousands;
-    f.area += j.area;
-    f.most = std::max(f.most, j.thousands);
+    (waits ? f.waitingThousands : f.thousands) += j.thousands;
+    (waits ? f.waitingArea : f.area) += j.area;
+    double& most = waits ? f.waitingMost : f.most;
+    most = std::max(most, j.thousands);
     if (!f.result.refused && !f.waiting) write(f, w);
 }
 
@@ -218,6 +241,14 @@ void lineEnded(Fix& f) {
     endLine(f);
 }
 
+// Whether every number read two ways groups its thousands: the file's decimal mark is known to be the
+// other.
+bool settled(const Fix& f, char mark) { return f.units.decimal != 0 && !f.units.both && f.units.decimal != mark; }
+
+bool allSettled(const Fix& f) {
+    return std::all_of(f.marks.begin(), f.marks.end(), [&](char mark) { return settled(f, mark); });
+}
+
 // Reads the input once, by its tags or as a table.
 void readOnce(Fix& f) {
     f.input = Input::kUndecided;
@@ -236,18 +267,22 @@ void readOnce(Fix& f) {
         file.listEndLine != 0 ? file.listEndLine : std::max<std::uint64_t>({file.lines, table.lines, 1});
     if (f.result.countries == 0 && (f.input == Input::kTags || !f.result.refused))
         tell(f, findingAt(FindingKind::kNoCountry, 1));
-    if (!f.units.people && !f.units.thousands && likelyPeople(f.thousands, f.area, f.most)) {
+    const bool all = allSettled(f);
+    const double thousands = f.thousands + (all ? f.waitingThousands : 0), area = f.area + (all ? f.waitingArea : 0);
+    if (!f.units.people && !f.units.thousands &&
+        likelyPeople(thousands, area, std::max(f.most, all ? f.waitingMost : 0))) {
         Finding n = findingAt(FindingKind::kFixPeople, last);
         char density[32];
-        std::snprintf(density, sizeof density, "%.0f", f.area > 0 ? f.thousands * 1000 / f.area : 0.0);
+        std::snprintf(density, sizeof density, "%.0f", area > 0 ? thousands * 1000 / area : 0.0);
         n.meant = density;
         tell(f, n);
     }
 }
 
-// Back to the input's start, for a second reading; false where it cannot be read again.
-bool rewound(LineInput& in) {
-    if (in.file == nullptr || std::fseek(in.file, 0, SEEK_SET) != 0) return false;
+// Back to where the input started, for a second reading; false where it cannot be read again.
+bool rewound(Fix& f) {
+    LineInput& in = *f.in;
+    if (!f.startKnown || std::fsetpos(in.file, &f.start) != 0) return false;
     in.begin = in.end = 0;
     in.failed = false;
     return true;
@@ -262,18 +297,17 @@ FixResult fixCountries(LineInput& in, const FixOptions& options, const ByteSink&
     f.found = found;
     f.in = &in;
     f.units = options.units;
+    f.startKnown = in.file != nullptr && in.begin == in.end && std::fgetpos(in.file, &f.start) == 0;
     add(f, {"<riigid>"});
     readOnce(f);
     if (!f.result.read) return f.result;
-    // A number read two ways groups thousands once the file's decimal mark is known to be the other.
-    const auto settled = [&](char mark) { return f.units.decimal != 0 && !f.units.both && f.units.decimal != mark; };
-    const bool allSettled = std::all_of(f.marks.begin(), f.marks.end(), settled);
+    const bool all = allSettled(f);
     for (const auto& d : f.deferred)
-        if (!settled(d.mark)) tell(f, d.finding);
-    if (f.waiting && allSettled && !f.result.refused && !rewound(in)) {
+        if (!settled(f, d.mark)) tell(f, d.finding);
+    if (f.waiting && all && !f.result.refused && !rewound(f)) {
         for (auto& d : f.deferred)
             if (d.waited) d.finding.kind = FindingKind::kFixUnsettled, tell(f, d.finding);
-    } else if (f.waiting && allSettled && !f.result.refused) {
+    } else if (f.waiting && all && !f.result.refused) {
         // Read again, the numbers now known, to write the countries not yet written.
         const std::uint64_t countries = f.result.countries;
         f.again = true;

@@ -236,22 +236,58 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
     EXPECT_EQ(fixBytes(layout({{"A", "1,05", "1"}, {"B", "1,0", "1"}, {"C", "x", "1"}})).errors, 2u);
 }
 
-// A number that reads two ways, settled by a later number of a file that can be read again.
+// A number that reads two ways, settled by a later number of a file that can be read again: from where
+// its reading started, as standard input may start after a line another program read.
 TEST(Fix, ReadsAFileAgainWhenALaterNumberSettlesAnEarlierOne) {
-    TemporaryFile file;
-    fill(file, layout({{"A", "1", "1"}, {"B", "1", "45,227"}, {"C", "1.5", "1"}}));
-    std::string text;
-    LineInput in = fileInput(file.file);
-    const FixResult result = fixCountries(in, {},
-                                          {&text,
-                                           [](void* t, const char* bytes, std::size_t size) {
-                                               static_cast<std::string*>(t)->append(bytes, size);
-                                               return true;
-                                           }},
-                                          {nullptr, [](void*, const Finding&) { return true; }});
-    EXPECT_FALSE(result.refused);
-    EXPECT_EQ(result.countries, 3u);
-    EXPECT_EQ(text, layout({{"A", "1,0", "1"}, {"B", "1,0", "45227"}, {"C", "1,5", "1"}}));
+    for (const std::string before : {"", "<riik><nimi>Z</nimi><rahvaarv>1</rahvaarv><pindala>1</pindala></riik>\n"}) {
+        SCOPED_TRACE(before);
+        TemporaryFile file;
+        fill(file, before + layout({{"A", "1", "1"}, {"B", "1", "45,227"}, {"C", "1.5", "1"}}));
+        ASSERT_EQ(std::fseek(file.file, static_cast<long>(before.size()), SEEK_SET), 0);
+        std::string text;
+        LineInput in = fileInput(file.file);
+        const FixResult result = fixCountries(in, {},
+                                              {&text,
+                                               [](void* t, const char* bytes, std::size_t size) {
+                                                   static_cast<std::string*>(t)->append(bytes, size);
+                                                   return true;
+                                               }},
+                                              {nullptr, [](void*, const Finding&) { return true; }});
+        EXPECT_FALSE(result.refused);
+        EXPECT_EQ(result.countries, 3u);
+        EXPECT_EQ(text, layout({{"A", "1,0", "1"}, {"B", "1,0", "45227"}, {"C", "1,5", "1"}}));
+    }
+}
+
+// A country that waits for a later number to settle one of its own is judged whole all the same.
+TEST(Fix, ACountryWaitingForALaterNumberIsJudgedWhole) {
+    std::vector<std::vector<std::string>> many(64, {"A", "1", "45,227"});
+    many.push_back({"B", "1365.9", "45.227"});
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::pair<std::uint64_t, K>> errors;
+    } cases[] = {
+        {"a name no name line can hold",
+         layout({{"a&lt;b", "1", "45,227"}, {"B", "1883.0", "64589"}}),
+         {{3, K::kFixReference}}},
+        {"a population below 0",
+         layout({{"A", "-5", "45,227"}, {"B", "1883.0", "64589"}}),
+         {{4, K::kFixPopulationBelowZero}}},
+        {"populations that look like people",
+         layout({{"A", "1409517397", "45,227"}, {"B", "1883.0", "64589"}}),
+         {{12, K::kFixPeople}}},
+        {"more numbers of one mark than are told, then one of the other", layout(many), {{325, K::kFixAmbiguous}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Fixed got = fixBytes(c.bytes);
+        std::vector<std::pair<std::uint64_t, K>> errors;
+        for (const Finding& f : got.findings)
+            if (severityOf(f.kind) == Severity::kError) errors.emplace_back(f.line, f.kind);
+        EXPECT_EQ(errors, c.errors) << errorsIn(got);
+        EXPECT_EQ(got.text, "");
+    }
 }
 
 }  // namespace
