@@ -92,6 +92,7 @@ enum class FindingKind : std::uint8_t {
     kFixAreaRoundsToZero,
     kFixReference,
     kFixEntity,
+    kFixCdataAndReference,  // a name of CDATA and references: which '&' is one cannot be written
     kFixAmbiguous,
     kFixPeople,
     kFixUnitAgainstPeople,  // a population in thousands by its unit word, where --people says people

@@ -66,7 +66,8 @@ bool decode(std::string_view text, std::string& out, Finding& why) {
         unsigned long point = 0x110000;
         if (name[0] == '#') {
             const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
-            const std::string_view digits = name.substr(hex ? 2 : 1);
+            std::string_view digits = name.substr(hex ? 2 : 1);
+            while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);  // &#x000000E4; is XML's too
             char* end = nullptr;
             const std::string number(digits);
             if (!digits.empty() && digits.size() <= 8 && digits.find_first_of("+- ") == std::string_view::npos)
@@ -199,6 +200,10 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
     if (name.attribute) std::replace(text.begin(), text.end(), '\t', ' ');  // as XML reads an attribute
     if (text.find_first_of("<\n\r") != std::string::npos)                   // a lone CR is a line end to XML
         refusal.kind = FindingKind::kFixNameBreak;
+    else if (!name.reference)  // no reference, or a table's text: as it stands
+        w.name = std::move(text);
+    else if (name.cdata)  // CDATA's "&amp;" is five characters, the text's one
+        refusal.kind = FindingKind::kFixCdataAndReference;
     else if (!decode(text, w.name, refusal))
         return w;
     if (refusal.kind != FindingKind::kCount) return w;

@@ -184,7 +184,10 @@ bool sayTheSame(const TagNumber& a, const TagNumber& b) {
         for (; decimals > 0 && !digits.empty() && digits.back() == '0'; --decimals) digits.remove_suffix(1);
         return std::pair(digits, digits.empty() ? 0 : decimals);
     };
-    return a.number && b.number && value(a) == value(b) && (a.negative == b.negative || a.digits.empty());
+    // "tuhat" says what is counted: with it, or without, the same digits may mean people or thousands.
+    const auto thousands = [](const TagNumber& n) { return n.unit.starts_with("tuh"); };
+    return a.number && b.number && value(a) == value(b) && (a.negative == b.negative || a.digits.empty()) &&
+           thousands(a) == thousands(b);
 }
 
 bool fits32Bits(std::string_view whole, bool negative) {

@@ -321,6 +321,8 @@ TEST(SayTheSame, Table) {
     EXPECT_FALSE(sayTheSame(readTagNumber("1,5"), readTagNumber("15")));
     EXPECT_FALSE(sayTheSame(readTagNumber("-1"), readTagNumber("1")));
     EXPECT_FALSE(sayTheSame(readTagNumber("x"), readTagNumber("x")));
+    EXPECT_TRUE(sayTheSame(readTagNumber("45227"), readTagNumber("45227 km2")));
+    EXPECT_FALSE(sayTheSame(readTagNumber("1365,9"), readTagNumber("1365,9 tuhat")));
 }
 
 }  // namespace

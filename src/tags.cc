@@ -175,6 +175,7 @@ void noName(TagReading& r) {
 
 void takeText(TagReading& r, std::string_view text, bool references) {
     TagText& value = r.value;
+    value.cdata |= !references;
     if (r.scan.line > value.line && !blank(text)) r.blankAfter = false;
     if (r.field > 0) {
         takeNumberText(r, text.data(), text.size());

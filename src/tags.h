@@ -29,6 +29,7 @@ struct TagText {
     bool capital = false;           // the tag's word not all in lower case
     bool attribute = false;         // written as an attribute of the country's tag
     bool reference = false;         // its text (outside CDATA) holds an entity or character reference
+    bool cdata = false;             // some of its text is CDATA's, where '&' is itself
     bool markup = false;            // CDATA, a comment, a processing instruction or an element was inside it
     bool unclosed = false;          // not ended on its line: taken to its line's end, as the report takes it
     bool unclear = false;           // a later element for this value said another (the text or, for a number,

@@ -215,6 +215,8 @@ constexpr Sentence kSentences[] = {
     {K::kFixEntity, E,
      "the name's reference {saidText} is no entity XML knows without a DTD (those are &amp; &lt; &gt; &quot; "
      "&apos;, and &#N; for a character): write the character itself"},
+    {K::kFixCdataAndReference, E,
+     "the name {said} holds CDATA and references, and the layout holds neither: write it as plain text"},
     {K::kFixAmbiguous, E,
      "{value} {said} reads two ways, with its thousands grouped ({fix}) or as a decimal fraction ({otherFix}), and "
      "no other number of the file tells which: write it without the separator, or with the file's decimal mark"},

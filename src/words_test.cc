@@ -242,6 +242,8 @@ TEST(Words, EachKindsSentence) {
         {K::kFixEntity, E,
          "the name's reference 1365.9 is no entity XML knows without a DTD (those are &amp; &lt; &gt; &quot; &apos;, "
          "and &#N; for a character): write the character itself"},
+        {K::kFixCdataAndReference, E,
+         "the name \"1365.9\" holds CDATA and references, and the layout holds neither: write it as plain text"},
         {K::kFixAmbiguous, E,
          "the population \"1365.9\" reads two ways, with its thousands grouped (<rahvaarv>1365,9</rahvaarv>) or as a "
          "decimal fraction (<rahvaarv>1,4</rahvaarv>), and no other number of the file tells which: write it without "

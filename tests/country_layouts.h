@@ -479,7 +479,10 @@ struct Writer {
         startTag(name);
         std::string text;
         if (field == 0) {
-            const bool cdata = c.name.find('<') != std::string::npos || chance(random, style.cdataPercent);
+            // In CDATA "&amp;" is five characters: a name with references goes there only with a '<',
+            // which no layout carries anyway.
+            const bool cdata = c.name.find('<') != std::string::npos ||
+                               (c.name.find('&') == std::string::npos && chance(random, style.cdataPercent));
             if (cdata) {
                 text = "<![CDATA[" + c.name + "]]>";
                 if (chance(random, 20)) {
