@@ -91,6 +91,11 @@ void expectFindings(const Case& c) {
 TEST(CheckCountries, ReadAsTheFileSays) {
     const Case cases[] = {
         {"the sample's layout", list(kEesti + kLati), {}},
+        {"tags with namespace prefixes, as ElementTree writes them",
+         "<ns0:riigid "
+         "xmlns:ns0=\"urn:v\">\n<ns0:riik>\n<ns0:nimi>Eesti</ns0:nimi>\n<ns0:rahvaarv>1365,9</ns0:rahvaarv>\n"
+         "<ns0:pindala>45227</ns0:pindala>\n</ns0:riik>\n</ns0:riigid>\n",
+         {}},
         {"CR LF",
          "<riigid>\r\n<riik>\r\n<nimi>Eesti</nimi>\r\n<rahvaarv>1365,9</rahvaarv>\r\n<pindala>45227</pindala>"
          "\r\n</riik>\r\n</riigid>\r\n",

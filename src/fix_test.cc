@@ -96,6 +96,11 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
                  {"\xC3\xA4"
                   "A",
                   "1,0", "1"}})},
+        {"tags with namespace prefixes, as ElementTree writes them",
+         "<ns0:riigid "
+         "xmlns:ns0=\"urn:v\">\n<ns0:riik>\n<ns0:nimi>Eesti</ns0:nimi>\n<ns0:rahvaarv>1365,9</ns0:rahvaarv>\n"
+         "<ns0:pindala>45227</ns0:pindala>\n</ns0:riik>\n</ns0:riigid>\n",
+         kEesti},
         {"pandas' rows named riik with a column riik",
          "<data>\n  <riik>\n    <riik>Eesti</riik>\n    <pop>1365.9</pop>\n    <area>45227</area>\n  "
          "</riik>\n</data>\n",

@@ -23,14 +23,23 @@ bool isWord(std::string_view text, std::string_view word, bool& exact) {
     return true;
 }
 
+// A name without its namespace prefix: ns0:riik is a riik, as ElementTree writes it. A namespace's
+// declaration (xmlns:x) names nothing.
+std::string_view localName(std::string_view name) {
+    const std::size_t colon = name.rfind(':');
+    if (colon == std::string_view::npos) return name;
+    return name.substr(0, colon) == "xmlns" ? std::string_view() : name.substr(colon + 1);
+}
+
 bool isRiik(std::string_view name) {
     bool exact = false;
-    return isWord(name, "riik", exact);
+    return isWord(localName(name), "riik", exact);
 }
 
 // Which value a name says, if any: each of kAliases, in any case. Looked up by the name's length: most
 // tags of a file are looked at here.
-bool valueName(std::string_view name, Spelling& spelling, int& field) {
+bool valueName(std::string_view prefixed, Spelling& spelling, int& field) {
+    const std::string_view name = localName(prefixed);
     struct Word {
         std::string_view word;
         int field, alias;
@@ -436,7 +445,7 @@ void endStartTag(TagReading& r) {
     const std::size_t at = r.depth - 1;
     const TagElement& e = r.open[at];
     // The list: a riigid is one by its name; until a country comes, the file's first element may be.
-    const bool riigid = nameText(e.name) == std::string_view("riigid");
+    const bool riigid = localName(nameText(e.name)) == std::string_view("riigid");
     if (at == 0 && !r.listKnown && (riigid || (!r.scan.selfClosing && r.file.listLine == 0))) {
         r.listKnown = riigid;
         r.file.listLine = e.line;
@@ -460,7 +469,7 @@ void endTag(TagReading& r) {
         return;
     }
     if (r.deeper > 0) --r.deeper;
-    if (r.deeper == 0 && r.file.listEndLine == 0 && nameText(name) == std::string_view("riigid"))
+    if (r.deeper == 0 && r.file.listEndLine == 0 && localName(nameText(name)) == std::string_view("riigid"))
         r.file.listEndLine = r.scan.tagLine;  // a stray end of the list is its end all the same
 }
 
