@@ -100,17 +100,20 @@ bool streamLine(LineInput& in, Take&& takeValue) {
     }
 }
 
+// |INT32_MIN|: a number's magnitude saturates here; more digits change
+// nothing.
+constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
+
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // atoi over text that arrives in pieces.
 struct Decimal {
     enum Stage { kBlanks, kDigits, kDone } stage = kBlanks;
     bool negative = false;
-    std::uint64_t magnitude = 0;  // at most 2^31: saturated
+    std::uint64_t magnitude = 0;  // at most kLimit
 };
 
 void append(Decimal& d, const char* text, std::size_t size) {
-    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;  // |INT32_MIN|
     for (std::size_t i = 0; i < size && d.stage != Decimal::kDone; ++i) {
         const char c = text[i];
         if (d.stage == Decimal::kBlanks) {
@@ -126,14 +129,13 @@ void append(Decimal& d, const char* text, std::size_t size) {
             d.stage = Decimal::kDone;
         } else {
             d.magnitude = d.magnitude * 10 + digit;
-            if (d.magnitude > kLimit) d.magnitude = kLimit;  // more digits change nothing
+            if (d.magnitude > kLimit) d.magnitude = kLimit;
         }
     }
 }
 
 // A sign and a magnitude saturated at 2^31, as an int32.
 std::int32_t signedValue(bool negative, std::uint64_t magnitude) {
-    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
     if (negative) return static_cast<std::int32_t>(0 - static_cast<std::int64_t>(magnitude));
     return static_cast<std::int32_t>(magnitude < kLimit ? magnitude : kLimit - 1);
 }
@@ -147,13 +149,12 @@ std::int32_t leadingInt(const char*& from, const char* end) {
     while (at < end && isSpace(*at)) ++at;
     bool negative = false;
     if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
-    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;  // |INT32_MIN|
     std::uint64_t magnitude = 0;
     for (; at < end; ++at) {
         const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at) - '0');
         if (digit > 9) break;
         magnitude = magnitude * 10 + digit;
-        if (magnitude > kLimit) magnitude = kLimit;  // more digits change nothing
+        if (magnitude > kLimit) magnitude = kLimit;
     }
     from = at;
     return signedValue(negative, magnitude);
