@@ -1,5 +1,6 @@
 // The report's number format: six digits from exact integer arithmetic in
-// the usual range, the standard library's to_chars outside it.
+// the usual range, the standard library's to_chars outside it. Every float
+// is compared with the C library in FormatNumberExhaustive.
 
 #include "format.h"
 
@@ -16,63 +17,104 @@ constexpr std::uint64_t kPow10[] = {
     1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 10000000000, 100000000000, 1000000000000,
 };
 
-// The six significant digits of |value| rounded to nearest, ties to even,
-// and the decimal exponent of the first, computed exactly in 64-bit integers
-// from about 1e-7 up to 2^40. False outside that range.
-bool sixDigits(float value, std::uint32_t& digits, int& exponent) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFF;
-    const int biased = static_cast<int>(bits >> 23);
-    if (biased == 0) return false;  // subnormal: far below 1e-6
+// The decimal exponent of a float from its binary one, without a search. A
+// binade, the floats of one biased exponent, spans a factor of two and so
+// holds at most one power of ten: the decimal exponent is that of the
+// binade's least value, or one more from the least float at or above that
+// power. `fast`: every value of the binade has a decimal exponent from
+// kLeast to kMost, the range that sixDigits computes in integers.
+struct Binade {
+    bool fast = false;
+    int exponent = 0;                             // of the binade's least value
+    std::uint32_t nextPower = ~std::uint32_t{0};  // the bits of the least float >= 10^(exponent + 1)
+};
+
+constexpr int kLeast = -7;
+constexpr int kMost = 12;
+
+constexpr int digitCount(std::uint64_t n) {
+    int count = 0;
+    for (; n > 0; n /= 10) ++count;
+    return count;
+}
+
+constexpr std::uint64_t power10(int k) {
+    std::uint64_t power = 1;
+    for (int i = 0; i < k; ++i) power *= 10;
+    return power;
+}
+
+constexpr Binade binadeOf(int biased) {
+    Binade b;
+    const int e = biased - 150;  // its floats are m * 2^e, 2^23 <= m < 2^24,
+    const int p = e + 23;        // from 2^p up to 2^(p + 1)
+    if (p < -30 || p > 40) return b;
+    // floor(log10(2^p)): 2^p has one digit more; 2^p = 1 / 2^-p, for p < 0,
+    // lies as many places below 1 as 2^-p has digits.
+    b.exponent = p >= 0 ? digitCount(std::uint64_t{1} << p) - 1 : -digitCount(std::uint64_t{1} << -p);
+    // The least m with m * 2^e >= 10^next; in the binade when below 2^24.
+    const int next = b.exponent + 1;
+    std::uint64_t m = 0;
+    if (next < 0)
+        m = ((std::uint64_t{1} << -e) + power10(-next) - 1) / power10(-next);
+    else if (e >= 0)
+        m = (power10(next) + (std::uint64_t{1} << e) - 1) >> e;
+    else if (p + 1 > 0 && power10(next) < (std::uint64_t{1} << (p + 1)))
+        m = power10(next) << -e;
+    const bool holdsPower = m >= (std::uint64_t{1} << 23) && m < (std::uint64_t{1} << 24);
+    if (holdsPower) b.nextPower = static_cast<std::uint32_t>(biased) << 23 | static_cast<std::uint32_t>(m & 0x7FFFFF);
+    b.fast = b.exponent >= kLeast && (holdsPower ? next : b.exponent) <= kMost;
+    return b;
+}
+
+struct Binades {
+    Binade of[256];  // by biased exponent; 0 and 255 (subnormals, inf, nan) are not fast
+};
+
+constexpr Binades makeBinades() {
+    Binades all;
+    for (int biased = 1; biased < 255; ++biased) all.of[biased] = binadeOf(biased);
+    return all;
+}
+
+constexpr Binades kBinades = makeBinades();
+
+// The six significant digits of a value, given by the bits of its
+// magnitude, rounded to nearest, ties to even, and the decimal exponent of
+// the first, computed exactly in 64-bit integers from 1e-7 up to 10^13;
+// false outside that range. Without a branch on the digits: the
+// exponent from the binade, the rounding from one comparison. (The search
+// for the exponent and the rounding's branches mispredicted 1.5 times a
+// number: 92 cycles a number before, 53 now, measured over ten million
+// numbers from 1e-3 to 1e6.)
+bool sixDigits(std::uint32_t bits, std::uint32_t& digits, int& exponent) {
+    const Binade& b = kBinades.of[bits >> 23];
+    if (!b.fast) return false;
+    exponent = b.exponent + (bits >= b.nextPower ? 1 : 0);
     const std::uint64_t m = (bits & 0x7FFFFF) | 0x800000;
-    const int e = biased - 150;  // |value| = m * 2^e
-    if (e > 16 || e < -60) return false;
-
-    // Scale by 10^q so that the integer part has six digits: q = 5 - exponent.
-    // A first guess from the binary exponent, floor((e + 23) * log10(2)) with
-    // 78913 / 2^18 for log10(2) (>> of a negative number rounds down), then
-    // exact corrections.
-    int q = 5 - (((e + 23) * 78913) >> 18);
-    std::uint64_t integer = 0;
-    bool above = false, half = false;  // the rest: above one half, exactly one half
-    for (int tries = 0; tries < 3; ++tries) {
-        if (q > 12 || q < -12) return false;
-        if (q >= 0) {
-            // m * 10^q * 2^e: the power of two is a shift.
-            const std::uint64_t scaled = m * kPow10[q];  // below 2^24 * 10^12 < 2^64
-            if (e >= 0) {
-                if (scaled >> (63 - e) != 0) return false;
-                integer = scaled << e;
-                above = half = false;
-            } else {
-                const int k = -e;
-                integer = scaled >> k;
-                const std::uint64_t rest = scaled & ((std::uint64_t{1} << k) - 1);
-                const std::uint64_t mid = std::uint64_t{1} << (k - 1);
-                above = rest > mid;
-                half = rest == mid;
-            }
-        } else {
-            // m * 2^e / 10^-q, with m * 2^e at least 10^6, so e > -5: the
-            // power of two goes to the dividend or to the divisor.
-            if (e < -20) return false;  // cannot happen; keeps the divisor below 2^63
-            const std::uint64_t scaled = e >= 0 ? m << e : m;
-            const std::uint64_t divisor = e >= 0 ? kPow10[-q] : kPow10[-q] << -e;
-            integer = scaled / divisor;
-            const std::uint64_t rest = scaled % divisor;
-            above = rest * 2 > divisor;
-            half = rest * 2 == divisor;
-        }
-        if (integer < 100000)
-            ++q;
-        else if (integer >= 1000000)
-            --q;
-        else
-            break;
+    const int e = static_cast<int>(bits >> 23) - 150;  // |value| = m * 2^e
+    // |value| * 10^q lies in [10^5, 10^6): its integer part is the six
+    // digits, the rest decides the rounding (up above one half, and at one
+    // half when the digits are odd).
+    const int q = 5 - exponent;
+    std::uint64_t integer;
+    if (q >= 0) {
+        // m * 10^q * 2^e, with e < 0 here (a value below 10^6 < 2^23): the
+        // power of two is a shift.
+        const std::uint64_t scaled = m * kPow10[q];  // below 2^24 * 10^12 < 2^64
+        const int k = -e;
+        integer = scaled >> k;
+        const std::uint64_t rest = scaled & ((std::uint64_t{1} << k) - 1);
+        integer += rest + (integer & 1) > std::uint64_t{1} << (k - 1) ? 1 : 0;
+    } else {
+        // m * 2^e / 10^-q, with e > -5 here (a value of 10^6 or more): the
+        // power of two goes to the dividend or to the divisor.
+        const std::uint64_t scaled = e >= 0 ? m << e : m;
+        const std::uint64_t divisor = e >= 0 ? kPow10[-q] : kPow10[-q] << -e;
+        integer = scaled / divisor;
+        const std::uint64_t rest = scaled % divisor;
+        integer += rest * 2 + (integer & 1) > divisor ? 1 : 0;
     }
-    if (integer < 100000 || integer >= 1000000) return false;
-
-    if (above || (half && (integer & 1) != 0)) ++integer;
-    exponent = 5 - q;
     if (integer == 1000000) {
         integer = 100000;
         ++exponent;
@@ -113,36 +155,51 @@ std::size_t writeGeneral(char* out, bool negative, std::uint32_t digits, int exp
         word = pair[0] | std::uint64_t{pair[1]} << 16 | std::uint64_t{pair[2]} << 32;
     else
         word = std::uint64_t{pair[0]} << 48 | std::uint64_t{pair[1]} << 32 | std::uint64_t{pair[2]} << 16;
-    char d[16] = {};  // room for the fixed-size copies below, which read past the sixth
-    std::memcpy(d, &word, 8);
-    int significant = 6;
-    while (significant > 1 && d[significant - 1] == '0') --significant;
+    // The characters from the i-th on, first in memory: the word is only
+    // ever stored, never stored and read back in other pieces.
+    const auto from = [word](std::size_t i) {
+        if constexpr (std::endian::native == std::endian::little)
+            return word >> (8 * i);
+        else
+            return word << (8 * i);
+    };
+    // Trailing zeros are dropped. Those of the six digits are zero bytes once
+    // the digits' '0's are taken out, at the word's top (little-endian) or
+    // just above its two empty bytes (big-endian); the first digit is none.
+    std::size_t significant;
+    if constexpr (std::endian::native == std::endian::little)
+        significant = 6 - static_cast<std::size_t>(std::countl_zero((word ^ 0x303030303030u) << 16)) / 8;
+    else
+        significant = 6 - static_cast<std::size_t>(std::countr_zero(word ^ 0x3030303030300000u) - 16) / 8;
 
-    std::size_t n = 0;
-    if (negative) out[n++] = '-';
-    if (exponent < -4 || exponent >= 6) {
-        out[n++] = d[0];
-        if (significant > 1) {
-            out[n++] = '.';
-            std::memcpy(out + n, d + 1, 5);
-            n += static_cast<std::size_t>(significant - 1);
-        }
-        return n + writeExponent(out + n, exponent, width);
+    out[0] = '-';
+    std::size_t n = negative ? 1 : 0;
+    if (exponent >= 0 && exponent < 6) {
+        // The digits, a point after the integer part's and the rest after
+        // it, in fixed-size pieces: cut by the length, with no point when
+        // nothing follows it.
+        const auto point = static_cast<std::size_t>(exponent + 1);
+        std::memcpy(out + n, &word, 8);
+        out[n + point] = '.';
+        const std::uint64_t fraction = from(point);
+        std::memcpy(out + n + point + 1, &fraction, 8);
+        return n + (significant > point ? significant + 1 : point);
     }
-    if (exponent < 0) {  // 0.000ddd: up to three zeros after the point
+    if (exponent < 0 && exponent >= -4) {  // 0.000ddd: up to three zeros after the point
         std::memcpy(out + n, "0.000", 5);
         n += static_cast<std::size_t>(1 - exponent);
-        std::memcpy(out + n, d, 6);
-        return n + static_cast<std::size_t>(significant);
+        std::memcpy(out + n, &word, 8);
+        return n + significant;
     }
-    std::memcpy(out + n, d, 6);  // the integer part, digits 0..exponent
-    n += static_cast<std::size_t>(exponent + 1);
-    if (significant > exponent + 1) {
+    const std::uint64_t rest = from(1);
+    std::memcpy(out + n, &word, 1);
+    ++n;
+    if (significant > 1) {
         out[n++] = '.';
-        std::memcpy(out + n, d + exponent + 1, 5);
-        n += static_cast<std::size_t>(significant - exponent - 1);
+        std::memcpy(out + n, &rest, 8);
+        n += significant - 1;
     }
-    return n;
+    return n + writeExponent(out + n, exponent, width);
 }
 
 // The same through the standard library, for the values outside the fast
@@ -168,11 +225,15 @@ int exponentDigits(const char* setting) {
 }
 
 std::size_t formatNumber(float value, int digits, char* out) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const bool negative = (bits >> 31) != 0;
+    std::uint32_t six;
+    int exponent;
+    if (sixDigits(bits & 0x7FFFFFFF, six, exponent)) return writeGeneral(out, negative, six, exponent, digits);
     if (std::isnan(value)) {
         std::memcpy(out, "nan", 3);
         return 3;
     }
-    const bool negative = std::signbit(value);
     if (std::isinf(value)) {
         std::memcpy(out, negative ? "-inf" : "inf", negative ? 4 : 3);
         return negative ? 4 : 3;
@@ -181,8 +242,5 @@ std::size_t formatNumber(float value, int digits, char* out) {
         std::memcpy(out, negative ? "-0" : "0", negative ? 2 : 1);
         return negative ? 2 : 1;
     }
-    std::uint32_t six;
-    int exponent;
-    if (sixDigits(value, six, exponent)) return writeGeneral(out, negative, six, exponent, digits);
     return writeGeneralSlowly(out, value, digits);
 }
