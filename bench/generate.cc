@@ -2,6 +2,9 @@
 //   realistic  random names, populations and areas spread like real countries'
 //   ties       every other country shares one difference, the rest are closer
 //              to the average: every closer one rotates that whole run
+//   long-names the realistic countries, seven in twenty named in a long
+//              form: 40 % of names longer than a string keeps inline (15 bytes in
+//              libstdc++), each on the heap of its own
 // With HEAP, also writes to that file how many bytes of heap the names take
 // as the program holds them (bench/run.sh's memory bound).
 #include <cmath>
@@ -26,6 +29,16 @@ std::string name(std::mt19937_64& random) {
     return s;
 }
 
+// The long forms, each at least 16 bytes after the shortest name (4 bytes).
+const char* const kLongForms[] = {" Demokraatlik Vabariik", " Föderatiivne Vabariik", " Ühendatud Kuningriik",
+                                  " Rahvavabariik"};
+
+std::string longName(std::mt19937_64& random) {
+    std::string s = name(random);
+    if (random() % 20 < 7) s += kLongForms[random() % 4];  // with the long ones already there: 40 %
+    return s;
+}
+
 void group(std::FILE* out, const std::string& nimi, long long thousands, int hundreds, long long area) {
     std::fprintf(out, "<riik>\n<nimi>%s</nimi>\n<rahvaarv>%lld,%d</rahvaarv>\n<pindala>%lld</pindala>\n</riik>\n",
                  nimi.c_str(), thousands, hundreds, area);
@@ -45,18 +58,21 @@ unsigned long long heapOf(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if ((argc != 4 && argc != 5) || (std::strcmp(argv[1], "realistic") != 0 && std::strcmp(argv[1], "ties") != 0)) {
-        std::fprintf(stderr, "usage: generate realistic|ties COUNT SEED [HEAP]\n");
+    const bool known = argc >= 2 && (std::strcmp(argv[1], "realistic") == 0 || std::strcmp(argv[1], "ties") == 0 ||
+                                     std::strcmp(argv[1], "long-names") == 0);
+    if ((argc != 4 && argc != 5) || !known) {
+        std::fprintf(stderr, "usage: generate realistic|ties|long-names COUNT SEED [HEAP]\n");
         return 2;
     }
     const bool ties = std::strcmp(argv[1], "ties") == 0;
+    const bool longNames = std::strcmp(argv[1], "long-names") == 0;
     const long long count = std::atoll(argv[2]);
     std::mt19937_64 random(std::strtoull(argv[3], nullptr, 10));
     std::FILE* out = stdout;
     std::fputs("<riigid>\n", out);
     unsigned long long heap = 0;
     for (long long i = 0; i < count; ++i) {
-        const std::string nimi = name(random);
+        const std::string nimi = longNames ? longName(random) : name(random);
         heap += heapOf(nimi);
         if (!ties) {
             // Log-uniform: populations 10 thousand to 1.5 billion, areas 2 to 17 million km².

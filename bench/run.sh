@@ -3,21 +3,23 @@
 #   (default: 10000 100000 1000000 10000000; 10^7 countries is a 0.9 GB file,
 #   written to a temporary folder and deleted at the end)
 #
-# Builds in Release, then for each kind of generated file and each count
-# runs the program RUNS times (default 5) with its report going to a file and
-# to /dev/null, each run paired with a run of the floor: reading the input
-# once (cat FILE > /dev/null) and then writing the same report with one
-# write(2) per line (bench/write_lines), to the same place. Prints, per
-# destination, the median wall time of each, the median of the paired
-# ratios, and the peak resident memory of the program against the input's
-# size and against what the list itself needs (bound_MB: 48 bytes a record,
-# the heap its names take, and 24 bytes a country to work in). With the
-# report to /dev/null, each run is also paired with a run of tihedus-check
-# on the same file (check_s; /prog is check / program, pair by pair), which
-# should take no longer than the report, and with a run of tihedus-check
-# --fix on it (fix_s; /check is fix / check, pair by pair), which should take
-# no longer than the check. Last, for each pair of counts given one after
-# the other, how much the program's time grew and how much the floor's did.
+# Builds in Release, then for each kind of generated file (realistic, ties,
+# long-names; KINDS="..." for some of them) and each count runs the program
+# RUNS times (default 5) with its report going to a file and to /dev/null,
+# each run paired with a run of the floor: reading the input once
+# (cat FILE > /dev/null) and then writing the same report with one write(2)
+# per line (bench/write_lines), to the same place. Prints, per destination,
+# the median wall time of each, the median of the paired ratios, and the
+# peak resident memory of the program against the input's size and against
+# what the list itself needs (bound_MB: 48 bytes a record, the heap its
+# names take, and 24 bytes a country to work in). With the report to
+# /dev/null, each run is also paired with a run of tihedus-check on the same
+# file (check_s; /prog is check / program, pair by pair), which should take
+# no longer than the report, and with a run of tihedus-check --fix on it
+# (fix_s; /check is fix / check, pair by pair), which should take no longer
+# than the check; CHECK=0 leaves both out. Last, for each pair of counts
+# given one after the other, how much the program's time grew and how much
+# the floor's did.
 #
 # BASE=PROGRAM bench/run.sh ... pairs every run with another build of the
 # program as well (say, the commit before a change, built with the release
@@ -39,6 +41,8 @@ cd "$(dirname "$0")/.."
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(10000 100000 1000000 10000000)
 runs=${RUNS:-5}
+read -r -a kinds <<<"${KINDS:-realistic ties long-names}"
+check=${CHECK:-1}
 base=${BASE:+$(realpath "$BASE")}
 
 if [ -n "${WINDOWS:-}" ]; then
@@ -81,7 +85,7 @@ header=(kind n input_MB peak_MB bound_MB peak/in to prog_s floor_s /floor check_
 format='%-10s %8s %9s %8s %8s %7s %5s %8s %8s %7s %8s %7s %8s %7s'
 [ -z "$base" ] || { header+=(base_s /base); format+=' %8s %7s'; }
 printf "$format\n" "${header[@]}"
-for kind in realistic ties; do
+for kind in "${kinds[@]}"; do
   for n in "${counts[@]}"; do
     input=$work/ValdoraRiigid.xml
     "$generate" "$kind" "$n" 1 "$work/heap" >"$input"
@@ -119,7 +123,7 @@ for kind in realistic ties; do
         done
         ratio "$work/p-$to" "$work/f-$to" "$work/ratio-floor-$to"
         [ -z "$base" ] || ratio "$work/p-$to" "$work/b-$to" "$work/ratio-base-$to"
-        if [ $to = null ]; then
+        if [ $to = null ] && [ "$check" != 0 ]; then
           (cd "$work/a/b" && timed "$work/c-null" "$work/c-peak" \
             sh -c "exec ${run[*]} '$bin/tihedus-check$exe' ../../ValdoraRiigid.xml > /dev/null; [ \$? -le 1 ]")
           ratio "$work/c-null" "$work/p-null" "$work/ratio-check-null"
@@ -142,7 +146,7 @@ for kind in realistic ties; do
       median "$work/f-$to" >"$work/grown-$kind-$n-$to-floor"
       median "$work/ratio-floor-$to" >"$work/grown-$kind-$n-$to-paired"
       format='%-10s %8d %9.1f %8.1f %8.1f %7.2f %5s %8.3f %8.3f %7.2f'
-      if [ $to = null ]; then
+      if [ $to = null ] && [ "$check" != 0 ]; then
         row+=("$(median "$work/c-null")" "$(median "$work/ratio-check-null")")
         row+=("$(median "$work/x-null")" "$(median "$work/ratio-fix-null")")
         format+=' %8.3f %7.2f %8.3f %7.2f'
@@ -163,7 +167,7 @@ echo " MB are MiB)"
 if [ ${#counts[@]} -gt 1 ]; then
   echo
   printf '%-10s %8s %8s %5s %8s %8s %9s\n' kind n_from n_to to prog_x floor_x prog/floor
-  for kind in realistic ties; do
+  for kind in "${kinds[@]}"; do
     for ((c = 1; c < ${#counts[@]}; c++)); do
       for to in file null; do
         g="$work/grown-$kind"
@@ -184,7 +188,7 @@ fi
 # the same files, RUNS pairs taking turns at going first.
 echo
 printf '%-10s %8s %8s %8s %7s %8s %8s %7s\n' kind n report_s svg_s /report rep_MB svg_MB /peak
-for kind in realistic ties; do
+for kind in "${kinds[@]}"; do
   for n in "${counts[@]}"; do
     "$generate" "$kind" "$n" 1 "$work/heap" >"$work/ValdoraRiigid.xml"
     rm -f "$work"/svg-*
@@ -211,7 +215,7 @@ echo "(tihedus --svg and the report, both to /dev/null: medians of RUNS=$runs pa
 # countries in the layout, both to /dev/null, RUNS pairs taking turns.
 echo
 printf '%-10s %8s %8s %8s %7s %8s %8s\n' kind n layout_s table_s /layout lay_MB tab_MB
-for kind in realistic ties; do
+for kind in "${kinds[@]}"; do
   for n in "${counts[@]}"; do
     "$generate" "$kind" "$n" 1 >"$work/layout.xml"
     awk 'BEGIN { print "nimi,rahvaarv,pindala" }

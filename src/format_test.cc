@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -74,6 +75,31 @@ TEST(FormatNumber, AgreesWithCLibraryOnRandomBitPatterns) {
         const float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
         const int digits = 2 + (i & 1);
         ASSERT_EQ(format(value, digits), reference(value, digits)) << "bits " << std::bit_cast<std::uint32_t>(value);
+    }
+}
+
+// The reference's own derivation: the C library's text, at either width.
+TEST(FormatReference, BothWidthsFromOneText) {
+    const struct {
+        const char* text;
+        const char* three;
+        const char* two;
+    } cases[] = {
+        {"1e+06", "1e+006", "1e+06"},
+        {"1.4013e-45", "1.4013e-045", "1.4013e-45"},
+        {"3.40282e+38", "3.40282e+038", "3.40282e+38"},
+        {"2e-05", "2e-005", "2e-05"},
+        {"1e+100", "1e+100", "1e+100"},
+        {"1e+006", "1e+006", "1e+06"},
+        {"-1.17549e-38", "-1.17549e-038", "-1.17549e-38"},
+        {"123456", "123456", "123456"},
+        {"nan", "nan", "nan"},
+        {"-inf", "-inf", "-inf"},
+    };
+    for (const auto& c : cases) {
+        char out[32];
+        EXPECT_EQ(std::string(out, withExponentDigits(c.text, std::strlen(c.text), 3, out)), c.three) << c.text;
+        EXPECT_EQ(std::string(out, withExponentDigits(c.text, std::strlen(c.text), 2, out)), c.two) << c.text;
     }
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "arguments.h"
 #include "format.h"
@@ -179,6 +181,16 @@ std::FILE* openInput(const Input& input) {
     return nullptr;
 }
 
+// Leaves the records to the end of the process: after the last line, the
+// system takes the whole process's memory back at once, and destroying ten
+// million names one by one first took up to half a second. They move, as one
+// buffer, into a list that is never destroyed, reachable from here to the
+// end: memory in use at exit, which a leak checker does not call a leak.
+void keepTheRecords() {
+    [[maybe_unused]] static std::vector<Riik>* volatile kept = nullptr;  // volatile: the store stays
+    kept = new (std::nothrow) std::vector<Riik>(std::move(riigid));
+}
+
 int run(const Input& input, bool svg) {
     const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
 
@@ -222,8 +234,11 @@ int run(const Input& input, bool svg) {
     setDifferences(tihe);
     bubbleSort();
     errno = 0;
-    if (svg ? writeSvg(output, tihe, digits, input.name) : writeReport(output, tihe, digits)) return 0;
-    say("write error", reason(errno));
+    const bool written = svg ? writeSvg(output, tihe, digits, input.name) : writeReport(output, tihe, digits);
+    const int writeError = errno;
+    keepTheRecords();
+    if (written) return 0;
+    say("write error", reason(writeError));
     return 1;
 }
 

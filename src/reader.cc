@@ -3,6 +3,8 @@
 
 #include "reader.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -100,17 +102,20 @@ bool streamLine(LineInput& in, Take&& takeValue) {
     }
 }
 
+// |INT32_MIN|: a number's magnitude saturates here; more digits change
+// nothing.
+constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
+
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // atoi over text that arrives in pieces.
 struct Decimal {
     enum Stage { kBlanks, kDigits, kDone } stage = kBlanks;
     bool negative = false;
-    std::uint64_t magnitude = 0;  // at most 2^31: saturated
+    std::uint64_t magnitude = 0;  // at most kLimit
 };
 
 void append(Decimal& d, const char* text, std::size_t size) {
-    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;  // |INT32_MIN|
     for (std::size_t i = 0; i < size && d.stage != Decimal::kDone; ++i) {
         const char c = text[i];
         if (d.stage == Decimal::kBlanks) {
@@ -126,34 +131,65 @@ void append(Decimal& d, const char* text, std::size_t size) {
             d.stage = Decimal::kDone;
         } else {
             d.magnitude = d.magnitude * 10 + digit;
-            if (d.magnitude > kLimit) d.magnitude = kLimit;  // more digits change nothing
+            if (d.magnitude > kLimit) d.magnitude = kLimit;
         }
     }
 }
 
 // A sign and a magnitude saturated at 2^31, as an int32.
 std::int32_t signedValue(bool negative, std::uint64_t magnitude) {
-    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
     if (negative) return static_cast<std::int32_t>(0 - static_cast<std::int64_t>(magnitude));
     return static_cast<std::int32_t>(magnitude < kLimit ? magnitude : kLimit - 1);
 }
 
 std::int32_t value(const Decimal& d) { return signedValue(d.negative, d.magnitude); }
 
+// Up to eight leading digits of the text at `at`, read as one word, without
+// a branch on how many there are: their count (0 to 8) and value. The eight
+// bytes from `at` must be readable; those from `end` on are no digits. A
+// little-endian word holds the first byte lowest. (The digit-by-digit loop
+// mispredicted where each number ends: reading a million countries took
+// 12 % more cycles with it. Tested against strtoll in DecimalToInt.*.)
+unsigned leadingDigits(const char* at, const char* end, std::uint64_t& digits) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    const std::uint64_t x = word ^ 0x3030303030303030u;  // a digit's byte is now its value
+    // The first byte above 9 has its high bit set here, by the sum or by
+    // itself: a carry out of a byte reaches only the bytes after it.
+    const std::uint64_t above9 = ((x + 0x7676767676767676u) | x) & 0x8080808080808080u;
+    auto count = static_cast<unsigned>(above9 == 0 ? 8 : std::countr_zero(above9) / 8);
+    if (end - at < static_cast<std::ptrdiff_t>(count)) count = static_cast<unsigned>(end - at);
+    if (count == 0) {
+        digits = 0;
+        return 0;
+    }
+    // The digits moved to the top, zeros before them, then joined in
+    // pairs, fours and eights.
+    std::uint64_t v = x << (64 - 8 * count);
+    v = ((v * 2561) >> 8) & 0x00FF00FF00FF00FFu;
+    v = ((v * 6553601) >> 16) & 0x0000FFFF0000FFFFu;
+    digits = (v * 42949672960001u) >> 32;
+    return count;
+}
+
 // The same rules as Decimal, in plain loops over text held whole: the
-// number that starts at `from`, and where it ends.
-std::int32_t leadingInt(const char*& from, const char* end) {
+// number that starts at `from`, and where it ends. The bytes up to
+// `readable` (at least `end`) may be read: from eight bytes before it, the
+// first eight digits are read at once.
+std::int32_t leadingInt(const char*& from, const char* end, const char* readable) {
     const char* at = from;  // a local: stores through `from` could alias the text
     while (at < end && isSpace(*at)) ++at;
     bool negative = false;
     if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
-    constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;  // |INT32_MIN|
     std::uint64_t magnitude = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (readable - at >= 8) at += leadingDigits(at, end, magnitude);
+    }
     for (; at < end; ++at) {
         const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at) - '0');
         if (digit > 9) break;
         magnitude = magnitude * 10 + digit;
-        if (magnitude > kLimit) magnitude = kLimit;  // more digits change nothing
+        if (magnitude > kLimit) magnitude = kLimit;
     }
     from = at;
     return signedValue(negative, magnitude);
@@ -166,20 +202,20 @@ float populationOf(std::int64_t t, std::int64_t k) {
 
 // populationValue(tagValue(line)): the numbers stop at the value's end, '<',
 // by themselves, and so does the search for a comma that the first number
-// did not stop at.
-float populationOfLine(std::string_view line) {
+// did not stop at. The bytes up to `readable` may be read.
+float populationOfLine(std::string_view line, const char* readable) {
     const char* at = line.data() + valueStart(line);
     const char* const end = line.data() + line.size();
-    const std::int64_t t = leadingInt(at, end);
+    const std::int64_t t = leadingInt(at, end, readable);
     while (at < end && *at != ',' && *at != '<') ++at;
-    const std::int64_t k = at < end && *at == ',' ? leadingInt(++at, end) : 0;
+    const std::int64_t k = at < end && *at == ',' ? leadingInt(++at, end, readable) : 0;
     return populationOf(t, k);
 }
 
 // decimalToInt(tagValue(line)).
-std::int32_t areaOfLine(std::string_view line) {
+std::int32_t areaOfLine(std::string_view line, const char* readable) {
     const char* at = line.data() + valueStart(line);
-    return leadingInt(at, line.data() + line.size());
+    return leadingInt(at, line.data() + line.size(), readable);
 }
 
 // "t,k": the first comma splits the text.
@@ -337,10 +373,10 @@ namespace {
 
 // A number line: converted from the whole line, or as it streams past.
 template <class Streamed, class Number>
-bool readNumberLine(LineInput& in, Number& number, Number (*ofLine)(std::string_view)) {
+bool readNumberLine(LineInput& in, Number& number, Number (*ofLine)(std::string_view, const char*)) {
     std::string_view line;
     if (wholeLine(in, line)) {
-        number = ofLine(line);
+        number = ofLine(line, in.buffer.data() + in.buffer.size());
         return seen(in, line);
     }
     Streamed streamed;
@@ -367,7 +403,7 @@ std::string parseValue(std::string line) {
 
 std::int32_t decimalToInt(std::string_view text) {
     const char* at = text.data();
-    return leadingInt(at, at + text.size());
+    return leadingInt(at, at + text.size(), at + text.size());
 }
 
 float populationValue(std::string_view text) {
@@ -400,26 +436,26 @@ std::uintmax_t likelyCountries(std::uintmax_t size, std::uintmax_t sampled, std:
 }
 
 bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind) {
-    const auto keep = [&](Riik& uus) {
-        uus.tihedus = exactQuotient(uus.rahvaarv, uus.pindala);
-        rahvas += uus.rahvaarv;
-        addArea(pind, uus.pindala);
-        if (in.watch != nullptr) [[unlikely]]
-            in.watch->record(in.watch->context, std::move(uus));
-        else
-            riigid.push_back(std::move(uus));
-    };
     told(in, skipLine(in), LineRole::kHeader);
+    Riik handed;  // a watcher's record, handed over when whole
     for (;;) {
-        Riik uus{};
         bool endsList = false;
         const bool opened = readOpeningLine(in, endsList);
         if (!told(in, opened, endsList ? LineRole::kEnd : LineRole::kOpening) || endsList) break;
+        // The record is made where it stays: its name is read into its place
+        // in the list, not into a record that is then moved there.
+        const bool watched = in.watch != nullptr;
+        Riik& uus = watched ? (handed = Riik{}) : riigid.emplace_back();
         if (!told(in, readNameLine(in, uus.nimi), LineRole::kName) ||
             !told(in, readPopulationLine(in, uus.rahvaarv), LineRole::kPopulation) ||
-            !told(in, readAreaLine(in, uus.pindala), LineRole::kArea))
+            !told(in, readAreaLine(in, uus.pindala), LineRole::kArea)) {
+            if (!watched) riigid.pop_back();
             break;  // a group cut short before its area: no record
-        keep(uus);
+        }
+        uus.tihedus = exactQuotient(uus.rahvaarv, uus.pindala);
+        rahvas += uus.rahvaarv;
+        addArea(pind, uus.pindala);
+        if (watched) in.watch->record(in.watch->context, std::move(handed));
         if (!told(in, skipLine(in), LineRole::kClosing)) break;
     }
     if (in.watch != nullptr)

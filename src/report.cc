@@ -61,7 +61,18 @@ bool writeReport(int descriptor, float tihe, int digits) {
     std::memcpy(text + size, kLineEnd, kLineEndSize);
     if (!writeAll(descriptor, text, size + kLineEndSize)) return false;
 
-    for (const Riik& riik : riigid) {
+    // A name held on the heap lies wherever it was read, and the report
+    // reads the names in another order: each would be a wait on memory, and
+    // a write, entering the kernel, waits for every read before it. So the
+    // names of the next 16 lines are read together, their waits at once.
+    constexpr std::size_t kAhead = 16;
+    unsigned touched = 0;
+    const std::size_t count = riigid.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Riik& riik = riigid[i];
+        if (i % kAhead == 0)
+            for (std::size_t j = i; j < i + kAhead && j < count; ++j)
+                touched += static_cast<unsigned char>(*riigid[j].nimi.c_str());
         // The difference, a tab, the density, a tab, the name.
         size = formatNumber(riik.erinevus, digits, text);
         text[size++] = '\t';
@@ -78,5 +89,7 @@ bool writeReport(int descriptor, float tihe, int digits) {
             return false;
         }
     }
+    volatile unsigned kept = touched;  // so that the reads stay
+    (void)kept;
     return true;
 }
