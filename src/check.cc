@@ -537,7 +537,7 @@ void lineRead(void* context, LineRole role) {
         f.said = n == 1 ? nonUtf8Look(std::string_view(c.first).substr(0, kTableHead)) : std::string();
         if (f.said.starts_with("UTF-"))
             sayForTheFile(c, std::move(f));
-        else if (line.length <= kMostTableHeader && isTableHeader(c.first))
+        else if (line.length <= kMostTableHeader && isTableHeader(c.first.substr(0, c.first.find('\r'))))
             sayForTheFile(c, findingAt(K::kTable, n));
     }
     if (!c.firstKnown) c.first.clear();

@@ -260,6 +260,7 @@ TEST(CheckCountries, MisreadingsAreErrors) {
         {"a table whose header is wider than a page",
          "nimi,rahvaarv,pindala," + std::string(5000, 'x') + "\nEesti,1365.9,45227,\n",
          {{1, K::kTable}}},
+        {"a table whose lines end in CR alone", "nimi,rahvaarv,pindala\rEesti,1365.9,45227\r", {{1, K::kTable}}},
         {"the sample in UTF-16: one error, for the whole file", utf16(list(kEesti + kLeedu)), {{1, K::kNotUtf8}}},
         {"... in place of what its first line seemed to hold", "\xFE\xFF<riik>s<i", {{1, K::kNotUtf8}}},
     };

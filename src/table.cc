@@ -156,6 +156,7 @@ void feed(TableReading& r, const char* p, std::size_t size) {
         if ((b >= 0x80 || r.utf8.need > 0) && !utf8Step(r.utf8, b)) r.rowNotUtf8 = true;
     }
     if (r.lineBlank) r.lineBlank = std::all_of(p, p + size, isBlank);
+    if (r.phase == kHeader && std::find(p, p + size, '\r') != p + size) r.headerCr = true;
     for (std::size_t i = 0; i < (r.phase == kHeader ? r.splits.size() : 1); ++i) scan(r, r.splits[i], p, p + size);
 }
 
@@ -237,8 +238,10 @@ void endHeaderLine(TableReading& r) {
         if (columns == 7) unclear.names.emplace_back(1, s.separator);
         if (std::popcount(columns) > mostFound) best = i, mostFound = std::popcount(columns);
     }
-    if (best == r.splits.size()) return;  // each split is inside quotes: the header goes on
+    if (r.stopped || (best == r.splits.size() && !r.headerCr)) return;  // inside quotes: the header goes on
     r.headerLine = r.row.line;
+    r.stopped = r.headerCr;
+    if (r.stopped) return tell(r, noteOf(kCrLineEnds, r.headerLine));
     r.stopped = unclear.names.size() > 1;
     if (r.stopped) return tell(r, std::move(unclear));
     if (best != 0) r.splits[0] = std::move(r.splits[best]);
@@ -376,6 +379,9 @@ std::string columnWord(TableColumn c) { return c == kName ? "name" : c == kPopul
 std::string describe(const TableNote& n) {
     const std::string column = columnWord(n.column);
     switch (n.kind) {
+        case kCrLineEnds:
+            return "the lines end in a CR alone, as old Mac files have them, and a table is read by LF or CR LF: save "
+                   "it with those";
         case kNotUtf8File: return "the file is not UTF-8: it looks like " + n.text + "; save it as UTF-8";
         case kNoHeader: return "the file holds no table: every line is blank";
         case kSeparator: return "the fields are separated by " + quoted({n.text}, true)[0] + ", as the header is";

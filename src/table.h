@@ -38,6 +38,7 @@ enum class TableNoteKind : std::uint8_t {
     kOpenQuote,         // a quote opened on line is never closed: lines line to lastLine are read as one field
     kNotUtf8,           // the row (the header, on its line) holds bytes that are not UTF-8
     kNoRows,            // the header, on line, and no row
+    kCrLineEnds,        // the header's line holds a CR: the lines end in CR alone, which is not read
 };
 
 // What the reading says about the table. A refusing note means nothing may be written from it:
@@ -130,6 +131,7 @@ struct TableReading {
     bool headChecked = false;
     TableUtf8 utf8;
     bool rowNotUtf8 = false;
+    bool headerCr = false;  // a CR inside the header's line: the file's lines end in CR alone
     TablePhase phase = TablePhase::kHeader;
     std::array<TableSplit, 3> splits;  // by ',', ';' and tab; once the header has ended, [0] is the table's
     std::uint64_t headerLine = 0;

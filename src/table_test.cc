@@ -16,7 +16,7 @@ namespace {
 using namespace std::string_literals;
 
 const char* const kKinds[] = {"encoding", "no-header", "separator",   "unclear",    "skipped",  "name-chosen", "twice",
-                              "missing",  "count",     "after-quote", "open-quote", "not-utf8", "no-rows"};
+                              "missing",  "count",     "after-quote", "open-quote", "not-utf8", "no-rows",     "cr"};
 const char* const kColumns[] = {"name", "population", "area"};
 
 // A row as "LINE-LAST name|population|area", a '+' after a number cut; a note as "E" (refuses) or
@@ -126,6 +126,10 @@ const std::vector<Case>& smallTables() {
         {"UTF-16 LE with a byte-order mark",
          utf16("name,pop,area\r\nA,1,2\r\n", false, true),
          {"E1 encoding [UTF-16, little-endian]"}},
+        {"lines ended by CR alone, as Python's csv writes them with lineterminator='\\r'",
+         "name,pop,area\rA,1,2\rB,3,4\r",
+         {"E1 cr"}},
+        {"a CR LF header", "name,pop,area\r\nA,1,2\r\n", {"2-2 A|1|2"}},
         {"UTF-16 BE", utf16("name,pop,area\nA,1,2\n", true, false), {"E1 encoding [UTF-16, big-endian]"}},
         {"UTF-16 LE, a short header", utf16("a\n", false, false) + "x\n", {"E1 encoding [UTF-16, little-endian]"}},
         {"UTF-16 LE, a blank line first",
@@ -396,6 +400,9 @@ TEST(TableReading, EachKindsSentence) {
          "is read"},
         {note(kNotUtf8), "this row holds bytes that are not UTF-8: save the table as UTF-8"},
         {note(kNoRows), "the table has a header and no rows"},
+        {note(kCrLineEnds),
+         "the lines end in a CR alone, as old Mac files have them, and a table is read by LF or CR LF: save it with "
+         "those"},
     };
     for (const auto& [n, sentence] : cases) EXPECT_EQ(describe(n), sentence) << kKinds[static_cast<int>(n.kind)];
 }
