@@ -27,8 +27,9 @@ using K = FindingKind;
 struct SeenLine {
     std::uint64_t number = 0;
     std::uint64_t length = 0;
-    bool cr = false;      // a CR in its head: a line end the report does not take for one
-    bool values = false;  // it holds a name, a population or an area
+    bool cr = false;                 // a CR in its head: a line end the report does not take for one
+    bool values = false;             // it holds a name, a population or an area
+    std::uint64_t endsMarkupOf = 0;  // it ends markup, a comment say, that opens on this earlier line
     LineRole role = LineRole::kHeader;
     char head[kHeadBytes];
 };
@@ -108,8 +109,11 @@ void name(const Check& c, Finding& f, int slot, std::uint64_t n) {
 // Whether lines from..to hold a value, or may: some are no longer known.
 bool holdValues(const Check& c, std::uint64_t from, std::uint64_t to) {
     if (c.tags.scan.open != OpenMarkup::kNone && to >= c.tags.scan.openLine) return true;  // swallowed, so far
-    for (std::uint64_t n = from; n <= to; ++n)
-        if (seen(c, n) == nullptr || seen(c, n)->values) return true;
+    for (std::uint64_t n = from; n <= to; ++n) {
+        const SeenLine* line = seen(c, n);
+        // Without the line that ends it, markup begun before the lines swallows what follows.
+        if (line == nullptr || line->values || (line->endsMarkupOf != 0 && line->endsMarkupOf < from)) return true;
+    }
     return false;
 }
 
@@ -530,6 +534,7 @@ void lineRead(void* context, LineRole role) {
     line.number = n;
     line.role = role;
     line.values = c.tags.valueLine == n;
+    line.endsMarkupOf = c.tags.scan.closedLine == n ? c.tags.scan.closedFrom : 0;
     endTagLine(c.tags);
     if (!c.firstKnown && c.first.find_first_not_of(" \t\r") != std::string::npos) {
         c.firstKnown = true;

@@ -9,25 +9,26 @@ enum class Severity { kWarning, kError };
 
 enum class FindingKind : std::uint8_t {
     // What the file itself does not say clearly, or says where no country holds it.
-    kCut,           // the file ends inside this country
-    kCutUnread,     // ... and the report does not read it
-    kRunsOn,        // a value not ended on its line holds the values after it
-    kMissing,       // this country has no {tag}
-    kMissingRead,   // ... and the report reads {value} from another line
-    kTwice,         // a second {tag} says another
-    kUnquoted,      // an attribute with no value in quotes
-    kNotNumber,     // {value} {said} is not a number
-    kAmbiguous,     // {said} reads two ways
-    kWrongUnit,     // {said} has the other value's unit word
-    kAreaNotWhole,  // the area has a fraction
-    kAreaBeyond,    // the area lies beyond 32 bits
-    kLoose,         // a value outside any country
-    kInRegion,      // a value of an element that holds countries
-    kInValue,       // a value inside another value
-    kNested,        // a value in an element inside a country
-    kTooDeep,       // a value deeper in elements than is read
-    kOpenMarkup,    // markup open to the end of the file, with tags in it
-    kNoCountry,     // the file says no country
+    kCut,              // the file ends inside this country
+    kCutUnread,        // ... and the report does not read it
+    kRunsOn,           // a value not ended on its line holds the values after it
+    kMissing,          // this country has no {tag}
+    kMissingRead,      // ... and the report reads {value} from another line
+    kTwice,            // a second {tag} says another
+    kUnquoted,         // an attribute with no value in quotes
+    kNotNumber,        // {value} {said} is not a number
+    kAmbiguous,        // {said} reads two ways
+    kWrongUnit,        // {said} has the other value's unit word
+    kAreaNotWhole,     // the area has a fraction
+    kAreaBeyond,       // the area lies beyond 32 bits
+    kLoose,            // a value outside any country
+    kInRegion,         // a value of an element that holds countries
+    kInValue,          // a value inside another value
+    kNested,           // a value in an element inside a country
+    kTooDeep,          // a value deeper in elements than is read
+    kOpenMarkup,       // markup open to the end of the file, with tags in it
+    kEntityReference,  // a reference, perhaps to an entity the DOCTYPE declares: what it stands for is not read
+    kNoCountry,        // the file says no country
     // What the report reads otherwise, where it reads the country from the lines the file says it on.
     kNameSlip,             // the name is read as another
     kNameHoldsBreak,       // ... it holds '<' or a line end
@@ -93,6 +94,7 @@ enum class FindingKind : std::uint8_t {
     kFixReference,
     kFixEntity,
     kFixCdataAndReference,  // a name of CDATA and references: which '&' is one cannot be written
+    kFixEncoding,           // the file's declaration names another encoding than UTF-8
     kFixAmbiguous,
     kFixPeople,
     kFixUnitAgainstPeople,  // a population in thousands by its unit word, where --people says people
@@ -132,7 +134,8 @@ struct Finding {
 // Whether the kind tells a value that no country holds: an error of the file, whatever the report reads.
 inline bool losesValue(FindingKind kind) {
     return kind == FindingKind::kLoose || kind == FindingKind::kInRegion || kind == FindingKind::kInValue ||
-           kind == FindingKind::kNested || kind == FindingKind::kTooDeep || kind == FindingKind::kOpenMarkup;
+           kind == FindingKind::kNested || kind == FindingKind::kTooDeep || kind == FindingKind::kOpenMarkup ||
+           kind == FindingKind::kEntityReference;
 }
 
 inline Finding findingAt(FindingKind kind, std::uint64_t line) {

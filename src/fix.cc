@@ -249,6 +249,23 @@ bool allSettled(const Fix& f) {
     return std::all_of(f.marks.begin(), f.marks.end(), [&](char mark) { return settled(f, mark); });
 }
 
+// The encoding an XML declaration names ("ISO-8859-1"), or empty.
+std::string declaredEncoding(std::string_view declared) {
+    const std::size_t at = declared.find("encoding");
+    if (at == std::string_view::npos) return {};
+    const std::size_t quote = declared.find_first_of("\"'", at);
+    const std::size_t end = quote == std::string_view::npos ? quote : declared.find(declared[quote], quote + 1);
+    if (end == std::string_view::npos) return {};
+    return std::string(declared.substr(quote + 1, end - quote - 1));
+}
+
+// Whether names written as a file in that encoding holds them are UTF-8, as the layout's are.
+bool readAsUtf8(std::string_view encoding) {
+    std::string lower;
+    for (const char c : encoding) lower += lowerAscii(c);
+    return lower.empty() || lower == "utf-8" || lower == "utf8" || lower == "us-ascii" || lower == "ascii";
+}
+
 // Reads the input once, by its tags or as a table.
 void readOnce(Fix& f) {
     f.input = Input::kUndecided;
@@ -267,6 +284,11 @@ void readOnce(Fix& f) {
         file.listEndLine != 0 ? file.listEndLine : std::max<std::uint64_t>({file.lines, table.lines, 1});
     if (f.result.countries == 0 && (f.input == Input::kTags || !f.result.refused))
         tell(f, findingAt(FindingKind::kNoCountry, 1));
+    if (const std::string encoding = declaredEncoding(f.tags.scan.declared); !readAsUtf8(encoding)) {
+        Finding n = findingAt(FindingKind::kFixEncoding, f.tags.scan.declarationLine);
+        n.said = encoding;
+        tell(f, n);
+    }
     const bool all = allSettled(f);
     const double thousands = f.thousands + (all ? f.waitingThousands : 0), area = f.area + (all ? f.waitingArea : 0);
     if (!f.units.people && !f.units.thousands &&

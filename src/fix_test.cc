@@ -53,7 +53,8 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
         {"the layout itself", layout({{"Eesti", "1365,9", "45227"}, {"L\xC3\xA4ti", "0,7", "-5"}}),
          layout({{"Eesti", "1365,9", "45227"}, {"L\xC3\xA4ti", "0,7", "-5"}})},
         {"a declaration, comments, indentation, CR LF",
-         "<?xml version=\"1.0\"?>\r\n<riigid>\r\n  <!-- Baltic -->\r\n  <riik id=\"ee\">\r\n    <nimi>Eesti</nimi>\r\n"
+         "<?xml version=\"1.0\" encoding='utf-8'?>\r\n<riigid>\r\n  <!-- Baltic -->\r\n  <riik id=\"ee\">\r\n    "
+         "<nimi>Eesti</nimi>\r\n"
          "    <rahvaarv>1365,9</rahvaarv>\r\n    <pindala>45227</pindala>\r\n  </riik>\r\n</riigid>\r\n",
          kEesti},
         {"all on one line, values in another order",
@@ -224,6 +225,15 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
          "<riigid>\n<riik id=\"1>\n" + kEesti.substr(9),
          {{2, K::kOpenMarkup}, {1, K::kNoCountry}}},
         {"no country", "<riigid>\n</riigid>\n", {{1, K::kNoCountry}}},
+        {"another encoding than UTF-8, by the declaration",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + layout({{"C\xF4te d'Ivoire", "1", "1"}}),
+         {{1, K::kFixEncoding}}},
+        {"a country in an entity the DOCTYPE declares",
+         "<!DOCTYPE riigid [\n<!ENTITY e "
+         "\"<riik><nimi>A</nimi><rahvaarv>1</rahvaarv><pindala>1</pindala></riik>\">\n]>\n"
+         "<riigid>\n&e;\n" +
+             kEesti.substr(9),
+         {{5, K::kEntityReference}}},
         {"English-tagged names only",
          "<countries><country>A</country><country>B</country></countries>\n",
          {{1, K::kLoose}, {1, K::kNoCountry}}},

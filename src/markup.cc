@@ -21,7 +21,6 @@ constexpr std::array<unsigned char, 256> kNameBytes = [] {
 }();
 bool beginsName(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 1) != 0; }
 bool inName(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 2) != 0; }
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 constexpr std::uint64_t kHashBasis = 14695981039346656037u;  // FNV-1a
 std::uint64_t hashBytes(std::uint64_t hash, const char* p, std::size_t size) {
@@ -69,6 +68,10 @@ void opens(MarkupScan& s, OpenMarkup what, ScanState state) {
 }
 
 void closes(MarkupScan& s, ScanState state) {
+    if (s.open != OpenMarkup::kNone && s.openLine < s.line) {
+        s.closedLine = s.line;
+        s.closedFrom = s.openLine;
+    }
     s.open = OpenMarkup::kNone;
     s.state = state;
 }
@@ -124,6 +127,8 @@ Markup inText(MarkupScan& s, const char*& p, const char* end) {
         s.state = S::kOpen;
     }
     const char* const stop = lt != nullptr ? lt : end;
+    if (!s.wantText && s.entityLine != 0 && s.referenceLine == 0 && std::find(begin, stop, '&') != stop)
+        s.referenceLine = s.line;  // perhaps an entity the DOCTYPE declares, standing for elements
     return s.wantText && stop != begin ? text(s, begin, static_cast<std::size_t>(stop - begin)) : Markup::kNone;
 }
 
@@ -331,12 +336,16 @@ Markup inInstruction(MarkupScan& s, const char*& p) {
             ++s.matched;
         } else {
             s.declaration = false;
-            if ((c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '?') && s.declarationLine == 0)
-                s.declarationLine = s.tagLine;
+            s.inDeclaration = (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '?') && s.declarationLine == 0;
+            if (s.inDeclaration) s.declarationLine = s.tagLine;
         }
     }
+    if (s.inDeclaration && s.declared.size() < kMostDeclared) s.declared += c;
     if (c == '<' && s.tagInOpen == 0) s.tagInOpen = s.line;
-    if (c == '>' && s.question) closes(s, S::kText);
+    if (c == '>' && s.question) {
+        closes(s, S::kText);
+        s.inDeclaration = false;
+    }
     s.question = c == '?';
     return Markup::kNone;
 }
@@ -349,6 +358,8 @@ Markup inDoctype(MarkupScan& s, const char*& p) {
         if (c != "<!--"[s.heldSize]) {
             s.quote = 0;
             s.state = S::kDoctypeMarkup;
+            s.entity = s.heldSize == 2;
+            s.matched = 0;
             return Markup::kNone;
         }
         ++p;
@@ -360,6 +371,10 @@ Markup inDoctype(MarkupScan& s, const char*& p) {
         return Markup::kNone;
     }
     ++p;
+    if (s.entity) {  // an entity declared: what it stands for is not read where it is referred to
+        s.entity = s.matched < 6 && c == "ENTITY"[s.matched];
+        if (++s.matched == 6 && s.entity && s.entityLine == 0) s.entityLine = s.line;
+    }
     if (s.quote != 0) {
         if (c == s.quote) s.quote = 0;
     } else if (s.state != S::kDoctypeSubset && (c == '"' || c == '\'')) {

@@ -5,10 +5,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+// Tags, unit words and encodings are ASCII, read in any case.
+inline char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Longer names are not kept: such a name is matched by its length and a hash.
 constexpr std::size_t kMostTagName = 64;
+constexpr std::size_t kMostDeclared = 256;  // bytes kept of the XML declaration
 
 // A tag's or an attribute's name: its first bytes, its length, and a hash of the whole when longer.
 struct TagName {
@@ -69,18 +74,25 @@ struct MarkupScan {
     bool quoted = false;  // a quoted attribute value began (the reader clears it)
     std::string_view text;
     bool byteOrderMark = false;           // the file starts with EF BB BF (skipped)
+    std::string declared;                 // that declaration's text after "<?xml", at most kMostDeclared bytes
+    std::uint64_t entityLine = 0;         // the line of the first <!ENTITY in a DOCTYPE, 0: none
+    std::uint64_t referenceLine = 0;      // after one, the first line with a reference in text not given
     std::uint64_t declarationLine = 0;    // the line of the first XML declaration <?xml ...?>, 0: none
     OpenMarkup open = OpenMarkup::kNone;  // what comment, CDATA, ... is open, since openLine
     std::uint64_t openLine = 0;
-    std::uint64_t tagInOpen = 0;  // the first line in it with something like a tag, 0: none
+    std::uint64_t closedLine = 0;  // the last line that closed markup opened on a line before it,
+    std::uint64_t closedFrom = 0;  // ... and where that markup opened
+    std::uint64_t tagInOpen = 0;   // the first line in it with something like a tag, 0: none
 
     ScanState state = ScanState::kByteOrderMark;
     ScanState afterComment = ScanState::kText;
     std::array<char, 12> held{};  // markup begun but not yet known ("<!-", "<![CDA"): text if it is none
     std::size_t heldSize = 0;
-    std::size_t matched = 0;   // bytes of the byte-order mark or of "xml" after "<?"; ']' or '-' seen
-    bool declaration = false;  // the instruction's target may still be "xml"
-    bool question = false;     // the instruction's last byte was '?'
+    std::size_t matched = 0;     // bytes of the byte-order mark or of "xml" after "<?"; ']' or '-' seen
+    bool declaration = false;    // the instruction's target may still be "xml"
+    bool question = false;       // the instruction's last byte was '?'
+    bool inDeclaration = false;  // the instruction is the XML declaration, kept in declared
+    bool entity = false;         // a DOCTYPE's declaration may still be <!ENTITY (matched: its letters seen)
     char quote = 0;
 };
 

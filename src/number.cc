@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+#include "markup.h"
+
 namespace {
 
 // The blank (as trimmed around a number) at the start of s: its length, 0 if none. grouping: only
@@ -28,7 +30,6 @@ std::size_t blankAtEnd(std::string_view s) {
 }
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A lone decimal separator that could group as well: 1 to 3 digits before it, not led by 0, and
 // exactly three after it.

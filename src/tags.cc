@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::size_t kNone = TagReading::kNone;
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Whether the text is the word (in lower case) in any case; exact: in lower case.
 bool isWord(std::string_view text, std::string_view word, bool& exact) {
     if (text.size() != word.size()) return false;
@@ -520,6 +518,12 @@ void endTagLine(TagReading& r) {
         r.firstLine = r.value.text.size();
     static constexpr char kLineEnd[] = "\n";
     if (r.scan.state != ScanState::kText || r.scan.wantText) scan(r, kLineEnd, kLineEnd + 1);  // else nothing to it
+    if (r.scan.referenceLine != 0 && !r.entityTold) {
+        r.entityTold = true;
+        Finding f = findingAt(FindingKind::kEntityReference, r.scan.referenceLine);
+        f.lines[0] = r.scan.entityLine;
+        tell(r, f);
+    }
     ++r.scan.line;
     r.lineHasBytes = false;
 }

@@ -119,6 +119,7 @@ struct TagReading {
     bool inAttribute = false;  // the value is an attribute's
     bool counted = false;      // the start tag being read is beyond the elements kept
     bool lineHasBytes = false;
+    bool entityTold = false;  // a reference to one of the DOCTYPE's entities is told
     bool fileEnded = false;
     bool listKnown = false;       // a country inside an element came: the list is the outermost around it
     std::uint64_t valueLine = 0;  // the last line a value began on

@@ -65,6 +65,9 @@ constexpr Sentence kSentences[] = {
     {K::kOpenMarkup, E,
      "the {markup} that opens here is not closed before the end of the file, and holds what looks like tags from "
      "line {a} on: close it where it ends"},
+    {K::kEntityReference, E,
+     "a reference stands here, and the DOCTYPE declares entities on line {a}: what an entity stands for is read "
+     "neither by the report nor by --fix; expand the file's entities first (xmllint --noent)"},
     {K::kNoCountry, E, "the file holds no country: no element in it holds a name and a population or an area"},
     {K::kNameSlip, E,
      "the name {said} is read as {read}: the report takes the text between the line's first '>' and the next '<': "
@@ -217,6 +220,9 @@ constexpr Sentence kSentences[] = {
      "&apos;, and &#N; for a character): write the character itself"},
     {K::kFixCdataAndReference, E,
      "the name {said} holds CDATA and references, and the layout holds neither: write it as plain text"},
+    {K::kFixEncoding, E,
+     "the file says it is in {saidText}, and --fix writes names as they stand, where the layout's are UTF-8: save "
+     "it as UTF-8 first (xmllint --encode UTF-8)"},
     {K::kFixAmbiguous, E,
      "{value} {said} reads two ways, with its thousands grouped ({fix}) or as a decimal fraction ({otherFix}), and "
      "no other number of the file tells which: write it without the separator, or with the file's decimal mark"},

@@ -85,6 +85,9 @@ TEST(Words, EachKindsSentence) {
         {K::kOpenMarkup, E,
          "the CDATA section that opens here is not closed before the end of the file, and holds what looks like tags "
          "from line 8 on: close it where it ends"},
+        {K::kEntityReference, E,
+         "a reference stands here, and the DOCTYPE declares entities on line 8: what an entity stands for is read "
+         "neither by the report nor by --fix; expand the file's entities first (xmllint --noent)"},
         {K::kNoCountry, E, "the file holds no country: no element in it holds a name and a population or an area"},
         {K::kNameSlip, E,
          "the name \"1365.9\" is read as 1.365e+006: the report takes the text between the line's first '>' and the "
@@ -244,6 +247,9 @@ TEST(Words, EachKindsSentence) {
          "and &#N; for a character): write the character itself"},
         {K::kFixCdataAndReference, E,
          "the name \"1365.9\" holds CDATA and references, and the layout holds neither: write it as plain text"},
+        {K::kFixEncoding, E,
+         "the file says it is in 1365.9, and --fix writes names as they stand, where the layout's are UTF-8: save it "
+         "as UTF-8 first (xmllint --encode UTF-8)"},
         {K::kFixAmbiguous, E,
          "the population \"1365.9\" reads two ways, with its thousands grouped (<rahvaarv>1365,9</rahvaarv>) or as a "
          "decimal fraction (<rahvaarv>1,4</rahvaarv>), and no other number of the file tells which: write it without "
