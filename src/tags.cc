@@ -463,8 +463,24 @@ void endTag(TagReading& r) {
         r.file.listEndLine = r.scan.tagLine;  // a stray end of the list is its end all the same
 }
 
+// The usual line of a value read at once, as scan reads its pieces of markup one by one: 5 % off the
+// check of a million countries (instructions).
+bool plainLine(TagReading& r, const char* p, const char* end) {
+    PlainElement element;
+    if (!r.lineAtOnce || !plainElement(r.scan, p, end, element)) return false;
+    if (r.scan.wantText && !element.before.empty() && r.field >= 0) takeText(r, element.before, true);
+    r.referenceState = 0;
+    startTag(r);
+    endStartTag(r);
+    if (r.scan.wantText && !element.text.empty() && r.field >= 0) takeText(r, element.text, true);
+    r.referenceState = 0;
+    endTag(r);
+    return true;
+}
+
 void scan(TagReading& r, const char* p, const char* end) {
-    for (;;) {
+    if (plainLine(r, p, end)) return;
+    while (p != end) {
         const Markup m = nextMarkup(r.scan, p, end);
         switch (m) {
             case Markup::kNone: return;
