@@ -173,6 +173,18 @@ void noName(TagReading& r) {
     r.scan.wantText = false;
 }
 
+// Whether the value's text, as far as this piece of it, holds an entity or character reference.
+void noteReferences(TagReading& r, std::string_view text) {
+    if (r.value.reference || (r.referenceState == 0 && text.find('&') == std::string_view::npos)) return;
+    for (const char c : text) {
+        if (c == ';' && r.referenceState == 2) {
+            r.value.reference = true;
+            return;
+        }
+        r.referenceState = c == '&' ? 1 : r.referenceState != 0 && inReference(c) ? 2 : 0;
+    }
+}
+
 void takeText(TagReading& r, std::string_view text, bool references) {
     TagText& value = r.value;
     if (r.scan.line > value.line && !blank(text)) r.blankAfter = false;
@@ -183,14 +195,7 @@ void takeText(TagReading& r, std::string_view text, bool references) {
     } else {
         value.text.append(text);
     }
-    if (!references || value.reference || (r.referenceState == 0 && text.find('&') == std::string_view::npos)) return;
-    for (const char c : text) {
-        if (c == ';' && r.referenceState == 2) {
-            value.reference = true;
-            return;
-        }
-        r.referenceState = c == '&' ? 1 : r.referenceState != 0 && inReference(c) ? 2 : 0;
-    }
+    if (references) noteReferences(r, text);
 }
 
 // The values of the country being gathered, and the element that holds them.
@@ -467,7 +472,7 @@ void endTag(TagReading& r) {
 // check of a million countries (instructions).
 bool plainLine(TagReading& r, const char* p, const char* end) {
     PlainElement element;
-    if (!r.lineAtOnce || !plainElement(r.scan, p, end, element)) return false;
+    if (!plainElement(r.scan, p, end, element)) return false;
     if (r.scan.wantText && !element.before.empty() && r.field >= 0) takeText(r, element.before, true);
     r.referenceState = 0;
     startTag(r);
@@ -478,8 +483,69 @@ bool plainLine(TagReading& r, const char* p, const char* end) {
     return true;
 }
 
+// Whether [p, end) is <tag>text</tag> for this tag, with no '<' in the text: then its text.
+template <std::size_t N>
+bool wraps(const char* p, const char* end, const char (&tag)[N], std::string_view& text) {
+    constexpr std::size_t n = N - 1;
+    const auto size = static_cast<std::size_t>(end - p);
+    if (size < 2 * n + 5 || p[0] != '<' || std::memcmp(p + 1, tag, n) != 0 || p[n + 1] != '>' ||
+        p[size - n - 3] != '<' || p[size - n - 2] != '/' || std::memcmp(p + size - n - 1, tag, n) != 0 ||
+        p[size - 1] != '>')
+        return false;
+    text = std::string_view(p + n + 2, size - 2 * n - 5);
+    return std::memchr(text.data(), '<', text.size()) == nullptr;
+}
+
+// The layout's own line of a value, <nimi>Eesti</nimi>, <rahvaarv>...</rahvaarv> or <pindala>...</pindala>:
+// which value (-1: none of them), and its text.
+int layoutValue(const char* p, const char* end, std::string_view& text) {
+    const char* tag = p;
+    while (tag != end && (*tag == ' ' || *tag == '\t')) ++tag;
+    if (end - tag < 2) return -1;
+    if (tag[1] == 'n') return wraps(tag, end, "nimi", text) ? 0 : -1;
+    if (tag[1] == 'r') return wraps(tag, end, "rahvaarv", text) ? 1 : -1;
+    if (tag[1] == 'p') return wraps(tag, end, "pindala", text) ? 2 : -1;
+    return -1;
+}
+
+// The layout's own line of a value directly in a riik, read at once: what startTag, endStartTag,
+// takeText and endTag make of it there, all but the value's own element, which opens and closes on the
+// line with nothing looking at it. Blanks before it change nothing there. False, and nothing changed,
+// for any other line or elsewhere: 18 % off the check of a million countries (instructions).
+bool plainValue(TagReading& r, const char* p, const char* end) {
+    std::string_view text;
+    const int field = layoutValue(p, end, text);
+    if (field < 0 || r.scan.state != ScanState::kText || r.deeper != 0 || r.depth == 0 ||
+        r.depth == kMostOpenElements || r.innerAt != kNone || r.inAttribute || r.squeezing)
+        return false;
+    const std::size_t at = r.depth - 1;
+    const TagElement& holder = r.open[at];
+    const bool weak = r.valueAt == at && holder.weak;  // the riik so far read as a name: none, when blank
+    if (!holder.riik || (weak ? !blank(r.value.text) : r.valueAt != kNone || holder.field >= 0) ||
+        (r.countryAt != kNone && r.countryAt != at) || (field > 0 && text.size() > kMostNumberText))
+        return false;
+    if (weak) noName(r);
+    static constexpr std::string_view kTags[] = {"nimi", "rahvaarv", "pindala"};
+    r.scan.tagLine = r.scan.line;
+    std::copy(kTags[field].begin(), kTags[field].end(), r.scan.name.bytes.begin());
+    r.scan.name.length = kTags[field].size();
+    r.scan.selfClosing = false;
+    r.counted = false;
+    r.spelling = Spelling();
+    beginValue(r, field, r.spelling, r.scan.line, r.depth);
+    r.value.text.assign(text);
+    noteReferences(r, text);
+    r.value.endLine = r.scan.line;
+    r.field = -1;
+    r.valueAt = kNone;
+    r.referenceState = 0;
+    r.scan.wantText = false;
+    attach(r, at, field, std::move(r.value));
+    return true;
+}
+
 void scan(TagReading& r, const char* p, const char* end) {
-    if (plainLine(r, p, end)) return;
+    if (r.lineAtOnce && (plainValue(r, p, end) || plainLine(r, p, end))) return;
     while (p != end) {
         const Markup m = nextMarkup(r.scan, p, end);
         switch (m) {

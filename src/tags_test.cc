@@ -477,6 +477,7 @@ TEST(TagReading, LinesReadAtOnceSayAsTheirMarkup) {
         "<riigid>", "</riigid>", "<riik>",     "</riik>",   "",        "<x>",    "</x>",
         "<riik/>",  "<!--",      "-->",        "<![CDATA[", "]]>",     "text",   "<riik><nimi>A</nimi>",
         "  <riik>", "<country>", "</country>", "<nimi>",    "</nimi>", "<a b='", "'>"};
+    static const char* const kIndents[] = {" ", "  ", "\t", " \t"};
     const std::string longName(70, 'p'), longText(300, '7');
     std::mt19937 random(31);
     const auto pick = [&](const auto& list) { return std::string(list[random() % std::size(list)]); };
@@ -511,10 +512,17 @@ TEST(TagReading, LinesReadAtOnceSayAsTheirMarkup) {
                 file += pick(kLines) + "\n";
                 continue;
             }
+            if (random() % 3 == 0) {  // the layout's own, maybe indented or spoilt
+                static const char* const kLayout[] = {"<riik>", "<nimi>Eesti</nimi>", "<rahvaarv>1365,9</rahvaarv>",
+                                                      "<pindala>45227</pindala>", "</riik>"};
+                for (const char* line : kLayout) file += (random() % 8 == 0 ? pick(kIndents) : "") + line + "\n";
+                continue;
+            }
             std::string name = random() % 16 == 0 ? longName : pick(kNames);
             std::string text = random() % 16 == 0 ? longText : pick(kTexts);
-            file += (random() % 6 == 0 ? pick(kTexts) : "") + "<" + name + ">" + text + "</" +
-                    (random() % 10 == 0 ? pick(kNames) : name) + ">" + (random() % 10 == 0 ? " " : "") + "\n";
+            file += (random() % 6 == 0 ? (random() % 2 ? pick(kIndents) : pick(kTexts)) : "") + "<" + name + ">" +
+                    text + "</" + (random() % 10 == 0 ? pick(kNames) : name) + ">" + (random() % 10 == 0 ? " " : "") +
+                    "\n";
         }
         if (random() % 2 == 0) file += pick(kLines);
         ASSERT_EQ(read(file, true), read(file, false)) << quoted(file);
