@@ -544,8 +544,65 @@ bool plainValue(TagReading& r, const char* p, const char* end) {
     return true;
 }
 
+// The name riik, as the scanner reads it.
+void riikName(TagName& name) {
+    std::copy_n("riik", 4, name.bytes.begin());
+    name.length = 4;
+}
+
+// The layout's own <riik> line where it opens a country: what startTag and endStartTag make of it there.
+bool openRiik(TagReading& r) {
+    if (r.countryAt != kNone || r.depth == kMostOpenElements) return false;
+    for (std::size_t at = 0; at < r.depth; ++at)
+        if (r.open[at].riik) return false;  // it may end that one
+    riikName(r.scan.name);
+    r.counted = false;
+    r.spelling = {3, false};
+    TagElement& e = r.open[r.depth++];
+    e.name = r.scan.name;
+    e.line = r.scan.tagLine;
+    e.field = 0;
+    e.weak = e.riik = true;
+    e.holdsCountry = false;
+    e.others = 0;
+    beginValue(r, 0, r.spelling, e.line, r.depth - 1);
+    r.scan.wantText = true;
+    return true;
+}
+
+// The layout's own </riik> line where it ends the country gathered in it: what endTag makes of it there.
+bool closeRiik(TagReading& r) {
+    const std::size_t at = r.depth - 1;
+    if (r.depth < 2 || r.countryAt != at || nameText(r.open[at].name) != std::string_view("riik")) return false;
+    riikName(r.scan.name);
+    r.depth = at;
+    endCountry(r, r.scan.tagLine, false);
+    return true;
+}
+
+// The layout's own <riik> or </riik> line, maybe indented, read at once where it opens a country or ends
+// the one gathered in it; false, and nothing changed, for any other line or elsewhere: 12 % off the
+// check of a million countries (instructions).
+bool plainRiik(TagReading& r, const char* p, const char* end) {
+    while (p != end && (*p == ' ' || *p == '\t')) ++p;
+    const auto size = static_cast<std::size_t>(end - p);
+    const bool opens = size == 6 && std::memcmp(p, "<riik>", 6) == 0;
+    if ((!opens && !(size == 7 && std::memcmp(p, "</riik>", 7) == 0)) || r.scan.state != ScanState::kText ||
+        r.valueAt != kNone || r.deeper != 0 || r.innerAt != kNone || r.depth == 0)
+        return false;
+    const std::uint64_t tagLine = r.scan.tagLine;
+    r.scan.tagLine = r.scan.line;
+    if (opens ? openRiik(r) : closeRiik(r)) {
+        r.scan.selfClosing = false;
+        r.referenceState = 0;
+        return true;
+    }
+    r.scan.tagLine = tagLine;
+    return false;
+}
+
 void scan(TagReading& r, const char* p, const char* end) {
-    if (r.lineAtOnce && (plainValue(r, p, end) || plainLine(r, p, end))) return;
+    if (r.lineAtOnce && (plainValue(r, p, end) || plainRiik(r, p, end) || plainLine(r, p, end))) return;
     while (p != end) {
         const Markup m = nextMarkup(r.scan, p, end);
         switch (m) {
