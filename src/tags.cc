@@ -648,7 +648,12 @@ void endTagLine(TagReading& r) {
     if (r.valueAt != kNone && r.firstLine == std::string::npos && r.value.line == r.scan.line)
         r.firstLine = r.value.text.size();
     static constexpr char kLineEnd[] = "\n";
-    if (r.scan.state != ScanState::kText || r.scan.wantText) scan(r, kLineEnd, kLineEnd + 1);  // else nothing to it
+    if (r.scan.state == ScanState::kText && r.scan.wantText) {  // text, as the scanner gives it
+        r.scan.text = std::string_view(kLineEnd, 1);
+        if (r.field >= 0) takeText(r, r.scan.text, true);
+    } else if (r.scan.state != ScanState::kText) {  // in text that is not wanted it is nothing
+        scan(r, kLineEnd, kLineEnd + 1);
+    }
     ++r.scan.line;
     r.lineHasBytes = false;
 }
