@@ -62,6 +62,41 @@ struct Run {
     Finding finding;
 };
 
+// The countries of one reading not yet paired, in file order: a few at the most, in a ring whose slots
+// are kept from one country to the next, so that no country is built and freed for its own.
+template <class Country>
+struct Waiting {
+    std::vector<Country> slots = std::vector<Country>(16);  // a power of two
+    std::size_t first = 0, count = 0;
+};
+
+template <class Country>
+Country& nth(Waiting<Country>& w, std::size_t i) {
+    return w.slots[(w.first + i) & (w.slots.size() - 1)];
+}
+
+template <class Country>
+const Country& nth(const Waiting<Country>& w, std::size_t i) {
+    return w.slots[(w.first + i) & (w.slots.size() - 1)];
+}
+
+// The slot for a country more, to be filled in whole.
+template <class Country>
+Country& added(Waiting<Country>& w) {
+    if (w.count == w.slots.size()) {  // full: twice the room, the countries in order
+        std::rotate(w.slots.begin(), w.slots.begin() + static_cast<std::ptrdiff_t>(w.first), w.slots.end());
+        w.first = 0;
+        w.slots.resize(w.slots.size() * 2);
+    }
+    return nth(w, w.count++);
+}
+
+template <class Country>
+void dropFirst(Waiting<Country>& w) {
+    w.first = (w.first + 1) & (w.slots.size() - 1);
+    --w.count;
+}
+
 struct Check {
     FindingSink sink;
     LineInput* in = nullptr;
@@ -75,10 +110,9 @@ struct Check {
     double thousands = 0, area = 0, most = 0;  // of the countries read as they say
     std::uint64_t group[4] = {};               // the report's group being read, before its record: its lines
     std::uint64_t reportEnd = 0;               // the end line the report ended the list at
-    // The countries of each reading not yet paired: a few at the most, so vectors, whose room is kept
-    // from one country to the next.
-    std::vector<ReadCountry> read;
-    std::vector<SaidCountry> said;
+    // The countries of each reading not yet paired.
+    Waiting<ReadCountry> read;
+    Waiting<SaidCountry> said;
     Layout previous;  // the file's country paired last
     Run run;
     std::vector<Finding> held;  // findings not yet told, in line order
@@ -161,11 +195,11 @@ bool keepFound(void* context, const Finding& f) {
 // The least line any finding still to come can have.
 std::uint64_t floorLine(const Check& c) {
     std::uint64_t floor = std::min(c.group[0] != 0 ? c.group[0] : c.lines + 1, heldFrom(c.tags));
-    if (!c.read.empty()) floor = std::min(floor, c.read.front().lines[0]);
-    if (!c.said.empty()) floor = std::min(floor, c.said.front().tags.line);
+    if (c.read.count != 0) floor = std::min(floor, nth(c.read, 0).lines[0]);
+    if (c.said.count != 0) floor = std::min(floor, nth(c.said, 0).tags.line);
     if (c.previous.parts[0] != 0) floor = std::min(floor, c.previous.parts[0]);
     // The report's first country may be told at line 1, until it is paired.
-    if (c.result.countries == 0 || (!c.read.empty() && c.read.front().first)) floor = 1;
+    if (c.result.countries == 0 || (c.read.count != 0 && nth(c.read, 0).first)) floor = 1;
     if (c.run.open) floor = std::min(floor, c.run.finding.line);
     return floor;
 }
@@ -383,13 +417,13 @@ Finding structure(const Check& c, const ReadCountry& r, const SaidCountry& s) {
 
 void paired(Check& c, const SaidCountry& s) {
     c.previous = layoutOf(s.tags);
-    c.read.erase(c.read.begin());
-    c.said.erase(c.said.begin());
+    dropFirst(c.read);
+    dropFirst(c.said);
 }
 
 void matched(Check& c) {
     closeRun(c);
-    const SaidCountry& s = c.said.front();
+    const SaidCountry& s = nth(c.said, 0);
     warnOf(s.tags, s.judged, c.told, c.digits, {&c, keepFound});
     c.thousands += s.judged.thousands;
     c.area += s.judged.area;
@@ -398,8 +432,8 @@ void matched(Check& c) {
 }
 
 void misread(Check& c) {
-    const ReadCountry& r = c.read.front();
-    const SaidCountry& s = c.said.front();
+    const ReadCountry& r = nth(c.read, 0);
+    const SaidCountry& s = nth(c.said, 0);
     const std::uint64_t last = std::max(lastLine(r), s.tags.endLine);
     Finding f = problem(c, s, &r);
     const std::int64_t offset = static_cast<std::int64_t>(r.lines[0]) - static_cast<std::int64_t>(s.tags.line);
@@ -420,7 +454,7 @@ void misread(Check& c) {
 
 // A country the report reads that the file does not have.
 void madeUp(Check& c) {
-    const ReadCountry& r = c.read.front();
+    const ReadCountry& r = nth(c.read, 0);
     Finding f = findingAt(K::kMadeUp, r.lines[0]);
     f.field = 0;
     f.read = r.riik.nimi;
@@ -435,12 +469,12 @@ void madeUp(Check& c) {
         f.kind = K::kMadeUpValues;
     }
     inRun(c, RunOf::kMadeUp, 0, lastLine(r), std::move(f));
-    c.read.erase(c.read.begin());
+    dropFirst(c.read);
 }
 
 // A country of the file that the report does not read.
 void unread(Check& c) {
-    const TagCountry& t = c.said.front().tags;
+    const TagCountry& t = nth(c.said, 0).tags;
     Finding f = findingAt(K::kUnread, t.line);
     f.field = 0;
     f.said = t.values[0].text;
@@ -457,23 +491,23 @@ void unread(Check& c) {
     }
     inRun(c, RunOf::kUnread, 0, t.endLine, std::move(f));
     c.previous = layoutOf(t);
-    c.said.erase(c.said.begin());
+    dropFirst(c.said);
 }
 
 // Pairs what both readings have so far; at the end, all of it.
 void pair(Check& c, bool atEnd) {
     const bool reportDone = atEnd || c.reportEnd != 0;
     for (;;) {
-        if (!c.read.empty() && !c.said.empty()) {
-            if (same(c.read[0], c.said[0])) {
+        if (c.read.count != 0 && c.said.count != 0) {
+            if (same(nth(c.read, 0), nth(c.said, 0))) {
                 matched(c);
                 continue;
             }
-            const bool moreRead = c.read.size() >= 2 || reportDone, moreSaid = c.said.size() >= 2 || atEnd;
-            if (!(moreRead && moreSaid) && c.read.size() + c.said.size() <= kMostWaiting) break;
+            const bool moreRead = c.read.count >= 2 || reportDone, moreSaid = c.said.count >= 2 || atEnd;
+            if (!(moreRead && moreSaid) && c.read.count + c.said.count <= kMostWaiting) break;
             // One country more in one reading than in the other, or one misread.
-            const bool extraRead = c.read.size() >= 2 && sameHere(c.read[1], c.said[0]);
-            const bool extraSaid = c.said.size() >= 2 && sameHere(c.read[0], c.said[1]);
+            const bool extraRead = c.read.count >= 2 && sameHere(nth(c.read, 1), nth(c.said, 0));
+            const bool extraSaid = c.said.count >= 2 && sameHere(nth(c.read, 0), nth(c.said, 1));
             if (extraRead && !extraSaid)
                 madeUp(c);
             else if (extraSaid && !extraRead)
@@ -482,11 +516,11 @@ void pair(Check& c, bool atEnd) {
                 misread(c);
             continue;
         }
-        if (!c.read.empty() && (atEnd || c.read.size() > kMostWaiting)) {
+        if (c.read.count != 0 && (atEnd || c.read.count > kMostWaiting)) {
             madeUp(c);
             continue;
         }
-        if (!c.said.empty() && (reportDone || c.said.size() > kMostWaiting)) {
+        if (c.said.count != 0 && (reportDone || c.said.count > kMostWaiting)) {
             unread(c);
             continue;
         }
@@ -504,11 +538,11 @@ void settle(Check& c) {
 void saidCountry(void* context, TagCountry&& country) {
     Check& c = *static_cast<Check*>(context);
     if (c.result.stopped) return;
-    SaidCountry& s = c.said.emplace_back();
+    SaidCountry& s = added(c.said);
     s.tags = std::move(country);
     s.judged = judge(s.tags, c.units);
     c.changed = true;
-    if (c.said.size() > kMostWaiting) settle(c);
+    if (c.said.count > kMostWaiting) settle(c);
 }
 
 void piece(void* context, const char* text, std::size_t size) {
@@ -557,7 +591,8 @@ void lineRead(void* context, LineRole role) {
         case LineRole::kPopulation: c.group[2] = n; break;
         case LineRole::kArea: c.group[3] = n; break;
         case LineRole::kClosing:
-            if (!c.read.empty() && c.read.back().lines[3] + 1 == n) c.read.back().lines[4] = n;
+            if (c.read.count != 0 && nth(c.read, c.read.count - 1).lines[3] + 1 == n)
+                nth(c.read, c.read.count - 1).lines[4] = n;
             break;
         case LineRole::kEnd: c.reportEnd = n; break;
         default: break;
@@ -576,9 +611,10 @@ void recordRead(void* context, Riik&& uus) {
     Check& c = *static_cast<Check*>(context);
     ++c.result.countries;
     if (c.result.stopped) return;
-    ReadCountry& r = c.read.emplace_back();
+    ReadCountry& r = added(c.read);
     r.riik = std::move(uus);
     std::copy(std::begin(c.group), std::end(c.group), r.lines);
+    r.lines[4] = 0;
     r.first = c.result.countries == 1;
     c.group[0] = 0;
     c.changed = true;

@@ -21,14 +21,13 @@ namespace {
 
 // The first thing that keeps the country from saying one of each value clearly, and the value it is
 // about; kCount: nothing.
-FindingKind problemKind(const TagCountry& t, const TagNumber (&n)[2], int& field) {
+FindingKind problemKind(const TagCountry& t, const TagNumber (&n)[2], int& field, std::int32_t& area) {
     if (t.cut) return FindingKind::kCut;
     for (field = 0; field < 2; ++field) {  // a value not ended on its line holds the values after it
         const TagText& v = t.values[field];
         if (v.present && v.markup && v.endLine > v.line && (!t.values[field + 1].present || !t.values[2].present))
             return FindingKind::kRunsOn;
     }
-    std::int32_t area = 0;
     for (field = 0; field < kFields; ++field) {
         const TagText& v = t.values[field];
         if (!v.present) return FindingKind::kMissing;
@@ -147,14 +146,22 @@ Judgement judge(const TagCountry& t, Units& units) {
         j.twoWays[i] = j.numbers[i].ambiguous && !(i == 0 && units.people) ? j.numbers[i].mark : 0;
         j.unsettled |= !settle(j.numbers[i], units, i == 0 && units.people);
     }
-    j.problem = problemKind(t, j.numbers, j.problemField);
+    j.problem = problemKind(t, j.numbers, j.problemField, j.area);
     if (j.problem == FindingKind::kCount && units.people && !j.numbers[0].unit.empty())  // "tuhat" says thousands
         j.problem = FindingKind::kFixUnitAgainstPeople, j.problemField = 1;
     const bool rounding = j.problem == FindingKind::kAreaNotWhole && units.roundAreas;
-    if (j.problem != FindingKind::kCount && !rounding) return j;
-    TagNumber area = j.numbers[1];
-    if (rounding) area = readTagNumber(roundedTo(area, 0).whole), area.negative = j.numbers[1].negative;
-    j.clear = wholeOf(area, j.area) && peopleOf(units.people ? scaledDown(j.numbers[0], 3) : j.numbers[0], j.people);
+    if (j.problem != FindingKind::kCount && !rounding) {
+        j.area = 0;  // read for no country that is not clear
+        return j;
+    }
+    bool whole = !rounding;  // the area as problemKind read it, when it found no problem
+    if (rounding) {
+        TagNumber area = readTagNumber(roundedTo(j.numbers[1], 0).whole);
+        area.negative = j.numbers[1].negative;
+        whole = wholeOf(area, j.area);
+    }
+    j.clear =
+        whole && (units.people ? peopleOf(scaledDown(j.numbers[0], 3), j.people) : peopleOf(j.numbers[0], j.people));
     j.thousands = static_cast<double>(j.people) / 1000.0;
     return j;
 }

@@ -435,6 +435,31 @@ Markup nextMarkup(MarkupScan& s, const char*& p, const char* end) {
     return Markup::kNone;
 }
 
+bool plainElement(MarkupScan& s, const char* p, const char* end, PlainElement& element) {
+    if (s.state != S::kText || p == end) return false;
+    const char* const lt =
+        *p == '<' ? p : static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+    if (lt == nullptr || end - lt < 6 || !beginsName(lt[1])) return false;  // "<a></a>" at the least
+    const char* const name = lt + 1;
+    const char* q = name;
+    while (q != end && inName(*q)) ++q;
+    const auto length = static_cast<std::size_t>(q - name);
+    if (q == end || *q != '>' || length > kMostTagName) return false;
+    const char* const text = q + 1;
+    if (static_cast<std::size_t>(end - text) < length + 3) return false;
+    const char* const close = end - length - 3;  // where </name> must begin
+    if (close[0] != '<' || close[1] != '/' || end[-1] != '>' || std::memcmp(close + 2, name, length) != 0 ||
+        std::memchr(text, '<', static_cast<std::size_t>(close - text)) != nullptr)
+        return false;
+    s.tagLine = s.line;
+    std::memcpy(s.name.bytes.data(), name, length);
+    s.name.length = length;
+    s.selfClosing = false;
+    element.before = std::string_view(p, static_cast<std::size_t>(lt - p));
+    element.text = std::string_view(text, static_cast<std::size_t>(close - text));
+    return true;
+}
+
 void finishMarkup(MarkupScan& s) {
     if (s.state == S::kInstruction && s.declaration && s.matched == 3 && s.declarationLine == 0)
         s.declarationLine = s.tagLine;

@@ -102,3 +102,13 @@ struct MarkupScan {
 Markup nextMarkup(MarkupScan& scan, const char*& p, const char* end);
 // The bytes ended: markup begun is broken off. What is open stays told in open.
 void finishMarkup(MarkupScan& scan);
+
+// The usual line of a value, <nimi>Eesti</nimi>: text without '<' (before), a start tag of a plain name
+// without attributes, text without '<' (text) and the end tag of the same name, filling [p, end) while
+// the scan is in text between tags. nextMarkup gives such bytes as before (when text is wanted), kTag,
+// text (when wanted), kEnd; plainElement reads them at once and leaves the scan as nextMarkup leaves it
+// after them (its text aside). False, and nothing changed, for any other bytes.
+struct PlainElement {
+    std::string_view before, text;
+};
+bool plainElement(MarkupScan& scan, const char* p, const char* end, PlainElement& element);

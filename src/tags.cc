@@ -180,6 +180,18 @@ void noName(TagReading& r) {
     r.scan.wantText = false;
 }
 
+// Whether the value's text, as far as this piece of it, holds an entity or character reference.
+void noteReferences(TagReading& r, std::string_view text) {
+    if (r.value.reference || (r.referenceState == 0 && text.find('&') == std::string_view::npos)) return;
+    for (const char c : text) {
+        if (c == ';' && r.referenceState == 2) {
+            r.value.reference = true;
+            return;
+        }
+        r.referenceState = c == '&' ? 1 : r.referenceState != 0 && inReference(c) ? 2 : 0;
+    }
+}
+
 void takeText(TagReading& r, std::string_view text, bool references) {
     TagText& value = r.value;
     value.cdata |= !references;
@@ -191,14 +203,7 @@ void takeText(TagReading& r, std::string_view text, bool references) {
     } else {
         value.text.append(text);
     }
-    if (!references || value.reference || (r.referenceState == 0 && text.find('&') == std::string_view::npos)) return;
-    for (const char c : text) {
-        if (c == ';' && r.referenceState == 2) {
-            value.reference = true;
-            return;
-        }
-        r.referenceState = c == '&' ? 1 : r.referenceState != 0 && inReference(c) ? 2 : 0;
-    }
+    if (references) noteReferences(r, text);
 }
 
 // The values of the country being gathered, and the element that holds them.
@@ -471,8 +476,142 @@ void endTag(TagReading& r) {
         r.file.listEndLine = r.scan.tagLine;  // a stray end of the list is its end all the same
 }
 
+// The usual line of a value read at once, as scan reads its pieces of markup one by one: 5 % off the
+// check of a million countries (instructions).
+bool plainLine(TagReading& r, const char* p, const char* end) {
+    PlainElement element;
+    if (!plainElement(r.scan, p, end, element)) return false;
+    if (r.scan.wantText && !element.before.empty() && r.field >= 0) takeText(r, element.before, true);
+    r.referenceState = 0;
+    startTag(r);
+    endStartTag(r);
+    if (r.scan.wantText && !element.text.empty() && r.field >= 0) takeText(r, element.text, true);
+    r.referenceState = 0;
+    endTag(r);
+    return true;
+}
+
+// Whether [p, end) is <tag>text</tag> for this tag, with no '<' in the text: then its text.
+template <std::size_t N>
+bool wraps(const char* p, const char* end, const char (&tag)[N], std::string_view& text) {
+    constexpr std::size_t n = N - 1;
+    const auto size = static_cast<std::size_t>(end - p);
+    if (size < 2 * n + 5 || p[0] != '<' || std::memcmp(p + 1, tag, n) != 0 || p[n + 1] != '>' ||
+        p[size - n - 3] != '<' || p[size - n - 2] != '/' || std::memcmp(p + size - n - 1, tag, n) != 0 ||
+        p[size - 1] != '>')
+        return false;
+    text = std::string_view(p + n + 2, size - 2 * n - 5);
+    return std::memchr(text.data(), '<', text.size()) == nullptr;
+}
+
+// The layout's own line of a value, <nimi>Eesti</nimi>, <rahvaarv>...</rahvaarv> or <pindala>...</pindala>:
+// which value (-1: none of them), and its text.
+int layoutValue(const char* p, const char* end, std::string_view& text) {
+    const char* tag = p;
+    while (tag != end && (*tag == ' ' || *tag == '\t')) ++tag;
+    if (end - tag < 2) return -1;
+    if (tag[1] == 'n') return wraps(tag, end, "nimi", text) ? 0 : -1;
+    if (tag[1] == 'r') return wraps(tag, end, "rahvaarv", text) ? 1 : -1;
+    if (tag[1] == 'p') return wraps(tag, end, "pindala", text) ? 2 : -1;
+    return -1;
+}
+
+// The layout's own line of a value directly in a riik, read at once: what startTag, endStartTag,
+// takeText and endTag make of it there, all but the value's own element, which opens and closes on the
+// line with nothing looking at it. Blanks before it change nothing there. False, and nothing changed,
+// for any other line or elsewhere: 18 % off the check of a million countries (instructions).
+bool plainValue(TagReading& r, const char* p, const char* end) {
+    std::string_view text;
+    const int field = layoutValue(p, end, text);
+    if (field < 0 || r.scan.state != ScanState::kText || r.deeper != 0 || r.depth == 0 ||
+        r.depth == kMostOpenElements || r.innerAt != kNone || r.inAttribute || r.squeezing)
+        return false;
+    const std::size_t at = r.depth - 1;
+    const TagElement& holder = r.open[at];
+    const bool weak = r.valueAt == at && holder.weak;  // the riik so far read as a name: none, when blank
+    if (!holder.riik || (weak ? !blank(r.value.text) : r.valueAt != kNone || holder.field >= 0) ||
+        (r.countryAt != kNone && r.countryAt != at) || (field > 0 && text.size() > kMostNumberText))
+        return false;
+    if (weak) noName(r);
+    static constexpr std::string_view kTags[] = {"nimi", "rahvaarv", "pindala"};
+    r.scan.tagLine = r.scan.line;
+    std::copy(kTags[field].begin(), kTags[field].end(), r.scan.name.bytes.begin());
+    r.scan.name.length = kTags[field].size();
+    r.scan.selfClosing = false;
+    r.counted = false;
+    r.spelling = Spelling();
+    beginValue(r, field, r.spelling, r.scan.line, r.depth);
+    r.value.text.assign(text);
+    noteReferences(r, text);
+    r.value.endLine = r.scan.line;
+    r.field = -1;
+    r.valueAt = kNone;
+    r.referenceState = 0;
+    r.scan.wantText = false;
+    attach(r, at, field, std::move(r.value));
+    return true;
+}
+
+// The name riik, as the scanner reads it.
+void riikName(TagName& name) {
+    std::copy_n("riik", 4, name.bytes.begin());
+    name.length = 4;
+}
+
+// The layout's own <riik> line where it opens a country: what startTag and endStartTag make of it there.
+bool openRiik(TagReading& r) {
+    if (r.countryAt != kNone || r.depth == kMostOpenElements) return false;
+    for (std::size_t at = 0; at < r.depth; ++at)
+        if (r.open[at].riik) return false;  // it may end that one
+    riikName(r.scan.name);
+    r.counted = false;
+    r.spelling = {3, false};
+    TagElement& e = r.open[r.depth++];
+    e.name = r.scan.name;
+    e.line = r.scan.tagLine;
+    e.field = 0;
+    e.weak = e.riik = true;
+    e.holdsCountry = false;
+    e.others = 0;
+    beginValue(r, 0, r.spelling, e.line, r.depth - 1);
+    r.scan.wantText = true;
+    return true;
+}
+
+// The layout's own </riik> line where it ends the country gathered in it: what endTag makes of it there.
+bool closeRiik(TagReading& r) {
+    const std::size_t at = r.depth - 1;
+    if (r.depth < 2 || r.countryAt != at || nameText(r.open[at].name) != std::string_view("riik")) return false;
+    riikName(r.scan.name);
+    r.depth = at;
+    endCountry(r, r.scan.tagLine, false);
+    return true;
+}
+
+// The layout's own <riik> or </riik> line, maybe indented, read at once where it opens a country or ends
+// the one gathered in it; false, and nothing changed, for any other line or elsewhere: 12 % off the
+// check of a million countries (instructions).
+bool plainRiik(TagReading& r, const char* p, const char* end) {
+    while (p != end && (*p == ' ' || *p == '\t')) ++p;
+    const auto size = static_cast<std::size_t>(end - p);
+    const bool opens = size == 6 && std::memcmp(p, "<riik>", 6) == 0;
+    if ((!opens && !(size == 7 && std::memcmp(p, "</riik>", 7) == 0)) || r.scan.state != ScanState::kText ||
+        r.valueAt != kNone || r.deeper != 0 || r.innerAt != kNone || r.depth == 0)
+        return false;
+    const std::uint64_t tagLine = r.scan.tagLine;
+    r.scan.tagLine = r.scan.line;
+    if (opens ? openRiik(r) : closeRiik(r)) {
+        r.scan.selfClosing = false;
+        r.referenceState = 0;
+        return true;
+    }
+    r.scan.tagLine = tagLine;
+    return false;
+}
+
 void scan(TagReading& r, const char* p, const char* end) {
-    for (;;) {
+    if (r.lineAtOnce && (plainValue(r, p, end) || plainRiik(r, p, end) || plainLine(r, p, end))) return;
+    while (p != end) {
         const Markup m = nextMarkup(r.scan, p, end);
         switch (m) {
             case Markup::kNone: return;
@@ -517,7 +656,12 @@ void endTagLine(TagReading& r) {
     if (r.valueAt != kNone && r.firstLine == std::string::npos && r.value.line == r.scan.line)
         r.firstLine = r.value.text.size();
     static constexpr char kLineEnd[] = "\n";
-    if (r.scan.state != ScanState::kText || r.scan.wantText) scan(r, kLineEnd, kLineEnd + 1);  // else nothing to it
+    if (r.scan.state == ScanState::kText && r.scan.wantText) {  // text, as the scanner gives it
+        r.scan.text = std::string_view(kLineEnd, 1);
+        if (r.field >= 0) takeText(r, r.scan.text, true);
+    } else if (r.scan.state != ScanState::kText) {  // in text that is not wanted it is nothing
+        scan(r, kLineEnd, kLineEnd + 1);
+    }
     if (r.scan.referenceLine != 0 && !r.entityTold) {
         r.entityTold = true;
         Finding f = findingAt(FindingKind::kEntityReference, r.scan.referenceLine);

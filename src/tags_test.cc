@@ -455,6 +455,80 @@ TEST(TagReading, RandomFragments) {
     }
 }
 
+// Files of lines of every kind, values' lines among them spoilt at random: each line read at once where
+// it can be says what its pieces of markup say, countries and findings alike.
+TEST(TagReading, LinesReadAtOnceSayAsTheirMarkup) {
+    static const char* const kNames[] = {"nimi", "rahvaarv", "pindala", "Nimi",   "name", "pop", "area",
+                                         "riik", "country",  "RIIK",    "riigid", "x",    "a.b"};
+    static const char* const kTexts[] = {"",
+                                         "Eesti",
+                                         "1365,9",
+                                         " 45 227 ",
+                                         "&amp;",
+                                         "&#x41;",
+                                         "&",
+                                         "a>b",
+                                         " ",
+                                         "\xC2\xA0"
+                                         "5",
+                                         "1,5 tuhat",
+                                         "x&amp"};
+    static const char* const kLines[] = {
+        "<riigid>", "</riigid>", "<riik>",     "</riik>",   "",        "<x>",    "</x>",
+        "<riik/>",  "<!--",      "-->",        "<![CDATA[", "]]>",     "text",   "<riik><nimi>A</nimi>",
+        "  <riik>", "<country>", "</country>", "<nimi>",    "</nimi>", "<a b='", "'>"};
+    static const char* const kIndents[] = {" ", "  ", "\t", " \t"};
+    const std::string longName(70, 'p'), longText(300, '7');
+    std::mt19937 random(31);
+    const auto pick = [&](const auto& list) { return std::string(list[random() % std::size(list)]); };
+    const auto read = [](const std::string& file, bool atOnce) {
+        std::vector<std::string> said;
+        TagReading reading =
+            tagReading({&said,
+                        [](void* context, TagCountry&& country) {
+                            static_cast<std::vector<std::string>*>(context)->push_back(describe(country));
+                        },
+                        [](void* context, const Finding& f) {
+                            static_cast<std::vector<std::string>*>(context)->push_back(
+                                std::to_string(static_cast<int>(f.kind)) + " " + std::to_string(f.line) + " " +
+                                std::to_string(f.field) + " " + std::to_string(f.lines[0]) + " " + quoted(f.said));
+                            return true;
+                        }});
+        reading.lineAtOnce = atOnce;
+        for (std::size_t at = 0; at <= file.size();) {
+            const std::size_t lf = std::min(file.find('\n', at), file.size());
+            readTags(reading, file.data() + at, lf - at);
+            if (lf == file.size()) break;
+            endTagLine(reading);
+            at = lf + 1;
+        }
+        said.push_back(describe(finishTags(reading)));
+        return said;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string file;
+        for (int i = static_cast<int>(random() % 30); i > 0; --i) {
+            if (random() % 3 == 0) {
+                file += pick(kLines) + "\n";
+                continue;
+            }
+            if (random() % 3 == 0) {  // the layout's own, maybe indented or spoilt
+                static const char* const kLayout[] = {"<riik>", "<nimi>Eesti</nimi>", "<rahvaarv>1365,9</rahvaarv>",
+                                                      "<pindala>45227</pindala>", "</riik>"};
+                for (const char* line : kLayout) file += (random() % 8 == 0 ? pick(kIndents) : "") + line + "\n";
+                continue;
+            }
+            std::string name = random() % 16 == 0 ? longName : pick(kNames);
+            std::string text = random() % 16 == 0 ? longText : pick(kTexts);
+            file += (random() % 6 == 0 ? (random() % 2 ? pick(kIndents) : pick(kTexts)) : "") + "<" + name + ">" +
+                    text + "</" + (random() % 10 == 0 ? pick(kNames) : name) + ">" + (random() % 10 == 0 ? " " : "") +
+                    "\n";
+        }
+        if (random() % 2 == 0) file += pick(kLines);
+        ASSERT_EQ(read(file, true), read(file, false)) << quoted(file);
+    }
+}
+
 // A number padded past the room kept for its text, with runs of blanks of
 // every kind in any mix or of zeros, between characters that only look like the
 // start of a blank: what the reading keeps reads as the whole text does.
