@@ -9,6 +9,7 @@
 //   findings in file order, and has an error exactly when the report's
 //   records are not the countries the file's tags say, or the file holds
 //   values no country holds;
+// - the usual lines read at once say what their pieces of markup say;
 // - what --fix writes, when it writes, checks clean and is read by the
 //   report as the original file says;
 // - the picture (--svg) is UTF-8 without controls, every '<' in it starts
@@ -187,6 +188,46 @@ std::string decoded(const std::string& name) {
     return out;
 }
 
+// What the tags say, countries and findings, with the usual lines read at
+// once or piece by piece.
+std::string tagsSaid(std::string_view bytes, bool atOnce) {
+    std::string said;
+    TagReading reading =
+        tagReading({&said,
+                    [](void* context, TagCountry&& c) {
+                        std::string& out = *static_cast<std::string*>(context);
+                        out += "country " + std::to_string(c.line) + "-" + std::to_string(c.endLine) + " " + c.tag +
+                               " " + std::to_string(c.cut) + std::to_string(c.unclosed) + std::to_string(c.afterList) +
+                               std::to_string(c.outsideList);
+                        for (const TagText& v : c.values)
+                            out += " [" + std::to_string(v.present) + " " + std::to_string(v.line) + "-" +
+                                   std::to_string(v.endLine) + " " + v.text + " " + std::to_string(v.cut) +
+                                   std::to_string(v.alias) + std::to_string(v.capital) + std::to_string(v.attribute) +
+                                   std::to_string(v.reference) + std::to_string(v.cdata) + std::to_string(v.markup) +
+                                   std::to_string(v.unclosed) + std::to_string(v.unclear) + " " +
+                                   std::to_string(v.unclearLine) + "]";
+                        for (const auto& [line, name] : c.others) out += " other " + std::to_string(line) + " " + name;
+                        out += "\n";
+                    },
+                    [](void* context, const Finding& f) {
+                        *static_cast<std::string*>(context) += "finding " + describe(f) + "\n";
+                        return true;
+                    }});
+    reading.lineAtOnce = atOnce;
+    for (std::size_t begin = 0; begin < bytes.size();) {
+        std::size_t end = bytes.find('\n', begin);
+        if (end == std::string_view::npos) end = bytes.size();
+        readTags(reading, bytes.data() + begin, end - begin);
+        if (end < bytes.size()) endTagLine(reading);
+        begin = end + 1;
+    }
+    const TagFile file = finishTags(reading);
+    said += "file " + std::to_string(file.byteOrderMark) + " " + std::to_string(file.declarationLine) + " " +
+            std::to_string(file.listLine) + " " + std::to_string(file.listEndLine) + " " + file.listTag + " " +
+            std::to_string(file.lines) + " " + std::to_string(file.countries);
+    return said;
+}
+
 // Whether the report's records are exactly the countries the tags say, each
 // said clearly (names as written, or decoded as --fix writes them).
 bool readAsSaid(const std::vector<Riik>& read, std::string_view bytes, bool decode) {
@@ -293,6 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(findings.whole || (checkedFile.errors == findings.lost) == readAsSaid(riigid, bytes, false),
           "the check has an error exactly when the report reads other than the tags say, or a value is lost");
     checkFix(bytes);
+    check(tagsSaid(bytes, true) == tagsSaid(bytes, false), "lines read at once say what their pieces say");
 
     // The same bytes from a file read 1 to 16 bytes at a time: every line
     // end and CR falls on a buffer boundary somewhere.

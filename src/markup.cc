@@ -437,6 +437,8 @@ Markup nextMarkup(MarkupScan& s, const char*& p, const char* end) {
 
 bool plainElement(MarkupScan& s, const char* p, const char* end, PlainElement& element) {
     if (s.state != S::kText || p == end) return false;
+    if (s.entityLine != 0 && std::memchr(p, '&', static_cast<std::size_t>(end - p)) != nullptr)
+        return false;  // perhaps a reference to an entity the DOCTYPE declares, which inText tells
     const char* const lt =
         *p == '<' ? p : static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
     if (lt == nullptr || end - lt < 6 || !beginsName(lt[1])) return false;  // "<a></a>" at the least

@@ -458,8 +458,8 @@ TEST(TagReading, RandomFragments) {
 // Files of lines of every kind, values' lines among them spoilt at random: each line read at once where
 // it can be says what its pieces of markup say, countries and findings alike.
 TEST(TagReading, LinesReadAtOnceSayAsTheirMarkup) {
-    static const char* const kNames[] = {"nimi", "rahvaarv", "pindala", "Nimi",   "name", "pop", "area",
-                                         "riik", "country",  "RIIK",    "riigid", "x",    "a.b"};
+    static const char* const kNames[] = {"nimi",    "rahvaarv", "pindala", "Nimi", "name", "pop",    "area",  "riik",
+                                         "country", "RIIK",     "riigid",  "x",    "a.b",  "x:nimi", "x:riik"};
     static const char* const kTexts[] = {"",
                                          "Eesti",
                                          "1365,9",
@@ -469,14 +469,25 @@ TEST(TagReading, LinesReadAtOnceSayAsTheirMarkup) {
                                          "&",
                                          "a>b",
                                          " ",
-                                         "\xC2\xA0"
-                                         "5",
+                                         ("\xC2\xA0"
+                                          "5"),
                                          "1,5 tuhat",
-                                         "x&amp"};
-    static const char* const kLines[] = {
-        "<riigid>", "</riigid>", "<riik>",     "</riik>",   "",        "<x>",    "</x>",
-        "<riik/>",  "<!--",      "-->",        "<![CDATA[", "]]>",     "text",   "<riik><nimi>A</nimi>",
-        "  <riik>", "<country>", "</country>", "<nimi>",    "</nimi>", "<a b='", "'>"};
+                                         "x&amp",
+                                         "&e;",
+                                         "<![CDATA[a&b]]>"};
+    static const char* const kLines[] = {"<riigid>",   "</riigid>",
+                                         "<riik>",     "</riik>",
+                                         "",           "<x>",
+                                         "</x>",       "<riik/>",
+                                         "<!--",       "-->",
+                                         "<![CDATA[",  "]]>",
+                                         "text",       "<riik><nimi>A</nimi>",
+                                         "  <riik>",   "<country>",
+                                         "</country>", "<nimi>",
+                                         "</nimi>",    "<a b='",
+                                         "'>",         "<!DOCTYPE riigid [<!ENTITY e '<riik/>'>]>",
+                                         "&e;",        "&e;<nimi>A</nimi>",
+                                         "<x:riik>",   "</x:riik>"};
     static const char* const kIndents[] = {" ", "  ", "\t", " \t"};
     const std::string longName(70, 'p'), longText(300, '7');
     std::mt19937 random(31);
@@ -486,7 +497,11 @@ TEST(TagReading, LinesReadAtOnceSayAsTheirMarkup) {
         TagReading reading =
             tagReading({&said,
                         [](void* context, TagCountry&& country) {
-                            static_cast<std::vector<std::string>*>(context)->push_back(describe(country));
+                            std::string said = describe(country);
+                            for (const TagText& value : country.values) said += value.cdata ? " [cdata]" : "";
+                            for (const auto& [line, name] : country.others)
+                                said += " other " + std::to_string(line) + " " + name;
+                            static_cast<std::vector<std::string>*>(context)->push_back(said);
                         },
                         [](void* context, const Finding& f) {
                             static_cast<std::vector<std::string>*>(context)->push_back(
