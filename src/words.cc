@@ -334,8 +334,9 @@ std::string filled(std::string_view sentence, const Finding& f, bool& empty) {
     std::string out;
     for (std::size_t at = 0; at < sentence.size();) {
         const char c = sentence[at];
-        const std::size_t close = sentence.find(c == '[' ? ']' : '}', at);
-        if ((c != '[' && c != '{') || close == std::string_view::npos) {
+        const std::size_t close =
+            c == '[' || c == '{' ? sentence.find(c == '[' ? ']' : '}', at) : std::string_view::npos;
+        if (close == std::string_view::npos) {
             out += c;
             ++at;
             continue;
