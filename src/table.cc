@@ -31,8 +31,8 @@ TableNote noteOf(TableNoteKind kind, std::uint64_t line, std::string text = {}) 
 }
 
 void tell(TableReading& r, TableNote note) {
-    note.refuses = !(note.kind == kSeparator || note.kind == kSkippedColumns || note.kind == kNameChosen ||
-                     note.kind == kTextAfterQuote);
+    note.refuses = !(note.kind == kSeparator || note.kind == kSeparatorGiven || note.kind == kSkippedColumns ||
+                     note.kind == kNameChosen || note.kind == kTextAfterQuote);
     r.refused |= note.refuses;
     if (r.sink.note != nullptr) r.sink.note(r.sink.context, note);
 }
@@ -157,6 +157,11 @@ void feed(TableReading& r, const char* p, std::size_t size) {
     }
     if (r.lineBlank) r.lineBlank = std::all_of(p, p + size, isBlank);
     if (r.phase == kHeader && std::find(p, p + size, '\r') != p + size) r.headerCr = true;
+    if (r.phase == kHeader) {
+        const std::size_t n = std::min(size, r.lineStart.size() - r.lineStartSize);
+        std::copy_n(p, n, r.lineStart.data() + r.lineStartSize);
+        r.lineStartSize += n;
+    }
     for (std::size_t i = 0; i < (r.phase == kHeader ? r.splits.size() : 1); ++i) scan(r, r.splits[i], p, p + size);
 }
 
@@ -202,7 +207,7 @@ void chooseColumn(TableReading& r, const TableSplit& s, TableColumn column) {
 // The header row has ended: its columns chosen, what it says of them told.
 void endHeader(TableReading& r) {
     TableSplit& s = r.splits[0];
-    if (s.separator != ',') tell(r, noteOf(kSeparator, r.headerLine, std::string(1, s.separator)));
+    if (s.separator != ',' && r.given == 0) tell(r, noteOf(kSeparator, r.headerLine, std::string(1, s.separator)));
     for (const TableColumn column : {kName, kPopulation, kArea}) chooseColumn(r, s, column);
     TableNote skipped = noteOf(kSkippedColumns, r.headerLine);
     skipped.names = s.others;
@@ -223,6 +228,13 @@ unsigned columnsOf(const TableSplit& s) {
     return columns;
 }
 
+// The separator a line "sep=;" gives (',', ';' or a tab), as spreadsheets write it before the header; 0: none.
+char givenSeparator(std::string_view line) {
+    const bool given = line.size() == 5 && line.starts_with("sep=") &&
+                       std::ranges::find(kSeparators, line[4]) != std::end(kSeparators);
+    return given ? line[4] : '\0';
+}
+
 // A line of the header has ended. The header is the row of the first split that ends it there: of
 // those, the one that finds the three columns.
 void endHeaderLine(TableReading& r) {
@@ -232,7 +244,7 @@ void endHeaderLine(TableReading& r) {
     TableNote unclear = noteOf(kSeparatorUnclear, r.row.line);
     for (std::size_t i = 0; i < r.splits.size() && !r.stopped; ++i) {
         TableSplit& s = r.splits[i];
-        if (!endSplitLine(r, s)) continue;
+        if ((r.given != 0 && s.separator != r.given) || !endSplitLine(r, s)) continue;
         endField(r, s);
         const unsigned columns = columnsOf(s);
         if (columns == 7) unclear.names.emplace_back(1, s.separator);
@@ -297,6 +309,11 @@ void endTableLine(TableReading& r) {
     if (r.stopped) {
     } else if (r.lineBlank && r.phase == kHeader) {
         r.splits = tableReading({}).splits;
+    } else if (r.phase == kHeader && r.given == 0 && !r.headerCr && r.row.line == r.line &&
+               givenSeparator({r.lineStart.data(), r.lineStartSize}) != 0) {
+        r.given = givenSeparator({r.lineStart.data(), r.lineStartSize});
+        r.splits = tableReading({}).splits;
+        tell(r, noteOf(kSeparatorGiven, r.line, std::string(1, r.given)));
     } else if (r.lineBlank) {
         clearRow(r);
     } else if (r.phase == kHeader) {
@@ -307,6 +324,7 @@ void endTableLine(TableReading& r) {
     }
     ++r.line;
     r.lineHasBytes = false;
+    r.lineStartSize = 0;
     r.lineBlank = s.field == 0 && s.scan == kFieldStart;
     if (r.lineBlank) r.row.line = r.line;
 }
@@ -326,6 +344,7 @@ TableFile finishTable(TableReading& r) {
 
 bool isTableHeader(std::string_view line) {
     if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    if (givenSeparator(line) != 0) return true;
     if (line.find('<') != std::string_view::npos) return false;
     TableReading r = tableReading({});
     for (TableSplit& s : r.splits) {
@@ -385,6 +404,9 @@ std::string describe(const TableNote& n) {
         case kNotUtf8File: return "the file is not UTF-8: it looks like " + n.text + "; save it as UTF-8";
         case kNoHeader: return "the file holds no table: every line is blank";
         case kSeparator: return "the fields are separated by " + quoted({n.text}, true)[0] + ", as the header is";
+        case kSeparatorGiven:
+            return "the fields are separated by " + quoted({n.text}, true)[0] +
+                   ", as this line \"sep=" + (n.text == "\t" ? "\\t" : n.text) + "\" says: it is no row";
         case kSeparatorUnclear:
             return "the header names the name, population and area columns both when split by " +
                    listed(quoted(n.names, true), " and by ") +

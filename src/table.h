@@ -27,6 +27,7 @@ enum class TableNoteKind : std::uint8_t {
     kNotUtf8File,       // the file's first bytes are not UTF-8; text: what they look like
     kNoHeader,          // every line is blank
     kSeparator,         // the fields are separated by text (";" or a tab), not by ","
+    kSeparatorGiven,    // the first line, "sep=" and text, gives the separator (as spreadsheets write it)
     kSeparatorUnclear,  // the header names the three columns when split by each separator in names
     kSkippedColumns,    // columns that are none of the three: names, the first kMostNamedColumns of
                         // their headers; fields, how many they are
@@ -131,7 +132,10 @@ struct TableReading {
     bool headChecked = false;
     TableUtf8 utf8;
     bool rowNotUtf8 = false;
-    bool headerCr = false;  // a CR inside the header's line: the file's lines end in CR alone
+    bool headerCr = false;            // a CR inside the header's line: the file's lines end in CR alone
+    std::array<char, 6> lineStart{};  // the header's line's first bytes, to see a line "sep=;"
+    std::size_t lineStartSize = 0;
+    char given = 0;  // the separator a first line "sep=;" gives; 0: none, each is tried
     TablePhase phase = TablePhase::kHeader;
     std::array<TableSplit, 3> splits;  // by ',', ';' and tab; once the header has ended, [0] is the table's
     std::uint64_t headerLine = 0;

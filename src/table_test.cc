@@ -15,8 +15,9 @@ namespace {
 
 using namespace std::string_literals;
 
-const char* const kKinds[] = {"encoding", "no-header", "separator",   "unclear",    "skipped",  "name-chosen", "twice",
-                              "missing",  "count",     "after-quote", "open-quote", "not-utf8", "no-rows",     "cr"};
+const char* const kKinds[] = {"encoding",    "no-header",   "separator", "given",   "unclear",
+                              "skipped",     "name-chosen", "twice",     "missing", "count",
+                              "after-quote", "open-quote",  "not-utf8",  "no-rows", "cr"};
 const char* const kColumns[] = {"name", "population", "area"};
 
 // A row as "LINE-LAST name|population|area", a '+' after a number cut; a note as "E" (refuses) or
@@ -139,6 +140,20 @@ const std::vector<Case>& smallTables() {
          "name,pop,area,a heading of some length \xE9\nA,1,2,x\n",
          {"W1 skipped <a heading of some length \xE9> 1/0", "E1 not-utf8"}},
         {"the separator unclear", "name;pop;area;x,name,pop,area\n", {"E1 unclear <,> <;>"}},
+        {"the separator given first, as spreadsheets write it",
+         "sep=;\r\nnimi;rahvaarv;pindala\r\nEesti;1365,9;45227\r\n",
+         {"W1 given [;]", "3-3 Eesti|1365,9|45227"}},
+        {"the separator given, a header that would be unclear",
+         "\nsep=,\nname;pop;area;x,name,pop,area\nA;1;2;3,B,4,5\n",
+         {"W2 given [,]", "W3 skipped <name;pop;area;x> 1/0", "4-4 B|4|5"}},
+        {"the separator given, a header split by another",
+         "sep=\t\nname,pop,area\nA,1,2\n",
+         {"W1 given [\t]", "E2 missing name [name,pop,area]", "E2 missing population [name,pop,area]",
+          "E2 missing area [name,pop,area]", "W2 skipped <name,pop,area> 1/0"}},
+        {"sep=; inside a quoted header field is text",
+         "\"a\nsep=;\n\",name,pop,area\nx,A,1,2\n",
+         {"W1 skipped <a\nsep=;\n> 1/0", "4-4 A|1|2"}},
+        {"sep=; as a row is a row", "name;pop;area\nsep=;\n", {"W1 separator [;]", "E2 count 2/3"}},
         {"a number cut",
          "name,pop,area\nA," + std::string(300, '1') + ",2\n",
          {"2-2 A|" + std::string(kMostNumberText, '1') + "+|2"}},
@@ -329,6 +344,10 @@ TEST(TableReading, IsTableHeader) {
         {"name,pop,area,<x>", false},
         {"\"name,pop,area", false},
         {"", false},
+        {"sep=;", true},
+        {"sep=\t", true},
+        {"sep=|", false},
+        {"sep=;;", false},
     };
     for (const auto& [line, header] : cases) EXPECT_EQ(isTableHeader(line), header) << line;
 }
@@ -376,6 +395,8 @@ TEST(TableReading, EachKindsSentence) {
         {note(kNoHeader), "the file holds no table: every line is blank"},
         {note(kSeparator, ";"), "the fields are separated by ';', as the header is"},
         {note(kSeparator, "\t"), "the fields are separated by a tab, as the header is"},
+        {note(kSeparatorGiven, ";"), "the fields are separated by ';', as this line \"sep=;\" says: it is no row"},
+        {note(kSeparatorGiven, "\t"), "the fields are separated by a tab, as this line \"sep=\\t\" says: it is no row"},
         {note(kSeparatorUnclear, "", {",", "\t"}),
          "the header names the name, population and area columns both when split by ',' and by a tab: which "
          "one separates the fields is unclear; put the header's fields in double quotes"},
