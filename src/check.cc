@@ -194,6 +194,7 @@ bool keepFound(void* context, const Finding& f) {
 
 // The least line any finding still to come can have.
 std::uint64_t floorLine(const Check& c) {
+    if (!c.firstKnown) return 0;  // until what the file is, is known: its first lines' findings may not stand
     std::uint64_t floor = std::min(c.group[0] != 0 ? c.group[0] : c.lines + 1, heldFrom(c.tags));
     if (c.read.count != 0) floor = std::min(floor, nth(c.read, 0).lines[0]);
     if (c.said.count != 0) floor = std::min(floor, nth(c.said, 0).tags.line);
@@ -545,6 +546,18 @@ void saidCountry(void* context, TagCountry&& country) {
     if (c.said.count > kMostWaiting) settle(c);
 }
 
+// What the file is, known from its first line that is not blank, or from the first 64 KiB of a longer one:
+// a file in UTF-16 or UTF-32, a table, or markup.
+void knowTheFile(Check& c, std::uint64_t line, std::uint64_t length) {
+    c.firstKnown = true;
+    Finding f = findingAt(K::kNotUtf8, line);
+    f.said = line == 1 ? nonUtf8Look(std::string_view(c.first).substr(0, kTableHead)) : std::string();
+    if (f.said.starts_with("UTF-"))
+        sayForTheFile(c, std::move(f));
+    else if (length <= kMostTableHeader && isTableHeader(c.first.substr(0, c.first.find('\r'))))
+        sayForTheFile(c, findingAt(K::kTable, line));
+}
+
 void piece(void* context, const char* text, std::size_t size) {
     Check& c = *static_cast<Check*>(context);
     if (c.result.stopped) return;
@@ -555,8 +568,11 @@ void piece(void* context, const char* text, std::size_t size) {
         if (c.lines == 0 && std::memchr(text, '\r', into) != nullptr) line.cr = true;  // told for line 1 only
     }
     line.length += size;
-    if (!c.firstKnown)
+    if (!c.firstKnown) {
         c.first.append(text, std::min(size, kMostTableHeader - std::min(c.first.size(), kMostTableHeader)));
+        if (line.length > kMostTableHeader && c.first.find_first_not_of(" \t\r") != std::string::npos)
+            knowTheFile(c, c.lines + 1, line.length);  // no table: the findings held so far may go
+    }
     readTags(c.tags, text, size);
 }
 
@@ -570,15 +586,7 @@ void lineRead(void* context, LineRole role) {
     line.values = c.tags.valueLine == n;
     line.endsMarkupOf = c.tags.scan.closedLine == n ? c.tags.scan.closedFrom : 0;
     endTagLine(c.tags);
-    if (!c.firstKnown && c.first.find_first_not_of(" \t\r") != std::string::npos) {
-        c.firstKnown = true;
-        Finding f = findingAt(K::kNotUtf8, n);
-        f.said = n == 1 ? nonUtf8Look(std::string_view(c.first).substr(0, kTableHead)) : std::string();
-        if (f.said.starts_with("UTF-"))
-            sayForTheFile(c, std::move(f));
-        else if (line.length <= kMostTableHeader && isTableHeader(c.first.substr(0, c.first.find('\r'))))
-            sayForTheFile(c, findingAt(K::kTable, n));
-    }
+    if (!c.firstKnown && c.first.find_first_not_of(" \t\r") != std::string::npos) knowTheFile(c, n, line.length);
     if (!c.firstKnown) c.first.clear();
     const TagFile& file = c.tags.file;
     if (role == LineRole::kHeader && file.listLine == 1 && c.tags.scan.byteOrderMark)

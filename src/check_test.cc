@@ -267,6 +267,16 @@ TEST(CheckCountries, MisreadingsAreErrors) {
         {"a table whose lines end in CR alone", "nimi,rahvaarv,pindala\rEesti,1365.9,45227\r", {{1, K::kTable}}},
         {"the sample in UTF-16: one error, for the whole file", utf16(list(kEesti + kLeedu)), {{1, K::kNotUtf8}}},
         {"... in place of what its first line seemed to hold", "\xFE\xFF<riik>s<i", {{1, K::kNotUtf8}}},
+        {"... though that line held loose values told while it was read",
+         [] {
+             std::string many = "<" + std::string(31, '\0');
+             for (int i = 0; i < 12; ++i) many += "<riik>s";  // more than wait to be paired
+             return many;
+         }(),
+         {{1, K::kNotUtf8}}},
+        {"a table past a first line of 64 KiB is no table: the line's findings stand",
+         "<riik>" + std::string(1 << 16, 'x') + "</riik>\nname,pop,area\n",
+         {{1, K::kLoose}, {1, K::kUnreadLine1}}},
     };
     for (const Case& c : cases) expectFindings(c);
 }
