@@ -404,9 +404,15 @@ Finding structure(const Check& c, const ReadCountry& r, const SaidCountry& s) {
                 f.read = readValue(c, r, i);
                 return f;
             }
-        f = findingAt(holdValues(c, rl, rl) ? K::kLineTooManyValue : K::kLineTooMany, rl);
+        const SeenLine* line = seen(c, rl);
+        const bool endsMarkup = line != nullptr && !line->values && line->endsMarkupOf != 0 && line->endsMarkupOf < rl;
+        f = findingAt(endsMarkup              ? K::kLineTooManyMarkupEnd
+                      : holdValues(c, rl, rl) ? K::kLineTooManyValue
+                                              : K::kLineTooMany,
+                      rl);
         f.field = i;
         withRead(c, r, i, f);
+        if (endsMarkup) f.lines[1] = line->endsMarkupOf;
         return f;
     }
     // The values' lines are the report's; the country differs all the same (a country that encloses its

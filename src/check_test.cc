@@ -259,7 +259,7 @@ TEST(CheckCountries, MisreadingsAreErrors) {
         {"the end of a comment begun a line before: deleting it would swallow the country",
          "<riigid>\n" + kEesti +
              "<riik><!--\n-->\n<nimi>B</nimi>\n<rahvaarv>3</rahvaarv>\n<pindala>4</pindala>\n</riik>\n</riigid>\n",
-         {{8, K::kLineTooManyValue}}},
+         {{8, K::kLineTooManyMarkupEnd}}},
         {"another value's unit word", list(group("A", "1,0", "5 tuhat")), {{5, K::kWrongUnit}}},
         {"a table whose header is wider than a page",
          "nimi,rahvaarv,pindala," + std::string(5000, 'x') + "\nEesti,1365.9,45227,\n",

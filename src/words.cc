@@ -139,6 +139,10 @@ constexpr Sentence kSentences[] = {
     {K::kLineTooManyValue, E,
      "line {a}[ {A}] is one line too many in this country: the report reads it as {value}, {read}, and the "
      "country's lines after it one place early; it holds a value: give it its own place among the country's lines"},
+    {K::kLineTooManyMarkupEnd, E,
+     "line {a}[ {A}] is one line too many in this country: the report reads it as {value}, {read}, and the "
+     "country's lines after it one place early; it ends what opens on line {b}, and deleting it would leave that "
+     "open: put it at the end of line {b}"},
     {K::kMadeUp, E,
      "the report reads lines {line} to {a} as a country that the file does not have, named {read} (from line {b}[ "
      "{B}]): delete these lines, or move what they hold out of the list"},

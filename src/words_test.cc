@@ -159,6 +159,10 @@ TEST(Words, EachKindsSentence) {
          "line 8 \"<riik>\" is one line too many in this country: the report reads it as the population, 1.365e+006, "
          "and the country's lines after it one place early; it holds a value: give it its own place among the "
          "country's lines"},
+        {K::kLineTooManyMarkupEnd, E,
+         "line 8 \"<riik>\" is one line too many in this country: the report reads it as the population, "
+         "1.365e+006, and the country's lines after it one place early; it ends what opens on line 9, and deleting "
+         "it would leave that open: put it at the end of line 9"},
         {K::kMadeUp, E,
          "the report reads lines 7 to 8 as a country that the file does not have, named 1.365e+006 (from line 9 (an "
          "empty line)): delete these lines, or move what they hold out of the list"},
