@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "quote.h"
 #include "tags.h"  // kMostNumberText: a number's text is kept as the tag reading keeps it
 
 namespace {
@@ -386,8 +387,8 @@ std::string listed(const std::vector<std::string>& items, std::string_view last)
 
 // Header texts in double quotes; separators in single quotes, but a tab.
 std::vector<std::string> quoted(std::vector<std::string> items, bool separators = false) {
-    const std::string quote = separators ? "'" : "\"";
-    for (std::string& item : items) item = separators && item == "\t" ? "a tab" : quote + item + quote;
+    for (std::string& item : items)
+        item = !separators ? quoteText(item, kMostHeaderLine) : item == "\t" ? "a tab" : "'" + item + "'";
     return items;
 }
 
@@ -415,13 +416,14 @@ std::string describe(const TableNote& n) {
             return "columns skipped: " + listed(quoted(n.names), ", ") +
                    (n.fields > n.names.size() ? " and " + std::to_string(n.fields - n.names.size()) + " more" : "");
         case kNameChosen:
-            return "the name is read from the column \"" + n.text + "\", not from " + listed(quoted(n.names), " or ");
+            return "the name is read from the column " + quoteText(n.text, kMostHeaderLine) + ", not from " +
+                   listed(quoted(n.names), " or ");
         case kColumnTwice:
             return "the " + column + " could be read from each of the columns " + listed(quoted(n.names), " and ") +
                    ": keep one, or rename the others";
         case kMissingColumn: {
             const auto& words = kHeadings[static_cast<std::size_t>(n.column)];
-            return "the header \"" + n.text + "\" has no " + column + " column: head it " +
+            return "the header " + quoteText(n.text, kMostHeaderLine) + " has no " + column + " column: head it " +
                    listed(quoted({words, std::ranges::find(words, "")}), " or ");
         }
         case kFieldCount:

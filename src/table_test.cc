@@ -402,6 +402,8 @@ TEST(TableReading, EachKindsSentence) {
          "one separates the fields is unclear; put the header's fields in double quotes"},
         {note(kSkippedColumns, "", {"id", "gdp"}, TableColumn::kName, 2), "columns skipped: \"id\", \"gdp\""},
         {note(kSkippedColumns, "", {"id"}, TableColumn::kName, 40), "columns skipped: \"id\" and 39 more"},
+        {note(kSkippedColumns, "", {"\x1B[31mred", "p\xE2\x80\xAEx"}, TableColumn::kName, 2),
+         "columns skipped: \"\\x1B[31mred\", \"p\\u202Ex\""},  // escaped as all text from a file
         {note(kNameChosen, "name", {"country", "riik"}),
          "the name is read from the column \"name\", not from \"country\" or \"riik\""},
         {note(kColumnTwice, "", {"pop", "Population"}, TableColumn::kPopulation),
