@@ -118,9 +118,12 @@ struct Check {
     std::vector<Finding> held;  // findings not yet told, in line order
     std::uint64_t errorsFound = 0;
     bool changed = false;  // a country came since the last pairing
-    // The first line that is not blank, as far as 4 KiB of it, until it is known; a table's header makes the
-    // file one, which the report does not read: told once, and nothing else.
+    // What the file is, known from its first lines that are not blank (as firstLineSays has it): until it
+    // is known, the current line as far as kMostTableHeader bytes of it, the bytes read so far, and the
+    // first line that is not blank where that says a table unless markup follows. A table or a file in
+    // UTF-16 gets one finding, and nothing else.
     std::string first;
+    std::uint64_t undecidedBytes = 0, tableUnlessMarkup = 0;
     bool firstKnown = false, wholeFile = false;  // wholeFile: one finding says what the file is
 };
 
@@ -552,16 +555,24 @@ void saidCountry(void* context, TagCountry&& country) {
     if (c.said.count > kMostWaiting) settle(c);
 }
 
-// What the file is, known from its first line that is not blank, or from the first 64 KiB of a longer one:
-// a file in UTF-16 or UTF-32, a table, or markup.
-void knowTheFile(Check& c, std::uint64_t line, std::uint64_t length) {
-    c.firstKnown = true;
+// A line that is not blank has ended, or the file's first 64 KiB have been read (`past`), before what the
+// file is was known: a file in UTF-16 or UTF-32, a table, or markup, as far as this line says.
+void knowTheFile(Check& c, std::uint64_t line, bool past) {
     Finding f = findingAt(K::kNotUtf8, line);
     f.said = line == 1 ? nonUtf8Look(std::string_view(c.first).substr(0, kTableHead)) : std::string();
+    const FirstLine says = f.said.starts_with("UTF-") ? FirstLine::kTable
+                           : past                     ? FirstLine::kMarkup
+                           : c.tableUnlessMarkup != 0 ? FirstLine::kTable  // no '<' came on this line
+                                                      : firstLineSays(c.first.substr(0, c.first.find('\r')));
+    if (says == FirstLine::kTableUnlessMarkupFollows && c.tableUnlessMarkup == 0) {
+        c.tableUnlessMarkup = line;
+        return;
+    }
+    c.firstKnown = true;
     if (f.said.starts_with("UTF-"))
         sayForTheFile(c, std::move(f));
-    else if (length <= kMostTableHeader && isTableHeader(c.first.substr(0, c.first.find('\r'))))
-        sayForTheFile(c, findingAt(K::kTable, line));
+    else if (says == FirstLine::kTable)
+        sayForTheFile(c, findingAt(K::kTable, c.tableUnlessMarkup != 0 ? c.tableUnlessMarkup : line));
 }
 
 void piece(void* context, const char* text, std::size_t size) {
@@ -576,8 +587,11 @@ void piece(void* context, const char* text, std::size_t size) {
     line.length += size;
     if (!c.firstKnown) {
         c.first.append(text, std::min(size, kMostTableHeader - std::min(c.first.size(), kMostTableHeader)));
-        if (line.length > kMostTableHeader && c.first.find_first_not_of(" \t\r") != std::string::npos)
-            knowTheFile(c, c.lines + 1, line.length);  // no table: the findings held so far may go
+        c.undecidedBytes += size;
+        if (c.tableUnlessMarkup != 0 && std::memchr(text, '<', size) != nullptr)
+            c.firstKnown = true;  // markup after a title line: the findings held so far may go
+        else if (c.undecidedBytes > kMostTableHeader)
+            knowTheFile(c, c.lines + 1, true);
     }
     readTags(c.tags, text, size);
 }
@@ -592,8 +606,11 @@ void lineRead(void* context, LineRole role) {
     line.values = c.tags.valueLine == n;
     line.endsMarkupOf = c.tags.scan.closedLine == n ? c.tags.scan.closedFrom : 0;
     endTagLine(c.tags);
-    if (!c.firstKnown && c.first.find_first_not_of(" \t\r") != std::string::npos) knowTheFile(c, n, line.length);
-    if (!c.firstKnown) c.first.clear();
+    if (!c.firstKnown && !isBlankLine(c.first)) knowTheFile(c, n, false);
+    if (!c.firstKnown) {
+        c.first.clear();
+        ++c.undecidedBytes;  // the line's end
+    }
     const TagFile& file = c.tags.file;
     if (role == LineRole::kHeader && file.listLine == 1 && c.tags.scan.byteOrderMark)
         keep(c, findingAt(K::kByteOrderMark, 1));
@@ -670,6 +687,10 @@ CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink&
     c.result.read = readCountries(in, rahvas, pind);
     in.watch = nullptr;
     if (c.result.stopped) return c.result;
+    if (!c.firstKnown && c.tableUnlessMarkup != 0) {  // a header lacking a column, and no line after it
+        c.firstKnown = true;
+        sayForTheFile(c, findingAt(K::kTable, c.tableUnlessMarkup));
+    }
     finishTags(c.tags);
     pair(c, true);
     closeRun(c);

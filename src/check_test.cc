@@ -265,6 +265,20 @@ TEST(CheckCountries, MisreadingsAreErrors) {
          "nimi,rahvaarv,pindala," + std::string(5000, 'x') + "\nEesti,1365.9,45227,\n",
          {{1, K::kTable}}},
         {"a table whose lines end in CR alone", "nimi,rahvaarv,pindala\rEesti,1365.9,45227\r", {{1, K::kTable}}},
+        {"a table whose header lacks a column, with rows enough to seem countries",
+         "Country Name,Population,Area\n" +
+             [] {
+                 std::string rows;
+                 for (int i = 0; i < 12; ++i) rows += "R" + std::to_string(i) + ",1000,100\n";
+                 return rows;
+             }(),
+         {{1, K::kTable}}},
+        {"a table after a byte-order mark on a line of its own",
+         "\xEF\xBB\xBF\n\nname;pop;area\nA;1;2\n",
+         {{3, K::kTable}}},
+        {"a title line with a comma, then the layout, which the report reads",
+         "Riigid, 2023\n" + kEesti + "</riigid>\n",
+         {}},
         {"the sample in UTF-16: one error, for the whole file", utf16(list(kEesti + kLeedu)), {{1, K::kNotUtf8}}},
         {"... in place of what its first line seemed to hold", "\xFE\xFF<riik>s<i", {{1, K::kNotUtf8}}},
         {"... though that line held loose values told while it was read",

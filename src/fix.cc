@@ -15,9 +15,8 @@ namespace {
 constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
 constexpr std::size_t kMostDeferred = 64;  // numbers read two ways told at the end, of each mark
 
-// What the input is, decided by its first line that is not blank: a table when it holds no '<' and a
-// separator or names a name, a population and an area column, or when the file's first bytes are
-// UTF-16 or UTF-32 (the table reading refuses those, saying so).
+// What the input is, decided by its first lines that are not blank as firstLineSays has it, or when the
+// file's first bytes are UTF-16 or UTF-32 a table (the table reading refuses those, saying so).
 enum class Input { kUndecided, kTags, kTable };
 
 struct Fix {
@@ -49,7 +48,8 @@ struct Fix {
     std::fpos_t start{};      // where the input started, to read it again from there
     bool startKnown = false;  // false: it cannot be read again (a pipe)
     Input input = Input::kUndecided;
-    std::string undecided;  // the lines read before it is decided, each ended by '\n' but the last
+    std::string undecided;           // the lines read before it is decided, each ended by '\n' but the last
+    bool tableUnlessMarkup = false;  // the first line that is not blank says a table, unless markup follows
     TagReading tags;
     TableReading table;
 };
@@ -229,15 +229,15 @@ void piece(void* context, const char* text, std::size_t size) {
 void lineEnded(Fix& f) {
     if (f.input != Input::kUndecided) return endLine(f);
     const std::string_view line = std::string_view(f.undecided).substr(f.undecided.rfind('\n') + 1);
-    if (line.find_first_not_of(" \t\r") == std::string_view::npos) {
+    const FirstLine says = isBlankLine(line)     ? FirstLine::kTableUnlessMarkupFollows
+                           : f.tableUnlessMarkup ? FirstLine::kTable  // no '<' came on this line
+                                                 : firstLineSays(line);
+    if (says == FirstLine::kTableUnlessMarkupFollows) {  // the next line that is not blank says
+        f.tableUnlessMarkup |= !isBlankLine(line);
         f.undecided += '\n';
         return;
     }
-    // A first line with a separator and no markup is a table's header even when it lacks a column: the
-    // table reading then says which.
-    const bool table = isTableHeader(line) || (line.find('<') == std::string_view::npos &&
-                                               line.find_first_of(",;\t") != std::string_view::npos);
-    decide(f, table ? Input::kTable : Input::kTags);
+    decide(f, says == FirstLine::kTable ? Input::kTable : Input::kTags);
     endLine(f);
 }
 
@@ -269,6 +269,7 @@ bool readAsUtf8(std::string_view encoding) {
 // Reads the input once, by its tags or as a table.
 void readOnce(Fix& f) {
     f.input = Input::kUndecided;
+    f.tableUnlessMarkup = false;
     f.tags = tagReading(TagSink{&f, country, told});
     f.table = tableReading(TableSink{&f, row, note});
     LineWatch watch{&f, piece};
@@ -276,7 +277,7 @@ void readOnce(Fix& f) {
     while (skipLine(*f.in)) lineEnded(f);
     f.in->watch = nullptr;
     f.result.read = !f.in->failed;
-    if (f.input == Input::kUndecided) decide(f, Input::kTags);
+    if (f.input == Input::kUndecided) decide(f, f.tableUnlessMarkup ? Input::kTable : Input::kTags);
     const TagFile file = f.input == Input::kTags ? finishTags(f.tags) : TagFile();
     const TableFile table = f.input == Input::kTable ? finishTable(f.table) : TableFile();
     if (f.again || !f.result.read) return;

@@ -346,6 +346,14 @@ TEST(Fix, ReadsTables) {
         {"a row with a field too many", "name,population,area\nEesti,1365.9,45,227\n", "", {K::kTableError}},
         {"UTF-16", std::string("\xFF\xFEn\0a\0m\0e\0", 10), "", {K::kTableError}},
         {"a lone comma in a number, settled by no other", "name;pop;area\nEesti;1365;45,227\n", "", {K::kFixAmbiguous}},
+        {"a byte-order mark on a line of its own", "\xEF\xBB\xBF\nname;pop;area\nEesti;1365,9;45227\n",
+         layout({{"Eesti", "1365,9", "45227"}})},
+        {"a header lacking a column, then rows: a table",
+         "Country Name,Population,Area\nEesti,1365.9,45227\n",
+         "",
+         {K::kTableError}},
+        {"a header lacking a column, and nothing after it", "Country Name,Population,Area", "", {K::kTableError}},
+        {"a title line with a comma, then the layout: markup", "Riigid, 2023\n" + two.substr(two.find('\n') + 1), two},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -356,6 +356,17 @@ bool isTableHeader(std::string_view line) {
     return false;
 }
 
+FirstLine firstLineSays(std::string_view line) {
+    if (isTableHeader(line)) return FirstLine::kTable;
+    const bool maybe = line.find('<') == std::string_view::npos && line.find_first_of(",;\t") != std::string_view::npos;
+    return maybe ? FirstLine::kTableUnlessMarkupFollows : FirstLine::kMarkup;
+}
+
+bool isBlankLine(std::string_view line) {
+    if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
 // The words: every sentence the table reading gives.
 
 std::string nonUtf8Look(std::string_view b) {

@@ -167,6 +167,17 @@ TableFile finishTable(TableReading& reading);
 // population and an area column when split by ',', ';' or a tab.
 bool isTableHeader(std::string_view line);
 
+// What a file is, by its first line that is not blank: a table when that is a table's header (or a
+// line "sep=;"); when it holds no '<' and a separator but not the three columns, a table too if the
+// next line that is not blank holds no '<' either, or there is none (a header lacking a column, which
+// the table reading names), else markup after a title line (which the report skips). Only what the
+// file's first kMostTableHeader bytes say counts: past them, undecided, it is markup.
+enum class FirstLine : std::uint8_t { kTable, kMarkup, kTableUnlessMarkupFollows };
+FirstLine firstLineSays(std::string_view line);
+
+// Whether a line is blank: spaces, tabs and CRs, after a UTF-8 byte-order mark if one begins it.
+bool isBlankLine(std::string_view line);
+
 // What a file's first bytes look like when they are not UTF-8 ("UTF-16, little-endian", ...): by a
 // byte-order mark, by NUL bytes in alternate places, or by a sequence that is not UTF-8 (one cut off
 // at the end of the bytes given is no sign). Empty when they may be UTF-8.
