@@ -73,6 +73,7 @@ enum class FindingKind : std::uint8_t {
     kEmptyName,
     kBlanksAroundName,
     kReference,
+    kReferenceRefused,  // ... one --fix does not write: meant, the reference
     kUnitWord,
     kAreaZero,
     kAreaBelowZero,

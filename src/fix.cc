@@ -121,7 +121,7 @@ void warn(Fix& f, const TagCountry& t, const Judgement& j) {
     std::vector<Finding> warnings;
     warnOf(t, j, f.told, 3, {&warnings, [](void* list, const Finding& w) {
                                  if (w.kind != FindingKind::kOtherTag && w.kind != FindingKind::kCountryTag &&
-                                     w.kind != FindingKind::kReference)
+                                     w.kind != FindingKind::kReference && w.kind != FindingKind::kReferenceRefused)
                                      static_cast<std::vector<Finding>*>(list)->push_back(w);
                                  return true;
                              }});

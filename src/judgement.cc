@@ -312,7 +312,14 @@ void warnOf(const TagCountry& t, const Judgement& j, Told& told, int digits, con
     if (nimi.empty()) warn(FindingKind::kEmptyName, 0);
     if (!nimi.empty() && (isBlankByte(nimi.front()) || isBlankByte(nimi.back())))
         warn(FindingKind::kBlanksAroundName, 0);
-    if (t.values[0].reference) warn(FindingKind::kReference, 0);
+    if (t.values[0].reference) {
+        std::string decoded;
+        Finding why;
+        if (t.values[0].cdata || decode(nimi, decoded, why))
+            warn(FindingKind::kReference, 0);  // CDATA's and a reference together are refused as such
+        else
+            warn(FindingKind::kReferenceRefused, 0, why.said);
+    }
     if (seenBefore(told, nimi)) warn(FindingKind::kNameTwice, 0);
     for (int i = 0; i < kFields; ++i)
         if (t.values[i].unclosed) warn(FindingKind::kUnclosed, i);

@@ -188,6 +188,8 @@ constexpr Sentence kSentences[] = {
     {K::kReference, W,
      "the name {said} holds an entity or character reference: the report prints it as written, and --fix writes "
      "the character it stands for"},
+    {K::kReferenceRefused, W,
+     "the name {said} holds the reference {meant}: the report prints it as written, and --fix refuses it"},
     {K::kUnitWord, W, "{value} {said} has a unit word, which the report reads past: {meant}"},
     {K::kAreaZero, W,
      "the area is 0: the density is {meant}, and the country comes last in the report, or keeps its place if nan"},
@@ -220,8 +222,8 @@ constexpr Sentence kSentences[] = {
     {K::kFixReference, E,
      "the name's reference {saidText} stands for {character}, which no name line the report reads can hold"},
     {K::kFixEntity, E,
-     "the name's reference {saidText} is no entity XML knows without a DTD (those are &amp; &lt; &gt; &quot; "
-     "&apos;, and &#N; for a character): write the character itself"},
+     "the name's reference {saidText} is none that --fix writes (those are &amp; &lt; &gt; &quot; &apos;, and &#N; "
+     "for a character): write the character itself"},
     {K::kFixCdataAndReference, E,
      "the name {said} holds CDATA and references, and the layout holds neither: write it as plain text"},
     {K::kFixEncoding, E,

@@ -210,6 +210,8 @@ TEST(Words, EachKindsSentence) {
         {K::kReference, W,
          "the name \"1365.9\" holds an entity or character reference: the report prints it as written, and --fix "
          "writes the character it stands for"},
+        {K::kReferenceRefused, W,
+         "the name \"1365.9\" holds the reference 1.3659e+006: the report prints it as written, and --fix refuses it"},
         {K::kUnitWord, W, "the population \"1365.9\" has a unit word, which the report reads past: 1.3659e+006"},
         {K::kAreaZero, W,
          "the area is 0: the density is 1.3659e+006, and the country comes last in the report, or keeps its place if "
@@ -247,8 +249,8 @@ TEST(Words, EachKindsSentence) {
          "the name's reference 1365.9 stands for U+0002 (a control character), which no name line the report reads can "
          "hold"},
         {K::kFixEntity, E,
-         "the name's reference 1365.9 is no entity XML knows without a DTD (those are &amp; &lt; &gt; &quot; &apos;, "
-         "and &#N; for a character): write the character itself"},
+         "the name's reference 1365.9 is none that --fix writes (those are &amp; &lt; &gt; &quot; &apos;, and &#N; "
+         "for a character): write the character itself"},
         {K::kFixCdataAndReference, E,
          "the name \"1365.9\" holds CDATA and references, and the layout holds neither: write it as plain text"},
         {K::kFixEncoding, E,
