@@ -242,16 +242,22 @@ void endHeaderLine(TableReading& r) {
     lookAtHead(r, nullptr, 0, true);
     std::size_t best = r.splits.size();
     int mostFound = -1;
+    bool quoted = false;
     TableNote unclear = noteOf(kSeparatorUnclear, r.row.line);
     for (std::size_t i = 0; i < r.splits.size() && !r.stopped; ++i) {
         TableSplit& s = r.splits[i];
-        if ((r.given != 0 && s.separator != r.given) || !endSplitLine(r, s)) continue;
+        if (r.given != 0 && s.separator != r.given) continue;
+        if (!endSplitLine(r, s)) {
+            quoted = true;
+            continue;
+        }
         endField(r, s);
         const unsigned columns = columnsOf(s);
         if (columns == 7) unclear.names.emplace_back(1, s.separator);
         if (std::popcount(columns) > mostFound) best = i, mostFound = std::popcount(columns);
     }
-    if (r.stopped || (best == r.splits.size() && !r.headerCr)) return;  // inside quotes: the header goes on
+    // Inside quotes by one split and no split's header whole: the header goes on.
+    if (r.stopped || (quoted && mostFound < 3 && !r.headerCr)) return;
     r.headerLine = r.row.line;
     r.stopped = r.headerCr;
     if (r.stopped) return tell(r, noteOf(kCrLineEnds, r.headerLine));
@@ -333,7 +339,11 @@ void endTableLine(TableReading& r) {
 TableFile finishTable(TableReading& r) {
     if (r.lineHasBytes) endTableLine(r);
     lookAtHead(r, nullptr, 0, true);
-    const TableSplit& s = r.splits[0];
+    const auto open = [&](const TableSplit& q) {
+        return q.scan == kQuoted && (r.given == 0 || q.separator == r.given);
+    };
+    const auto quoted = std::ranges::find_if(r.splits, open);  // in the header, any split's quote left open
+    const TableSplit& s = r.phase == kHeader && quoted != r.splits.end() ? *quoted : r.splits[0];
     TableNote note = noteOf(s.scan == kQuoted    ? kOpenQuote
                             : r.phase == kHeader ? kNoHeader
                                                  : kNoRows,
