@@ -603,7 +603,7 @@ void lineRead(void* context, LineRole role) {
     const std::uint64_t n = ++c.lines;
     line.number = n;
     line.role = role;
-    line.values = c.tags.valueLine == n;
+    line.values = valueBeganOn(c.tags, n);
     line.endsMarkupOf = c.tags.scan.closedLine == n ? c.tags.scan.closedFrom : 0;
     endTagLine(c.tags);
     if (!c.firstKnown && !isBlankLine(c.first)) knowTheFile(c, n, false);

@@ -652,6 +652,11 @@ void readTags(TagReading& r, const char* text, std::size_t size) {
     scan(r, text, text + size);
 }
 
+bool valueBeganOn(const TagReading& r, std::uint64_t line) {
+    if (r.valueLine != line) return false;
+    return r.valueAt == kNone || r.value.line != line || !r.open[r.valueAt].weak || !blank(r.value.text);
+}
+
 void endTagLine(TagReading& r) {
     if (r.valueAt != kNone && r.firstLine == std::string::npos && r.value.line == r.scan.line)
         r.firstLine = r.value.text.size();

@@ -139,6 +139,9 @@ TagReading tagReading(TagSink sink);
 void readTags(TagReading& reading, const char* text, std::size_t size);
 // The current line ended; what follows is the next line. Lines are numbered from 1.
 void endTagLine(TagReading& reading);
+// Whether a value began on this line: not so for a riik or country that is a name only while it holds no
+// element, and holds nothing but blanks so far.
+bool valueBeganOn(const TagReading& reading, std::uint64_t line);
 // The input ended (after the last line's bytes, whether or not that line ended): a country still open
 // is handed over with cut = true, and its open value cut too. Returns what the file says as a whole.
 TagFile finishTags(TagReading& reading);
