@@ -496,6 +496,13 @@ void unread(Check& c) {
                                                         : K::kUnreadAfterEnd;
         name(c, f, 0, c.reportEnd);
         f.fix = "</" + (c.tags.file.listTag.empty() ? std::string("riigid") : c.tags.file.listTag) + ">";
+        const Layout& before = c.previous;  // its end tag the list's end, its area's end on the line before
+        if (f.kind == K::kUnreadAfterSlash && before.parts[4] == c.reportEnd && before.areaEnd + 1 == c.reportEnd &&
+            before.areaEnd > before.parts[3] && before.parts[3] != 0) {
+            f.kind = K::kUnreadAfterAreaEnd;
+            name(c, f, 1, before.areaEnd);
+            f.lines[2] = before.parts[3];
+        }
     } else if (t.cut) {
         f.kind = K::kUnreadCut;
     }

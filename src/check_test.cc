@@ -178,6 +178,10 @@ TEST(CheckCountries, MisreadingsAreErrors) {
         {"a blank line between two countries",
          "<riigid>\n" + kEesti + "\n" + kLati + kLeedu + "</riigid>\n",
          {{7, K::kLinesTooMany}, {13, K::kUnreadAfterSlash}}},
+        {"an area's end tag on a line of its own: the country after it is read by none",
+         "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n<pindala>45227\n</pindala>\n</riik>\n" +
+             kLati + "</riigid>\n",
+         {{8, K::kUnreadAfterAreaEnd}}},
         {"a riik line twice: the first holds no value, and is to be deleted",
          "<riigid>\n<riik>\n" + kEesti + kLati + "</riigid>\n",
          {{2, K::kLinesTooMany}, {8, K::kUnreadAfterSlash}}},

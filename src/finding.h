@@ -63,6 +63,7 @@ enum class FindingKind : std::uint8_t {
     kUnreadLine1CR,         // ... on line 1, the file's lines ending in CR alone
     kUnreadAfterEnd,        // ... after the end line
     kUnreadAfterSlash,      // ... after a line the report takes for the end line
+    kUnreadAfterAreaEnd,    // ... that the country before ends, its area's end a line too many in it
     kUnreadAfterList,       // ... after the list's end
     kUnreadCut,             // ... cut off by the end of the file
     // Warnings: read as the file says, but likely not meant.

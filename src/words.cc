@@ -167,6 +167,10 @@ constexpr Sentence kSentences[] = {
     {K::kUnreadAfterSlash, E,
      "the report does not read the country {said} that opens here: it stands after the end of the list, at line "
      "{a}[ {A}], and the report reads nothing after that{listed}"},
+    {K::kUnreadAfterAreaEnd, E,
+     "the report does not read the country {said} that opens here: it stands after the end of the list, at line "
+     "{a}[ {A}], and the report reads nothing after that{listed}; the country before is one line too long for the "
+     "report, its area ending on line {b}[ {B}]: put that at the end of line {c}"},
     {K::kUnreadAfterList, E,
      "the report does not read the country {said} that opens here: it stands after the end of the list, at line "
      "{a}[ {A}], and the report reads nothing after that; move it before {fix}"},
