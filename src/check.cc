@@ -496,12 +496,21 @@ void unread(Check& c) {
                                                         : K::kUnreadAfterEnd;
         name(c, f, 0, c.reportEnd);
         f.fix = "</" + (c.tags.file.listTag.empty() ? std::string("riigid") : c.tags.file.listTag) + ">";
-        const Layout& before = c.previous;  // its end tag the list's end, its area's end on the line before
-        if (f.kind == K::kUnreadAfterSlash && before.parts[4] == c.reportEnd && before.areaEnd + 1 == c.reportEnd &&
-            before.areaEnd > before.parts[3] && before.parts[3] != 0) {
-            f.kind = K::kUnreadAfterAreaEnd;
-            name(c, f, 1, before.areaEnd);
-            f.lines[2] = before.parts[3];
+        // The country before ends where the report ends the list: lines too many after its values.
+        const Layout& before = c.previous;
+        const std::uint64_t values = std::max(before.parts[3], before.areaEnd);
+        if (f.kind == K::kUnreadAfterSlash && before.parts[4] == c.reportEnd && before.parts[3] != 0 &&
+            values < c.reportEnd) {
+            if (before.areaEnd + 1 == c.reportEnd && before.areaEnd > before.parts[3]) {
+                f.kind = K::kUnreadAfterAreaEnd;
+                name(c, f, 1, before.areaEnd);
+                f.lines[2] = before.parts[3];
+            } else if (values + 1 < c.reportEnd && !holdValues(c, values + 1, c.reportEnd - 1)) {
+                f.kind = K::kUnreadAfterLinesTooMany;
+                name(c, f, 1, values + 1);
+                f.lines[2] = c.reportEnd - 1;
+                f.count = c.reportEnd - 1 - values;
+            }
         }
     } else if (t.cut) {
         f.kind = K::kUnreadCut;

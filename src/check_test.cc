@@ -182,6 +182,11 @@ TEST(CheckCountries, MisreadingsAreErrors) {
          "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n<pindala>45227\n</pindala>\n</riik>\n" +
              kLati + "</riigid>\n",
          {{8, K::kUnreadAfterAreaEnd}}},
+        {"a comment line after a country's values: the country after it is read by none",
+         "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n<pindala>45227</pindala>\n<!-- x "
+         "-->\n</riik>\n" +
+             kLati + "</riigid>\n",
+         {{8, K::kUnreadAfterLinesTooMany}}},
         {"a riik line twice: the first holds no value, and is to be deleted",
          "<riigid>\n<riik>\n" + kEesti + kLati + "</riigid>\n",
          {{2, K::kLinesTooMany}, {8, K::kUnreadAfterSlash}}},

@@ -42,30 +42,31 @@ enum class FindingKind : std::uint8_t {
     kAreaSlipFraction,     // ... it has a fraction: write it whole
     kAreaSlipBeyond,       // ... it lies beyond what the report reads
     // Lines where the report's places and the file's part.
-    kListLater,             // the list opens after line 1
-    kListEnd,               // the list's end is no end line for the report
-    kLinesTooMany,          // lines too many before a country
-    kLinesTooManyValues,    // ... which hold values: to be moved, not deleted
-    kOpensOnLine1,          // a country opens on line 1
-    kTwoOnALine,            // a line holds two of a country's parts
-    kLinesMissing,          // lines missing before a country
-    kValueEarly,            // a value on the line before the report reads it
-    kValueOverLines,        // a value over lines
-    kValueOrder,            // two values in the other order
-    kLineTooMany,           // a line too many inside a country
-    kLineTooManyValue,      // ... which holds a value: to be moved, not deleted
-    kLineTooManyMarkupEnd,  // ... which ends markup (a comment, say) begun on an earlier line: to be joined to it
-    kMadeUp,                // the report reads a country the file does not have
-    kMadeUpListEnd,         // ... because the list's end is no end line for it
-    kMadeUpValues,          // ... from lines that hold values outside any country
-    kUnread,                // the report does not read a country
-    kUnreadLine1,           // ... on line 1
-    kUnreadLine1CR,         // ... on line 1, the file's lines ending in CR alone
-    kUnreadAfterEnd,        // ... after the end line
-    kUnreadAfterSlash,      // ... after a line the report takes for the end line
-    kUnreadAfterAreaEnd,    // ... that the country before ends, its area's end a line too many in it
-    kUnreadAfterList,       // ... after the list's end
-    kUnreadCut,             // ... cut off by the end of the file
+    kListLater,                // the list opens after line 1
+    kListEnd,                  // the list's end is no end line for the report
+    kLinesTooMany,             // lines too many before a country
+    kLinesTooManyValues,       // ... which hold values: to be moved, not deleted
+    kOpensOnLine1,             // a country opens on line 1
+    kTwoOnALine,               // a line holds two of a country's parts
+    kLinesMissing,             // lines missing before a country
+    kValueEarly,               // a value on the line before the report reads it
+    kValueOverLines,           // a value over lines
+    kValueOrder,               // two values in the other order
+    kLineTooMany,              // a line too many inside a country
+    kLineTooManyValue,         // ... which holds a value: to be moved, not deleted
+    kLineTooManyMarkupEnd,     // ... which ends markup (a comment, say) begun on an earlier line: to be joined to it
+    kMadeUp,                   // the report reads a country the file does not have
+    kMadeUpListEnd,            // ... because the list's end is no end line for it
+    kMadeUpValues,             // ... from lines that hold values outside any country
+    kUnread,                   // the report does not read a country
+    kUnreadLine1,              // ... on line 1
+    kUnreadLine1CR,            // ... on line 1, the file's lines ending in CR alone
+    kUnreadAfterEnd,           // ... after the end line
+    kUnreadAfterSlash,         // ... after a line the report takes for the end line
+    kUnreadAfterAreaEnd,       // ... that the country before ends, its area's end a line too many in it
+    kUnreadAfterLinesTooMany,  // ... that the country before ends, with lines too many after its values
+    kUnreadAfterList,          // ... after the list's end
+    kUnreadCut,                // ... cut off by the end of the file
     // Warnings: read as the file says, but likely not meant.
     kOtherTag,    // {value} under another tag (told once)
     kCountryTag,  // a country under another tag than riik (told once)

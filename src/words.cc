@@ -171,6 +171,13 @@ constexpr Sentence kSentences[] = {
      "the report does not read the country {said} that opens here: it stands after the end of the list, at line "
      "{a}[ {A}], and the report reads nothing after that{listed}; the country before is one line too long for the "
      "report, its area ending on line {b}[ {B}]: put that at the end of line {c}"},
+    {K::kUnreadAfterLinesTooMany, E,
+     "the report does not read the country {said} that opens here: it stands after the end of the list, at line "
+     "{a}[ {A}], and the report reads nothing after that{listed}; the country before is one line too long for the "
+     "report, with line {b}[ {B}] after its values: delete it",
+     "the report does not read the country {said} that opens here: it stands after the end of the list, at line "
+     "{a}[ {A}], and the report reads nothing after that{listed}; the country before is {n} lines too long for the "
+     "report, with lines {b} to {c} after its values: delete them"},
     {K::kUnreadAfterList, E,
      "the report does not read the country {said} that opens here: it stands after the end of the list, at line "
      "{a}[ {A}], and the report reads nothing after that; move it before {fix}"},

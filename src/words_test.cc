@@ -194,6 +194,11 @@ TEST(Words, EachKindsSentence) {
          "line 8 \"<riik>\", and the report reads nothing after that; the report ends the list at a line whose second "
          "character is '/' where a country would open; the country before is one line too long for the report, its "
          "area ending on line 9 (an empty line): put that at the end of line 10"},
+        {K::kUnreadAfterLinesTooMany, E,
+         "the report does not read the country \"1365.9\" that opens here: it stands after the end of the list, at "
+         "line 8 \"<riik>\", and the report reads nothing after that; the report ends the list at a line whose second "
+         "character is '/' where a country would open; the country before is 2 lines too long for the report, with "
+         "lines 9 to 10 after its values: delete them"},
         {K::kUnreadAfterList, E,
          "the report does not read the country \"1365.9\" that opens here: it stands after the end of the list, at "
          "line 8 \"<riik>\", and the report reads nothing after that; move it before <rahvaarv>1365,9</rahvaarv>"},
