@@ -118,6 +118,7 @@ TEST(CheckCountries, ReadAsTheFileSays) {
          list(group("A", "1,0", "0") + group("B", "0,0", "0")),
          {{5, K::kAreaZero}, {9, K::kPopulationZero}, {10, K::kAreaZero}}},
         {"a negative area", list(group("A", "1,0", "-5")), {{5, K::kAreaBelowZero}}},
+        {"a negative population", list(group("A", "-3", "2")), {{4, K::kPeopleBelowZero}}},
         {"an empty name", list(group("", "1,0", "1")), {{3, K::kEmptyName}}},
         {"blanks around a name", list(group(" A ", "1,0", "1")), {{3, K::kBlanksAroundName}}},
         {"a reference in a name", list(group("A &amp; B", "1,0", "1")), {{3, K::kReference}}},

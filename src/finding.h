@@ -79,6 +79,7 @@ enum class FindingKind : std::uint8_t {
     kUnitWord,
     kAreaZero,
     kAreaBelowZero,
+    kPeopleBelowZero,  // a population below 0, read as it says
     kPopulationZero,
     kNameTwice,
     kPeople,  // populations that read as thousands are likely people

@@ -326,6 +326,7 @@ void warnOf(const TagCountry& t, const Judgement& j, Told& told, int digits, con
     if (!j.numbers[0].unit.empty()) warn(FindingKind::kUnitWord, 1, number(j.people) + " people");
     if (!j.numbers[1].unit.empty()) warn(FindingKind::kUnitWord, 2, std::to_string(j.area));
     if (j.people == 0) warn(FindingKind::kPopulationZero, 1);
+    if (j.people < 0) warn(FindingKind::kPeopleBelowZero, 1, number(exactQuotient(j.people, j.area)));
     if (j.area == 0) warn(FindingKind::kAreaZero, 2, number(exactQuotient(j.people, j.area)));
     if (j.area < 0) {
         Finding f = findingAt(FindingKind::kAreaBelowZero, t.values[2].line);

@@ -205,6 +205,7 @@ constexpr Sentence kSentences[] = {
     {K::kAreaZero, W,
      "the area is 0: the density is {meant}, and the country comes last in the report, or keeps its place if nan"},
     {K::kAreaBelowZero, W, "the area {saidText} is below 0: so is the density, {meant}"},
+    {K::kPeopleBelowZero, W, "the population {said} is below 0: so is the density, {meant}; --fix refuses it"},
     {K::kPopulationZero, W, "the population is 0, and so is the density: is the population not known?"},
     {K::kNameTwice, W, "the name {said} is listed more than once: the report prints it each time"},
     {K::kPeople, W,

@@ -227,6 +227,8 @@ TEST(Words, EachKindsSentence) {
          "the area is 0: the density is 1.3659e+006, and the country comes last in the report, or keeps its place if "
          "nan"},
         {K::kAreaBelowZero, W, "the area 1365.9 is below 0: so is the density, 1.3659e+006"},
+        {K::kPeopleBelowZero, W,
+         "the population \"1365.9\" is below 0: so is the density, 1.3659e+006; --fix refuses it"},
         {K::kPopulationZero, W, "the population is 0, and so is the density: is the population not known?"},
         {K::kNameTwice, W, "the name \"1365.9\" is listed more than once: the report prints it each time"},
         {K::kPeople, W,
