@@ -219,6 +219,11 @@ bool sameHere(const ReadCountry& r, const SaidCountry& s) {
     return same(r, s) && r.lines[1] >= s.tags.line && r.lines[1] <= s.tags.endLine;
 }
 
+// The end tag of the file's list, as the file would write it.
+std::string listEndTag(const TagFile& file) {
+    return "</" + (file.listTag.empty() ? std::string("riigid") : file.listTag) + ">";
+}
+
 Layout layoutOf(const TagCountry& t) {
     return {{t.line, t.values[0].line, t.values[1].line, t.values[2].line, t.endLine}, t.values[2].endLine};
 }
@@ -349,7 +354,7 @@ Finding shift(const Check& c, const ReadCountry& r, const SaidCountry& s) {
         if (file.listEndLine != 0 && file.listEndLine >= opening && file.listEndLine < t.line) {
             Finding f = findingAt(K::kListEnd, file.listEndLine);
             name(c, f, 0, file.listEndLine);
-            f.fix = "</" + (file.listTag.empty() ? std::string("riigid") : file.listTag) + ">";
+            f.fix = listEndTag(file);
             return f;
         }
         Finding f = findingAt(holdValues(c, opening, t.line - 1) ? K::kLinesTooManyValues : K::kLinesTooMany, opening);
@@ -474,7 +479,7 @@ void madeUp(Check& c) {
     if (file.listEndLine != 0 && file.listEndLine <= lastLine(r) && c.reportEnd != file.listEndLine) {
         f.kind = K::kMadeUpListEnd;
         name(c, f, 2, file.listEndLine);
-        f.fix = "</" + (file.listTag.empty() ? std::string("riigid") : file.listTag) + ">";
+        f.fix = listEndTag(file);
     } else if (holdValues(c, r.lines[0], lastLine(r))) {
         f.kind = K::kMadeUpValues;
     }
@@ -495,7 +500,7 @@ void unread(Check& c) {
                  : t.afterList                          ? K::kUnreadAfterList
                                                         : K::kUnreadAfterEnd;
         name(c, f, 0, c.reportEnd);
-        f.fix = "</" + (c.tags.file.listTag.empty() ? std::string("riigid") : c.tags.file.listTag) + ">";
+        f.fix = listEndTag(c.tags.file);
         // The country before ends where the report ends the list: lines too many after its values.
         const Layout& before = c.previous;
         const std::uint64_t values = std::max(before.parts[3], before.areaEnd);
@@ -574,20 +579,23 @@ void saidCountry(void* context, TagCountry&& country) {
 // A line that is not blank has ended, or the file's first 64 KiB have been read (`past`), before what the
 // file is was known: a file in UTF-16 or UTF-32, a table, or markup, as far as this line says.
 void knowTheFile(Check& c, std::uint64_t line, bool past) {
-    Finding f = findingAt(K::kNotUtf8, line);
-    f.said = line == 1 ? nonUtf8Look(std::string_view(c.first).substr(0, kTableHead)) : std::string();
-    const FirstLine says = f.said.starts_with("UTF-") ? FirstLine::kTable
-                           : past                     ? FirstLine::kMarkup
-                           : c.tableUnlessMarkup != 0 ? FirstLine::kTable  // no '<' came on this line
-                                                      : firstLineSays(c.first.substr(0, c.first.find('\r')));
-    if (says == FirstLine::kTableUnlessMarkupFollows && c.tableUnlessMarkup == 0) {
+    Finding notUtf8 = findingAt(K::kNotUtf8, line);
+    notUtf8.said = line == 1 ? nonUtf8Look(std::string_view(c.first).substr(0, kTableHead)) : std::string();
+    if (notUtf8.said.starts_with("UTF-")) {
+        c.firstKnown = true;
+        return sayForTheFile(c, std::move(notUtf8));
+    }
+    FirstLine says = FirstLine::kMarkup;  // past the first 64 KiB: markup
+    if (c.tableUnlessMarkup != 0)
+        says = past ? FirstLine::kMarkup : FirstLine::kTable;  // no '<' came on this line
+    else if (!past)
+        says = firstLineSays(c.first.substr(0, c.first.find('\r')));
+    if (says == FirstLine::kTableUnlessMarkupFollows) {
         c.tableUnlessMarkup = line;
         return;
     }
     c.firstKnown = true;
-    if (f.said.starts_with("UTF-"))
-        sayForTheFile(c, std::move(f));
-    else if (says == FirstLine::kTable)
+    if (says == FirstLine::kTable)
         sayForTheFile(c, findingAt(K::kTable, c.tableUnlessMarkup != 0 ? c.tableUnlessMarkup : line));
 }
 

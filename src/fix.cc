@@ -229,16 +229,16 @@ void piece(void* context, const char* text, std::size_t size) {
 void lineEnded(Fix& f) {
     if (f.input != Input::kUndecided) return endLine(f);
     const std::string_view line = std::string_view(f.undecided).substr(f.undecided.rfind('\n') + 1);
-    const FirstLine says = isBlankLine(line)     ? FirstLine::kTableUnlessMarkupFollows
-                           : f.tableUnlessMarkup ? FirstLine::kTable  // no '<' came on this line
-                                                 : firstLineSays(line);
-    if (says == FirstLine::kTableUnlessMarkupFollows) {  // the next line that is not blank says
-        f.tableUnlessMarkup |= !isBlankLine(line);
-        f.undecided += '\n';
-        return;
+    if (!isBlankLine(line)) {
+        // After a line that says a table unless markup follows, a line without '<' (one would have decided).
+        const FirstLine says = f.tableUnlessMarkup ? FirstLine::kTable : firstLineSays(line);
+        if (says != FirstLine::kTableUnlessMarkupFollows) {
+            decide(f, says == FirstLine::kTable ? Input::kTable : Input::kTags);
+            return endLine(f);
+        }
+        f.tableUnlessMarkup = true;  // the next line that is not blank says
     }
-    decide(f, says == FirstLine::kTable ? Input::kTable : Input::kTags);
-    endLine(f);
+    f.undecided += '\n';
 }
 
 // Whether every number read two ways groups its thousands: the file's decimal mark is known to be the

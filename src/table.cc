@@ -316,9 +316,9 @@ void endTableLine(TableReading& r) {
     if (r.stopped) {
     } else if (r.lineBlank && r.phase == kHeader) {
         r.splits = tableReading({}).splits;
-    } else if (r.phase == kHeader && r.given == 0 && !r.headerCr && r.row.line == r.line &&
-               givenSeparator({r.lineStart.data(), r.lineStartSize}) != 0) {
-        r.given = givenSeparator({r.lineStart.data(), r.lineStartSize});
+    } else if (const char given = r.phase == kHeader ? givenSeparator({r.lineStart.data(), r.lineStartSize}) : '\0';
+               given != 0 && r.given == 0 && !r.headerCr && r.row.line == r.line) {
+        r.given = given;
         r.splits = tableReading({}).splits;
         tell(r, noteOf(kSeparatorGiven, r.line, std::string(1, r.given)));
     } else if (r.lineBlank) {
