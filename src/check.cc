@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "file_kind.h"
 #include "format.h"
 #include "judgement.h"
 #include "riik.h"
-#include "table.h"
 #include "tags.h"
 
 namespace {
@@ -118,13 +118,10 @@ struct Check {
     std::vector<Finding> held;  // findings not yet told, in line order
     std::uint64_t errorsFound = 0;
     bool changed = false;  // a country came since the last pairing
-    // What the file is, known from its first lines that are not blank (as firstLineSays has it): until it
-    // is known, the current line as far as kMostTableHeader bytes of it, the bytes read so far, and the
-    // first line that is not blank where that says a table unless markup follows. A table or a file in
-    // UTF-16 gets one finding, and nothing else.
-    std::string first;
-    std::uint64_t undecidedBytes = 0, tableUnlessMarkup = 0;
-    bool firstKnown = false, wholeFile = false;  // wholeFile: one finding says what the file is
+    // What the file is: until it is known, no finding stands. A table or a file in UTF-16 gets one
+    // finding, and nothing else.
+    FileDecision file;
+    bool wholeFile = false;  // one finding says what the file is
 };
 
 SeenLine& current(Check& c) { return c.recent[(c.lines + 1) % kRecentLines]; }
@@ -197,7 +194,7 @@ bool keepFound(void* context, const Finding& f) {
 
 // The least line any finding still to come can have.
 std::uint64_t floorLine(const Check& c) {
-    if (!c.firstKnown) return 0;  // until what the file is, is known: its first lines' findings may not stand
+    if (c.file.kind == FileKind::kUndecided) return 0;  // its first lines' findings may not stand
     std::uint64_t floor = std::min(c.group[0] != 0 ? c.group[0] : c.lines + 1, heldFrom(c.tags));
     if (c.read.count != 0) floor = std::min(floor, nth(c.read, 0).lines[0]);
     if (c.said.count != 0) floor = std::min(floor, nth(c.said, 0).tags.line);
@@ -576,27 +573,15 @@ void saidCountry(void* context, TagCountry&& country) {
     if (c.said.count > kMostWaiting) settle(c);
 }
 
-// A line that is not blank has ended, or the file's first 64 KiB have been read (`past`), before what the
-// file is was known: a file in UTF-16 or UTF-32, a table, or markup, as far as this line says.
-void knowTheFile(Check& c, std::uint64_t line, bool past) {
-    Finding notUtf8 = findingAt(K::kNotUtf8, line);
-    notUtf8.said = line == 1 ? nonUtf8Look(std::string_view(c.first).substr(0, kTableHead)) : std::string();
-    if (notUtf8.said.starts_with("UTF-")) {
-        c.firstKnown = true;
-        return sayForTheFile(c, std::move(notUtf8));
+// Once what the file is, is known: a file in UTF-16 or UTF-32, or a table, gets one error that says so.
+void knowTheFile(Check& c) {
+    if (c.file.kind == FileKind::kUtf16Or32) {
+        Finding notUtf8 = findingAt(K::kNotUtf8, c.file.line);
+        notUtf8.said = c.file.look;
+        sayForTheFile(c, std::move(notUtf8));
+    } else if (c.file.kind == FileKind::kTable) {
+        sayForTheFile(c, findingAt(K::kTable, c.file.line));
     }
-    FirstLine says = FirstLine::kMarkup;  // past the first 64 KiB: markup
-    if (c.tableUnlessMarkup != 0)
-        says = past ? FirstLine::kMarkup : FirstLine::kTable;  // no '<' came on this line
-    else if (!past)
-        says = firstLineSays(c.first.substr(0, c.first.find('\r')));
-    if (says == FirstLine::kTableUnlessMarkupFollows) {
-        c.tableUnlessMarkup = line;
-        return;
-    }
-    c.firstKnown = true;
-    if (says == FirstLine::kTable)
-        sayForTheFile(c, findingAt(K::kTable, c.tableUnlessMarkup != 0 ? c.tableUnlessMarkup : line));
 }
 
 void piece(void* context, const char* text, std::size_t size) {
@@ -609,13 +594,9 @@ void piece(void* context, const char* text, std::size_t size) {
         if (c.lines == 0 && std::memchr(text, '\r', into) != nullptr) line.cr = true;  // told for line 1 only
     }
     line.length += size;
-    if (!c.firstKnown) {
-        c.first.append(text, std::min(size, kMostTableHeader - std::min(c.first.size(), kMostTableHeader)));
-        c.undecidedBytes += size;
-        if (c.tableUnlessMarkup != 0 && std::memchr(text, '<', size) != nullptr)
-            c.firstKnown = true;  // markup after a title line: the findings held so far may go
-        else if (c.undecidedBytes > kMostTableHeader)
-            knowTheFile(c, c.lines + 1, true);
+    if (c.file.kind == FileKind::kUndecided) {
+        seeFilePiece(c.file, text, size);
+        knowTheFile(c);
     }
     readTags(c.tags, text, size);
 }
@@ -630,10 +611,9 @@ void lineRead(void* context, LineRole role) {
     line.values = valueBeganOn(c.tags, n);
     line.endsMarkupOf = c.tags.scan.closedLine == n ? c.tags.scan.closedFrom : 0;
     endTagLine(c.tags);
-    if (!c.firstKnown && !isBlankLine(c.first)) knowTheFile(c, n, false);
-    if (!c.firstKnown) {
-        c.first.clear();
-        ++c.undecidedBytes;  // the line's end
+    if (c.file.kind == FileKind::kUndecided) {
+        seeFileLineEnd(c.file);
+        knowTheFile(c);
     }
     const TagFile& file = c.tags.file;
     if (role == LineRole::kHeader && file.listLine == 1 && c.tags.scan.byteOrderMark)
@@ -711,9 +691,9 @@ CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink&
     c.result.read = readCountries(in, rahvas, pind);
     in.watch = nullptr;
     if (c.result.stopped) return c.result;
-    if (!c.firstKnown && c.tableUnlessMarkup != 0) {  // a header lacking a column, and no line after it
-        c.firstKnown = true;
-        sayForTheFile(c, findingAt(K::kTable, c.tableUnlessMarkup));
+    if (c.file.kind == FileKind::kUndecided) {
+        seeFileEnd(c.file);
+        knowTheFile(c);
     }
     finishTags(c.tags);
     pair(c, true);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "file_kind.h"
 #include "table.h"
 #include "tags.h"
 
@@ -14,10 +15,6 @@ namespace {
 
 constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
 constexpr std::size_t kMostDeferred = 64;  // numbers read two ways told at the end, of each mark
-
-// What the input is, decided by its first lines that are not blank as firstLineSays has it, or when the
-// file's first bytes are UTF-16 or UTF-32 a table (the table reading refuses those, saying so).
-enum class Input { kUndecided, kTags, kTable };
 
 struct Fix {
     const FixOptions* options = nullptr;
@@ -47,9 +44,8 @@ struct Fix {
     std::string marks;        // the marks of all of them
     std::fpos_t start{};      // where the input started, to read it again from there
     bool startKnown = false;  // false: it cannot be read again (a pipe)
-    Input input = Input::kUndecided;
-    std::string undecided;           // the lines read before it is decided, each ended by '\n' but the last
-    bool tableUnlessMarkup = false;  // the first line that is not blank says a table, unless markup follows
+    FileDecision file;        // what the input is, the reading it goes to
+    std::string undecided;    // the lines read before it is decided, each ended by '\n' but the last
     TagReading tags;
     TableReading table;
 };
@@ -190,22 +186,29 @@ void note(void* context, const TableNote& n) {
 }
 
 void feed(Fix& f, const char* text, std::size_t size) {
-    if (f.input == Input::kTable)
+    if (f.file.kind == FileKind::kTable)
         readTable(f.table, text, size);
-    else
+    else if (f.file.kind == FileKind::kMarkup)
         readTags(f.tags, text, size);
 }
 
 void endLine(Fix& f) {
-    if (f.input == Input::kTable)
+    if (f.file.kind == FileKind::kTable)
         endTableLine(f.table);
-    else
+    else if (f.file.kind == FileKind::kMarkup)
         endTagLine(f.tags);
 }
 
-// The lines read so far go to the reading decided on.
-void decide(Fix& f, Input input) {
-    f.input = input;
+// Once what the input is, is known: the lines read so far go to its reading; text in UTF-16 or UTF-32
+// is refused whole.
+void decided(Fix& f) {
+    if (f.file.kind == FileKind::kUtf16Or32) {
+        TableNote look;
+        look.kind = TableNoteKind::kNotUtf8File;
+        look.refuses = true;
+        look.text = f.file.look;
+        note(&f, look);
+    }
     std::string_view rest = f.undecided;
     for (std::size_t lf; (lf = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(lf + 1)) {
         feed(f, rest.data(), lf);
@@ -217,28 +220,21 @@ void decide(Fix& f, Input input) {
 
 void piece(void* context, const char* text, std::size_t size) {
     Fix& f = *static_cast<Fix*>(context);
-    if (f.input != Input::kUndecided) return feed(f, text, size);
+    if (f.file.kind != FileKind::kUndecided) return feed(f, text, size);
     f.undecided.append(text, size);
-    const std::size_t line = f.undecided.rfind('\n') + 1;  // npos + 1: 0
-    if (nonUtf8Look(std::string_view(f.undecided).substr(0, kTableHead)).rfind("UTF-", 0) == 0)
-        return decide(f, Input::kTable);
-    if (f.undecided.find('<', line) != std::string::npos || f.undecided.size() > kMostTableHeader)
-        decide(f, Input::kTags);
+    seeFilePiece(f.file, text, size);
+    if (f.file.kind != FileKind::kUndecided) decided(f);
 }
 
 void lineEnded(Fix& f) {
-    if (f.input != Input::kUndecided) return endLine(f);
-    const std::string_view line = std::string_view(f.undecided).substr(f.undecided.rfind('\n') + 1);
-    if (!isBlankLine(line)) {
-        // After a line that says a table unless markup follows, a line without '<' (one would have decided).
-        const FirstLine says = f.tableUnlessMarkup ? FirstLine::kTable : firstLineSays(line);
-        if (says != FirstLine::kTableUnlessMarkupFollows) {
-            decide(f, says == FirstLine::kTable ? Input::kTable : Input::kTags);
-            return endLine(f);
-        }
-        f.tableUnlessMarkup = true;  // the next line that is not blank says
+    if (f.file.kind != FileKind::kUndecided) return endLine(f);
+    seeFileLineEnd(f.file);
+    if (f.file.kind == FileKind::kUndecided) {
+        f.undecided += '\n';
+        return;
     }
-    f.undecided += '\n';
+    decided(f);
+    endLine(f);
 }
 
 // Whether every number read two ways groups its thousands: the file's decimal mark is known to be the
@@ -268,8 +264,7 @@ bool readAsUtf8(std::string_view encoding) {
 
 // Reads the input once, by its tags or as a table.
 void readOnce(Fix& f) {
-    f.input = Input::kUndecided;
-    f.tableUnlessMarkup = false;
+    f.file = FileDecision();
     f.tags = tagReading(TagSink{&f, country, told});
     f.table = tableReading(TableSink{&f, row, note});
     LineWatch watch{&f, piece};
@@ -277,13 +272,17 @@ void readOnce(Fix& f) {
     while (skipLine(*f.in)) lineEnded(f);
     f.in->watch = nullptr;
     f.result.read = !f.in->failed;
-    if (f.input == Input::kUndecided) decide(f, f.tableUnlessMarkup ? Input::kTable : Input::kTags);
-    const TagFile file = f.input == Input::kTags ? finishTags(f.tags) : TagFile();
-    const TableFile table = f.input == Input::kTable ? finishTable(f.table) : TableFile();
+    if (f.file.kind == FileKind::kUndecided) {
+        seeFileEnd(f.file);
+        decided(f);
+    }
+    f.result.input = f.file.kind;
+    const TagFile file = f.file.kind == FileKind::kMarkup ? finishTags(f.tags) : TagFile();
+    const TableFile table = f.file.kind == FileKind::kTable ? finishTable(f.table) : TableFile();
     if (f.again || !f.result.read) return;
     const std::uint64_t last =
         file.listEndLine != 0 ? file.listEndLine : std::max<std::uint64_t>({file.lines, table.lines, 1});
-    if (f.result.countries == 0 && (f.input == Input::kTags || !f.result.refused))
+    if (f.result.countries == 0 && (f.file.kind == FileKind::kMarkup || !f.result.refused))
         tell(f, findingAt(FindingKind::kNoCountry, 1));
     if (const std::string encoding = declaredEncoding(f.tags.scan.declared); !readAsUtf8(encoding)) {
         Finding n = findingAt(FindingKind::kFixEncoding, f.tags.scan.declarationLine);

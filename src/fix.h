@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "file_kind.h"
 #include "finding.h"
 #include "judgement.h"
 #include "reader.h"
@@ -17,10 +18,11 @@ struct FixOptions {
 };
 
 struct FixResult {
-    bool read = true;             // false: the file could not be read to its end
-    bool refused = false;         // something the file says cannot be written: nothing is to be kept
-    bool failed = false;          // a write failed
-    std::uint64_t countries = 0;  // the countries the file says
+    bool read = true;                       // false: the file could not be read to its end
+    bool refused = false;                   // something the file says cannot be written: nothing is to be kept
+    bool failed = false;                    // a write failed
+    std::uint64_t countries = 0;            // the countries the file says
+    FileKind input = FileKind::kUndecided;  // what the file was read as
 };
 
 // Reads what the file says, by its tags, and writes each country to `out` in the layout: every country,

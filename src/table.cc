@@ -174,9 +174,10 @@ void lookAtHead(TableReading& r, const char* p, std::size_t size, bool now) {
     r.headSize += n;
     if (!now && r.headSize < r.head.size()) return;
     r.headChecked = true;
-    std::string look = nonUtf8Look(std::string_view(r.head.data(), r.headSize));
-    r.stopped = !look.empty();
-    if (r.stopped) tell(r, noteOf(kNotUtf8File, 1, std::move(look)));
+    TableUtf8 u;  // a sequence cut off at the end of the bytes looked at is no sign
+    r.stopped = !std::all_of(r.head.data(), r.head.data() + r.headSize,
+                             [&](char c) { return utf8Step(u, static_cast<unsigned char>(c)); });
+    if (r.stopped) tell(r, noteOf(kNotUtf8File, 1, "another encoding than UTF-8"));
 }
 
 // Bytes of a byte-order mark begun but broken off are text.
@@ -372,30 +373,7 @@ FirstLine firstLineSays(std::string_view line) {
     return maybe ? FirstLine::kTableUnlessMarkupFollows : FirstLine::kMarkup;
 }
 
-bool isBlankLine(std::string_view line) {
-    if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
-    return line.find_first_not_of(" \t\r") == std::string_view::npos;
-}
-
 // The words: every sentence the table reading gives.
-
-std::string nonUtf8Look(std::string_view b) {
-    const auto starts = [&](std::string_view p) { return b.substr(0, p.size()) == p; };
-    std::size_t zeros[4] = {}, places[4] = {};  // NUL bytes and all bytes, by their place in four
-    for (std::size_t i = 0; i < b.size(); ++i) ++places[i % 4], zeros[i % 4] += b[i] == '\0';
-    const auto nul = [&](std::size_t i, std::size_t j, std::size_t k) {
-        return places[k] > 0 && zeros[i] == places[i] && zeros[j] == places[j] && zeros[k] == places[k];
-    };
-    const std::size_t even = zeros[0] + zeros[2], odd = zeros[1] + zeros[3];
-    if (starts({"\xFF\xFE\0\0", 4}) || (nul(1, 2, 3) && zeros[0] < places[0])) return "UTF-32, little-endian";
-    if (starts({"\0\0\xFE\xFF", 4}) || (nul(0, 1, 2) && zeros[3] < places[3])) return "UTF-32, big-endian";
-    if (starts("\xFF\xFE") || (even == 0 && 2 * odd > places[1] + places[3])) return "UTF-16, little-endian";
-    if (starts("\xFE\xFF") || (odd == 0 && 2 * even > places[0] + places[2])) return "UTF-16, big-endian";
-    TableUtf8 u;
-    for (const char c : b)
-        if (!utf8Step(u, static_cast<unsigned char>(c))) return "another encoding than UTF-8";
-    return {};
-}
 
 namespace {
 

@@ -68,11 +68,10 @@ struct TableSink {
     void (*note)(void* context, const TableNote& note) = nullptr;
 };
 
-constexpr std::size_t kMostHeaderText = 64;                     // bytes kept of a header field
-constexpr std::size_t kMostHeaderLine = 256;                    // bytes kept of the header as read
-constexpr std::size_t kMostNamedColumns = 32;                   // header fields kept to be named in a note
-constexpr std::size_t kMostTableHeader = std::size_t{1} << 16;  // bytes of a first line looked at for a header
-constexpr std::size_t kTableHead = 32;                          // the file's first bytes, looked at for what it is
+constexpr std::size_t kMostHeaderText = 64;    // bytes kept of a header field
+constexpr std::size_t kMostHeaderLine = 256;   // bytes kept of the header as read
+constexpr std::size_t kMostNamedColumns = 32;  // header fields kept to be named in a note
+constexpr std::size_t kTableHead = 32;         // the table's first bytes, looked at for UTF-8
 
 // Where a split stands in its row.
 enum class TableScan : std::uint8_t {
@@ -170,15 +169,7 @@ bool isTableHeader(std::string_view line);
 // What a file is, by its first line that is not blank: a table when that is a table's header (or a
 // line "sep=;"); when it holds no '<' and a separator but not the three columns, a table too if the
 // next line that is not blank holds no '<' either, or there is none (a header lacking a column, which
-// the table reading names), else markup after a title line (which the report skips). Only what the
-// file's first kMostTableHeader bytes say counts: past them, undecided, it is markup.
+// the table reading names), else markup after a title line (which the report skips). What a file is,
+// is decided by these words and its first bytes in one place (file_kind.h).
 enum class FirstLine : std::uint8_t { kTable, kMarkup, kTableUnlessMarkupFollows };
 FirstLine firstLineSays(std::string_view line);
-
-// Whether a line is blank: spaces, tabs and CRs, after a UTF-8 byte-order mark if one begins it.
-bool isBlankLine(std::string_view line);
-
-// What a file's first bytes look like when they are not UTF-8 ("UTF-16, little-endian", ...): by a
-// byte-order mark, by NUL bytes in alternate places, or by a sequence that is not UTF-8 (one cut off
-// at the end of the bytes given is no sign). Empty when they may be UTF-8.
-std::string nonUtf8Look(std::string_view firstBytes);
