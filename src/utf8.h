@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // What starts at a place in a text: a well-formed UTF-8 sequence, and the
@@ -19,3 +20,6 @@ struct Utf8 {
 
 // The sequence at text[at], at < text.size().
 Utf8 readUtf8(std::string_view text, std::size_t at);
+
+// Appends the code point (at most U+10FFFF) in UTF-8.
+void appendUtf8(std::string& out, std::uint32_t point);

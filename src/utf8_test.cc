@@ -124,3 +124,19 @@ TEST(ReadUtf8, CutByTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every code point, appended in UTF-8, reads back as itself in as many bytes as it needs.
+TEST(AppendUtf8, EveryCodePointReadsBack) {
+    for (std::uint32_t point = 0; point <= 0x10FFFF; ++point) {
+        if (point >= 0xD800 && point < 0xE000) continue;  // no character
+        std::string text;
+        appendUtf8(text, point);
+        const Utf8 read = readUtf8(text, 0);
+        ASSERT_TRUE(read.valid && read.point == point && read.length == text.size()) << point;
+        ASSERT_EQ(text.size(), point < 0x80 ? 1u : point < 0x800 ? 2u : point < 0x10000 ? 3u : 4u) << point;
+    }
+}
+
+}  // namespace
