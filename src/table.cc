@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "markup.h"  // lowerAscii
 #include "quote.h"
 #include "tags.h"  // kMostNumberText: a number's text is kept as the tag reading keeps it
 
@@ -83,22 +84,42 @@ void take(TableReading& r, TableSplit& s, const char* p, const char* end) {
     }
 }
 
+bool sameWord(std::string_view text, std::string_view word) {
+    return std::ranges::equal(text, word, [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
+}
+
+// Whether a heading names a column: the heading given for it, or one of its words with no unit or one of
+// its own; the rank of the word.
+bool namesColumn(const TableReading& r, std::string_view h, std::size_t c, int& rank, HeadingUnit& unit) {
+    std::string_view word;
+    unit = headingUnit(h, word);
+    const bool fits = unit == HeadingUnit::kNone ||
+                      (c == 1 && unit >= HeadingUnit::kPeople && unit <= HeadingUnit::kMillions) ||
+                      (c == 2 && (unit == HeadingUnit::kSquareKm || unit == HeadingUnit::kOtherArea));
+    rank = 0;
+    if (!r.chosen[c].empty())
+        return sameWord(h, r.chosen[c]) || (fits && unit != HeadingUnit::kNone && sameWord(word, r.chosen[c]));
+    for (; fits && rank < 4 && !kHeadings[c][rank].empty(); ++rank)
+        if (sameWord(word, kHeadings[c][rank])) return true;
+    return false;
+}
+
 // A header field has ended: kept when it names a column, and the first few others to be named.
-void endHeading(TableSplit& s) {
+void endHeading(const TableReading& r, TableSplit& s) {
     std::string& h = s.heading;
     while (!h.empty() && isBlank(h.back())) h.pop_back();
     bool cut = false;
     if (s.field > 0) keepBounded(s.text, cut, &s.separator, &s.separator + 1, kMostHeaderLine);
     keepBounded(s.text, cut, h.data(), h.data() + h.size(), kMostHeaderLine);
-    const auto same = [](char c, char w) { return (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == w; };
     bool names = false;
-    for (std::size_t c = 0; c < 3; ++c)
-        for (std::size_t rank = 0; rank < 4 && !s.headingCut; ++rank)
-            if (!kHeadings[c][rank].empty() && std::ranges::equal(h, kHeadings[c][rank], same)) {
-                if (s.headings.size() < kMostNamedColumns)
-                    s.headings.push_back({s.field, static_cast<TableColumn>(c), static_cast<int>(rank), h});
-                names = true;
-            }
+    for (std::size_t c = 0; c < 3 && !s.headingCut; ++c) {
+        int rank = 0;
+        HeadingUnit unit = HeadingUnit::kNone;
+        if (!namesColumn(r, h, c, rank, unit)) continue;
+        if (s.headings.size() < kMostNamedColumns)
+            s.headings.push_back({s.field, static_cast<TableColumn>(c), rank, h, unit});
+        names = true;
+    }
     if (!names && s.others.size() < kMostNamedColumns) s.others.push_back(h);
     s.otherCount += !names;
     h.clear();
@@ -106,7 +127,7 @@ void endHeading(TableSplit& s) {
 }
 
 void endField(TableReading& r, TableSplit& s) {
-    if (s.header) endHeading(s);
+    if (s.header) endHeading(r, s);
     ++s.field;
     s.scan = kFieldStart;
     if (!s.header) r.keep = static_cast<int>(std::find(r.at.begin(), r.at.end(), s.field) - r.at.begin());
@@ -204,6 +225,12 @@ void chooseColumn(TableReading& r, const TableSplit& s, TableColumn column) {
     note.text = tie ? "" : best->text;
     if (!tie) r.at[static_cast<std::size_t>(column)] = best->at;
     if (!note.names.empty()) tell(r, std::move(note));
+    if (tie) return;
+    if (column == kPopulation) {
+        r.populationUnit = best->unit;
+        r.populationHeading = best->text;
+    }
+    if (column == kArea && best->unit == HeadingUnit::kOtherArea) tell(r, noteOf(kAreaUnit, r.headerLine, best->text));
 }
 
 // The header row has ended: its columns chosen, what it says of them told.
@@ -286,9 +313,10 @@ void endRow(TableReading& r) {
 
 }  // namespace
 
-TableReading tableReading(TableSink sink) {
+TableReading tableReading(TableSink sink, const std::array<std::string, 3>& chosen) {
     TableReading reading;
     reading.sink = sink;
+    reading.chosen = chosen;
     reading.row.line = 1;
     for (std::size_t i = 0; i < reading.splits.size(); ++i) reading.splits[i].separator = kSeparators[i];
     return reading;
@@ -354,6 +382,66 @@ TableFile finishTable(TableReading& r) {
     return {r.line - 1, r.handed, r.refused};
 }
 
+HeadingUnit headingUnit(std::string_view heading, std::string_view& word) {
+    using enum HeadingUnit;
+    word = heading;
+    const char close = heading.empty() ? '\0' : heading.back();
+    const std::size_t open = close == ')' ? heading.rfind('(') : close == ']' ? heading.rfind('[') : heading.npos;
+    if (open == heading.npos) return kNone;
+    std::string_view unit = heading.substr(open + 1, heading.size() - open - 2);
+    while (!unit.empty() && isBlank(unit.front())) unit.remove_prefix(1);
+    while (!unit.empty() && isBlank(unit.back())) unit.remove_suffix(1);
+    word = heading.substr(0, open);
+    while (!word.empty() && isBlank(word.back())) word.remove_suffix(1);
+    static constexpr struct {
+        std::string_view unit;
+        HeadingUnit is;
+    } kUnits[] = {
+        {"people", kPeople},
+        {"persons", kPeople},
+        {"inhabitants", kPeople},
+        {"thousands", kThousands},
+        {"thousand", kThousands},
+        {"000", kThousands},
+        {"'000", kThousands},
+        {"000s", kThousands},
+        {"1000", kThousands},
+        {"1 000", kThousands},
+        {"tuhat", kThousands},
+        {"tuh", kThousands},
+        {"tuh.", kThousands},
+        {"millions", kMillions},
+        {"million", kMillions},
+        {"mln", kMillions},
+        {"mio", kMillions},
+        {"m", kMillions},
+        {"km\xC2\xB2", kSquareKm},
+        {"km2", kSquareKm},
+        {"km^2", kSquareKm},
+        {"sq km", kSquareKm},
+        {"sq. km", kSquareKm},
+        {"square km", kSquareKm},
+        {"square kilometres", kSquareKm},
+        {"square kilometers", kSquareKm},
+        {"mi\xC2\xB2", kOtherArea},
+        {"mi2", kOtherArea},
+        {"sq mi", kOtherArea},
+        {"sq. mi", kOtherArea},
+        {"square miles", kOtherArea},
+        {"ha", kOtherArea},
+        {"hectares", kOtherArea},
+        {"acres", kOtherArea},
+        {"m\xC2\xB2", kOtherArea},
+        {"m2", kOtherArea},
+        {"sq m", kOtherArea},
+        {"square metres", kOtherArea},
+        {"square meters", kOtherArea},
+    };
+    for (const auto& u : kUnits)
+        if (sameWord(unit, u.unit)) return u.is;
+    return kUnknown;
+}
+
 bool isTableHeader(std::string_view line) {
     if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
     if (givenSeparator(line) != 0) return true;
@@ -401,7 +489,13 @@ std::string describe(const TableNote& n) {
         case kCrLineEnds:
             return "the lines end in a CR alone, as old Mac files have them, and a table is read by LF or CR LF: save "
                    "it with those";
-        case kNotUtf8File: return "the file is not UTF-8: it looks like " + n.text + "; save it as UTF-8";
+        case kNotUtf8File:
+            return "the file is not UTF-8: it looks like " + n.text + "; " +
+                   (n.text.starts_with("UTF-16, l")   ? "give --encoding utf-16le, or save it as UTF-8"
+                    : n.text.starts_with("UTF-16, b") ? "give --encoding utf-16be, or save it as UTF-8"
+                    : n.text.starts_with("UTF-")      ? "save it as UTF-8"
+                                                      : "give --encoding windows-1252 if a Windows program saved "
+                                                        "it (or the encoding it is in), or save it as UTF-8");
         case kNoHeader: return "the file holds no table: every line is blank";
         case kSeparator: return "the fields are separated by " + quoted({n.text}, true)[0] + ", as the header is";
         case kSeparatorGiven:
@@ -423,7 +517,8 @@ std::string describe(const TableNote& n) {
         case kMissingColumn: {
             const auto& words = kHeadings[static_cast<std::size_t>(n.column)];
             return "the header " + quoteText(n.text, kMostHeaderLine) + " has no " + column + " column: head it " +
-                   listed(quoted({words, std::ranges::find(words, "")}), " or ");
+                   listed(quoted({words, std::ranges::find(words, "")}), " or ") + ", or give its heading with --" +
+                   column + "-column";
         }
         case kFieldCount:
             return "this row has " + std::to_string(n.fields) + (n.fields == 1 ? " field" : " fields") +
@@ -436,8 +531,13 @@ std::string describe(const TableNote& n) {
         case kOpenQuote:
             return "a double quote opened here is never closed: lines " + std::to_string(n.line) + " to " +
                    std::to_string(n.lastLine) + " are read as one field, and no row after it is read";
-        case kNotUtf8: return "this row holds bytes that are not UTF-8: save the table as UTF-8";
+        case kNotUtf8:
+            return "this row holds bytes that are not UTF-8: give --encoding windows-1252 if a Windows program saved "
+                   "the table (or the encoding it is in), or save it as UTF-8";
         case kNoRows: return "the table has a header and no rows";
+        case kAreaUnit:
+            return "the area column " + quoteText(n.text, kMostHeaderLine) +
+                   " names another unit than km², and the layout holds km²: give the areas in km²";
     }
     return {};
 }

@@ -12,6 +12,9 @@
 // The three columns a country table has.
 enum class TableColumn : std::uint8_t { kName, kPopulation, kArea };
 
+// The unit a heading names after its word, in parentheses or brackets ("Area (km²)", "pop [millions]").
+enum class HeadingUnit : std::uint8_t { kNone, kPeople, kThousands, kMillions, kSquareKm, kOtherArea, kUnknown };
+
 // One country row: its texts as its fields say them after unquoting ("" inside quotes is ", a line
 // end inside quotes is "\n"), numbers not read. A number's text keeps at most kMostNumberText bytes.
 struct TableRow {
@@ -40,6 +43,7 @@ enum class TableNoteKind : std::uint8_t {
     kNotUtf8,           // the row (the header, on its line) holds bytes that are not UTF-8
     kNoRows,            // the header, on line, and no row
     kCrLineEnds,        // the header's line holds a CR: the lines end in CR alone, which is not read
+    kAreaUnit,          // the area column's heading, text, names another unit than km²
 };
 
 // What the reading says about the table. A refusing note means nothing may be written from it:
@@ -87,6 +91,7 @@ struct TableHeading {
     TableColumn column = TableColumn::kName;
     int rank = 0;  // for the name: 0 nimi, 1 name, 2 country, 3 riik
     std::string text;
+    HeadingUnit unit = HeadingUnit::kNone;
 };
 
 // Lines split into fields by one separator, with RFC 4180 quoting.
@@ -119,6 +124,9 @@ struct TableUtf8 {
 // The reading's state: plain data, changed only by the functions below.
 struct TableReading {
     TableSink sink;
+    std::array<std::string, 3> chosen;                // the heading of each column, where given, in place of its words
+    HeadingUnit populationUnit = HeadingUnit::kNone;  // what the population's heading says it counts
+    std::string populationHeading;
     std::uint64_t line = 1;  // the current line
     bool lineHasBytes = false;
     bool lineBlank = true;          // the line began a row and holds only spaces and tabs so far
@@ -154,13 +162,17 @@ struct TableFile {
     bool refused = false;     // a refusing note was given
 };
 
-TableReading tableReading(TableSink sink);
+// chosen: the heading of each column as the user gives it, or empty: the column by its words.
+TableReading tableReading(TableSink sink, const std::array<std::string, 3>& chosen = {});
 // The bytes of the current line: any number of calls per line, never with a line end.
 void readTable(TableReading& reading, const char* text, std::size_t size);
 // The current line ended; what follows is the next line. Lines are numbered from 1.
 void endTableLine(TableReading& reading);
 // The input ended (after the last line's bytes, whether or not that line ended).
 TableFile finishTable(TableReading& reading);
+
+// The unit a heading names after its word (kNone: none; then word is the heading), and the word.
+HeadingUnit headingUnit(std::string_view heading, std::string_view& word);
 
 // Whether a file's first non-blank line is a table's header: it holds no '<' and names a name, a
 // population and an area column when split by ',', ';' or a tab.

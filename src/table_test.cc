@@ -15,9 +15,9 @@ namespace {
 
 using namespace std::string_literals;
 
-const char* const kKinds[] = {"encoding",    "no-header",   "separator", "given",   "unclear",
-                              "skipped",     "name-chosen", "twice",     "missing", "count",
-                              "after-quote", "open-quote",  "not-utf8",  "no-rows", "cr"};
+const char* const kKinds[] = {"encoding",    "no-header", "separator", "given",    "unclear",     "skipped",
+                              "name-chosen", "twice",     "missing",   "count",    "after-quote", "open-quote",
+                              "not-utf8",    "no-rows",   "cr",        "area-unit"};
 const char* const kColumns[] = {"name", "population", "area"};
 
 // A row as "LINE-LAST name|population|area", a '+' after a number cut; a note as "E" (refuses) or
@@ -388,7 +388,14 @@ TEST(TableReading, EachKindsSentence) {
     using enum TableNoteKind;
     const std::pair<TableNote, std::string> cases[] = {
         {note(kNotUtf8File, "UTF-16, little-endian"),
-         "the file is not UTF-8: it looks like UTF-16, little-endian; save it as UTF-8"},
+         "the file is not UTF-8: it looks like UTF-16, little-endian; give --encoding utf-16le, or save it as UTF-8"},
+        {note(kNotUtf8File, "UTF-16, big-endian"),
+         "the file is not UTF-8: it looks like UTF-16, big-endian; give --encoding utf-16be, or save it as UTF-8"},
+        {note(kNotUtf8File, "UTF-32, little-endian"),
+         "the file is not UTF-8: it looks like UTF-32, little-endian; save it as UTF-8"},
+        {note(kNotUtf8File, "another encoding than UTF-8"),
+         "the file is not UTF-8: it looks like another encoding than UTF-8; give --encoding windows-1252 if a "
+         "Windows program saved it (or the encoding it is in), or save it as UTF-8"},
         {note(kNoHeader), "the file holds no table: every line is blank"},
         {note(kSeparator, ";"), "the fields are separated by ';', as the header is"},
         {note(kSeparator, "\t"), "the fields are separated by a tab, as the header is"},
@@ -407,7 +414,8 @@ TEST(TableReading, EachKindsSentence) {
          "the population could be read from each of the columns \"pop\" and \"Population\": keep one, or "
          "rename the others"},
         {note(kMissingColumn, "name;pop", {}, TableColumn::kArea),
-         "the header \"name;pop\" has no area column: head it \"pindala\", \"area\", \"area_km2\" or \"km2\""},
+         "the header \"name;pop\" has no area column: head it \"pindala\", \"area\", \"area_km2\" or \"km2\", or "
+         "give its heading with --area-column"},
         {note(kFieldCount, "", {}, TableColumn::kName, 4, 3),
          "this row has 4 fields and the header 3: a field that holds the separator (an unquoted 45,227 in a comma "
          "table) must be in double quotes"},
@@ -418,11 +426,16 @@ TEST(TableReading, EachKindsSentence) {
         {note(kOpenQuote),
          "a double quote opened here is never closed: lines 3 to 9 are read as one field, and no row after it "
          "is read"},
-        {note(kNotUtf8), "this row holds bytes that are not UTF-8: save the table as UTF-8"},
+        {note(kNotUtf8),
+         "this row holds bytes that are not UTF-8: give --encoding windows-1252 if a Windows program saved the table "
+         "(or the encoding it is in), or save it as UTF-8"},
         {note(kNoRows), "the table has a header and no rows"},
         {note(kCrLineEnds),
          "the lines end in a CR alone, as old Mac files have them, and a table is read by LF or CR LF: save it with "
          "those"},
+        {note(kAreaUnit, "Area (mi\xC2\xB2)"),
+         "the area column \"Area (mi\xC2\xB2)\" names another unit than km², and the layout holds km²: give the areas "
+         "in km²"},
     };
     for (const auto& [n, sentence] : cases) EXPECT_EQ(describe(n), sentence) << kKinds[static_cast<int>(n.kind)];
 }
