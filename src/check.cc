@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "file_kind.h"
+#include "fix_hint.h"
 #include "format.h"
 #include "judgement.h"
 #include "riik.h"
@@ -17,9 +18,11 @@
 
 namespace {
 
-constexpr std::size_t kHeadBytes = 64;    // what is kept of a line, to quote it (60 bytes are shown)
-constexpr std::size_t kRecentLines = 64;  // how many of the last lines can be quoted
-constexpr std::size_t kMostWaiting = 8;   // countries of one reading waiting for the other's
+constexpr std::size_t kHeadBytes = 64;             // what is kept of a line, to quote it (60 bytes are shown)
+constexpr std::size_t kRecentLines = 64;           // how many of the last lines can be quoted
+constexpr std::size_t kMostWaiting = 8;            // countries of one reading waiting for the other's
+constexpr std::uint64_t kPointerCountries = 1024;  // the countries said before the pointer to --fix is told
+constexpr std::size_t kMostHeldForPointer = 4096;  // ... or the findings held
 constexpr std::uint64_t kNoLine = std::numeric_limits<std::uint64_t>::max();
 using K = FindingKind;
 
@@ -122,6 +125,13 @@ struct Check {
     // finding, and nothing else.
     FileDecision file;
     bool wholeFile = false;  // one finding says what the file is
+    // The pointer to --fix first, for a file in another layout: not known until the first country is said,
+    // told when kPointerCountries are, with the flags their numbers ask for.
+    enum class Pointer : std::uint8_t { kUnknown, kNone, kPending, kTold } pointer = Pointer::kUnknown;
+    std::uint64_t saidCountries = 0;
+    FixHint hint;
+    bool tableRead = false;  // a table: read as --fix reads it, for what --fix needs
+    TableReading table;
 };
 
 SeenLine& current(Check& c) { return c.recent[(c.lines + 1) % kRecentLines]; }
@@ -161,7 +171,8 @@ void flush(Check& c, std::uint64_t floor) {
     std::size_t told = 0;
     for (; told < c.held.size() && c.held[told].line <= floor; ++told) {
         const Finding& f = c.held[told];
-        ++(severityOf(f.kind) == Severity::kError ? c.result.errors : c.result.warnings);
+        const Severity severity = severityOf(f.kind);
+        if (severity != Severity::kNote) ++(severity == Severity::kError ? c.result.errors : c.result.warnings);
         if (!c.result.stopped && !c.sink.found(c.sink.context, f)) {
             c.result.stopped = true;
             endInput(*c.in);
@@ -195,6 +206,8 @@ bool keepFound(void* context, const Finding& f) {
 // The least line any finding still to come can have.
 std::uint64_t floorLine(const Check& c) {
     if (c.file.kind == FileKind::kUndecided) return 0;  // its first lines' findings may not stand
+    // The pointer to --fix may come first; a table's one error is told with what --fix needs, at the end.
+    if (c.pointer == Check::Pointer::kUnknown || c.pointer == Check::Pointer::kPending || c.tableRead) return 0;
     std::uint64_t floor = std::min(c.group[0] != 0 ? c.group[0] : c.lines + 1, heldFrom(c.tags));
     if (c.read.count != 0) floor = std::min(floor, nth(c.read, 0).lines[0]);
     if (c.said.count != 0) floor = std::min(floor, nth(c.said, 0).tags.line);
@@ -228,15 +241,15 @@ Layout layoutOf(const TagCountry& t) {
 std::uint64_t lastLine(const ReadCountry& r) { return *std::max_element(std::begin(r.lines), std::end(r.lines)); }
 
 // What the report reads as value i, as shown.
-std::string readValue(const Check& c, const ReadCountry& r, int i) {
+std::string readValue(const ReadCountry& r, int i) {
     if (i == 0) return r.riik.nimi;
-    return i == 1 ? shown(c, r.riik.rahvaarv) : std::to_string(r.riik.pindala);
+    return i == 1 ? plainNumber(r.riik.rahvaarv) : std::to_string(r.riik.pindala);
 }
 
 // What the report reads of value i, and from which line, in a finding.
 void withRead(const Check& c, const ReadCountry& r, int i, Finding& f, int slot = 0) {
     name(c, f, slot, r.lines[i + 1]);
-    f.read = readValue(c, r, i);
+    f.read = readValue(r, i);
 }
 
 // Runs.
@@ -283,7 +296,7 @@ Finding problem(const Check& c, const SaidCountry& s, const ReadCountry* r) {
         case K::kNotNumber:
         case K::kAmbiguous:
         case K::kWrongUnit:
-            if (onItsLine) f.read = readValue(c, *r, i);
+            if (onItsLine) f.read = readValue(*r, i);
             break;
         default: break;
     }
@@ -291,7 +304,7 @@ Finding problem(const Check& c, const SaidCountry& s, const ReadCountry* r) {
 }
 
 // A value the report reads from the line the file writes it on, but other than the file says.
-Finding valueSlip(const Check& c, const ReadCountry& r, const SaidCountry& s) {
+Finding valueSlip(const ReadCountry& r, const SaidCountry& s) {
     const TagText& nimi = s.tags.values[0];
     if (r.riik.nimi != nimi.text) {
         Finding f = findingAt(K::kNameSlip, r.lines[1]);
@@ -314,8 +327,8 @@ Finding valueSlip(const Check& c, const ReadCountry& r, const SaidCountry& s) {
     Finding f = findingAt(population ? K::kPopulationSlip : K::kAreaSlip, r.lines[population ? 2 : 3]);
     f.field = population ? 1 : 2;
     f.said = s.tags.values[f.field].text;
-    f.meant = population ? shown(c, s.judged.people) : std::to_string(s.judged.area);
-    f.read = readValue(c, r, f.field);
+    f.meant = population ? peopleText(n) : std::to_string(s.judged.area);
+    f.read = readValue(r, f.field);
     f.fix = population ? populationLine(n) : areaLine(n);
     const Rounded whole = roundedTo(n, population ? 1 : 0);
     if (!fits32Bits(whole.whole, n.negative && !population))
@@ -406,7 +419,7 @@ Finding structure(const Check& c, const ReadCountry& r, const SaidCountry& s) {
                 f.field = i;
                 f.other = j;
                 f.lines[0] = fl;
-                f.read = readValue(c, r, i);
+                f.read = readValue(r, i);
                 return f;
             }
         const SeenLine* line = seen(c, rl);
@@ -422,7 +435,7 @@ Finding structure(const Check& c, const ReadCountry& r, const SaidCountry& s) {
     }
     // The values' lines are the report's; the country differs all the same (a country that encloses its
     // values oddly).
-    return valueSlip(c, r, s);
+    return valueSlip(r, s);
 }
 
 // Pairing.
@@ -452,7 +465,7 @@ void misread(Check& c) {
     const bool aligned = std::equal(r.lines, r.lines + 4, layoutOf(s.tags).parts);
     if (f.kind != K::kCount || aligned) {
         closeRun(c);
-        keep(c, f.kind != K::kCount ? std::move(f) : valueSlip(c, r, s));
+        keep(c, f.kind != K::kCount ? std::move(f) : valueSlip(r, s));
     } else if (c.run.open && c.run.of == RunOf::kMisread && c.run.offset == offset && offset != 0) {
         inRun(c, RunOf::kMisread, offset, last, Finding());
     } else if (offset == 0) {
@@ -556,8 +569,25 @@ void pair(Check& c, bool atEnd) {
     }
 }
 
+// The note first, that --fix writes a file of another layout in this one.
+void tellPointer(Check& c) {
+    if (c.pointer != Check::Pointer::kPending) return;
+    c.pointer = Check::Pointer::kTold;
+    Finding f = findingAt(K::kOtherLayout, 1);
+    f.fix = fixCommand(c.hint);
+    c.held.insert(c.held.begin(), std::move(f));
+}
+
+// Whether the findings held for the pointer are as many as may be: then it is told, or there is none.
+void holdForPointer(Check& c) {
+    if (c.held.size() < kMostHeldForPointer && c.saidCountries < kPointerCountries) return;
+    tellPointer(c);
+    if (c.pointer == Check::Pointer::kUnknown) c.pointer = Check::Pointer::kNone;
+}
+
 void settle(Check& c) {
     pair(c, false);
+    holdForPointer(c);
     flush(c, floorLine(c));
 }
 
@@ -569,18 +599,62 @@ void saidCountry(void* context, TagCountry&& country) {
     SaidCountry& s = added(c.said);
     s.tags = std::move(country);
     s.judged = judge(s.tags, c.units);
+    hintCountry(c.hint, s.judged);
+    if (c.pointer == Check::Pointer::kUnknown && !c.wholeFile)
+        c.pointer = !s.judged.clear || inTheLayout(s.tags) ? Check::Pointer::kNone : Check::Pointer::kPending;
+    ++c.saidCountries;
     c.changed = true;
     if (c.said.count > kMostWaiting) settle(c);
 }
 
-// Once what the file is, is known: a file in UTF-16 or UTF-32, or a table, gets one error that says so.
+// A table's row, judged as --fix judges it: for the units it needs.
+void tableRow(void* context, const TableRow& row) {
+    Check& c = *static_cast<Check*>(context);
+    Units units;
+    hintCountry(c.hint, judge(saidByRow(row), units));
+}
+
+// What the table reading refuses, for what --fix needs: a column, another encoding.
+void tableNote(void* context, const TableNote& n) {
+    FixHint& hint = static_cast<Check*>(context)->hint;
+    if (n.kind == TableNoteKind::kMissingColumn) hint.missing[static_cast<int>(n.column)] = true;
+    if (n.kind == TableNoteKind::kNotUtf8File || n.kind == TableNoteKind::kNotUtf8) hint.notUtf8 = true;
+}
+
+// Once what the file is, is known: a file in UTF-16 or UTF-32, or a table, gets one error that says so, and
+// what --fix needs; a table is read on as --fix reads it, to know that.
 void knowTheFile(Check& c) {
     if (c.file.kind == FileKind::kUtf16Or32) {
         Finding notUtf8 = findingAt(K::kNotUtf8, c.file.line);
         notUtf8.said = c.file.look;
+        const bool mark = c.file.head.starts_with("\xFF\xFE") || c.file.head.starts_with("\xFE\xFF");
+        notUtf8.fix = !c.file.look.starts_with("UTF-16") ? "save it as UTF-8"
+                      : mark                             ? "tihedus-check --fix writes it in the layout, in UTF-8"
+                                                         : std::string("tihedus-check --fix --encoding utf-16") +
+                                   (c.file.look.find("little") != std::string::npos ? "le" : "be") +
+                                   " writes it in the layout, in UTF-8";
         sayForTheFile(c, std::move(notUtf8));
     } else if (c.file.kind == FileKind::kTable) {
         sayForTheFile(c, findingAt(K::kTable, c.file.line));
+        c.tableRead = true;
+        c.table = tableReading(TableSink{&c, tableRow, tableNote});
+        replay(
+            c.file, [&](const char* text, std::size_t size) { readTable(c.table, text, size); },
+            [&] { endTableLine(c.table); });
+    }
+    if (c.wholeFile) c.pointer = Check::Pointer::kNone;
+}
+
+// A table's one error, now that what --fix needs is known.
+void tellTable(Check& c) {
+    finishTable(c.table);
+    const HeadingUnit unit = c.table.populationUnit;
+    c.hint.unitsSaid =
+        unit == HeadingUnit::kPeople || unit == HeadingUnit::kThousands || unit == HeadingUnit::kMillions;
+    for (Finding& f : c.held) {
+        if (f.kind != K::kTable) continue;
+        f.fix = fixCommand(c.hint);
+        f.otherFix = fixColumns(c.hint);
     }
 }
 
@@ -597,6 +671,8 @@ void piece(void* context, const char* text, std::size_t size) {
     if (c.file.kind == FileKind::kUndecided) {
         seeFilePiece(c.file, text, size);
         knowTheFile(c);
+    } else if (c.tableRead) {
+        readTable(c.table, text, size);
     }
     readTags(c.tags, text, size);
 }
@@ -614,6 +690,8 @@ void lineRead(void* context, LineRole role) {
     if (c.file.kind == FileKind::kUndecided) {
         seeFileLineEnd(c.file);
         knowTheFile(c);
+    } else if (c.tableRead) {
+        endTableLine(c.table);
     }
     const TagFile& file = c.tags.file;
     if (role == LineRole::kHeader && file.listLine == 1 && c.tags.scan.byteOrderMark)
@@ -668,8 +746,9 @@ void atEnd(Check& c) {
         f.other = static_cast<int>(roleOf(c, f.line));
         keep(c, std::move(f));
     }
-    if (likelyPeople(c.thousands, c.area, c.most)) {
-        Finding f = findingAt(K::kPeople, std::max<std::uint64_t>(c.lines, 1));  // known at the end
+    if (const UnitsLook look = unitsLook(c.thousands, c.area, c.most); look != UnitsLook::kPlausible) {
+        Finding f = findingAt(look == UnitsLook::kTooMany ? K::kPeople : K::kFewPeople,
+                              std::max<std::uint64_t>(c.lines, 1));  // known at the end
         f.meant = shown(c, static_cast<float>(c.thousands * 1000 / c.area));
         keep(c, std::move(f));
     }
@@ -699,6 +778,8 @@ CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink&
     pair(c, true);
     closeRun(c);
     atEnd(c);
+    tellPointer(c);
+    if (c.tableRead) tellTable(c);
     flush(c, kNoLine);
     return c.result;
 }

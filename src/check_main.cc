@@ -8,6 +8,7 @@
 // says why).
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 
 #include "arguments.h"
 #include "check.h"
+#include "encoding.h"
 #include "fix.h"
 #include "format.h"
 #include "reader.h"
@@ -72,6 +74,7 @@ constexpr char kHelp[] =
 struct Output {
     std::string text;
     bool failed = false;
+    bool quiet = false;  // -q: warnings are counted, not written
 };
 
 bool flush(Output& out) {
@@ -95,6 +98,10 @@ std::string withLineEnds(std::string_view text) {
             out += c;
     }
     return out;
+}
+
+const char* severityWord(Severity s) {
+    return s == Severity::kError ? "error" : s == Severity::kNote ? "note" : "warning";
 }
 
 std::string counted(std::uint64_t count, const char* one, const char* many) {
@@ -127,9 +134,10 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
     } telling{out, path};
     const FindingSink tell{&telling, [](void* context, const Finding& f) {
                                const Telling& t = *static_cast<Telling*>(context);
-                               t.out.text += t.path + ':' + std::to_string(f.line) +
-                                             (severityOf(f.kind) == Severity::kError ? ": error: " : ": warning: ") +
-                                             describe(f) + kLineEnd;
+                               const Severity severity = severityOf(f.kind);
+                               if (t.out.quiet && severity != Severity::kError) return true;
+                               t.out.text += t.path + ':' + std::to_string(f.line) + ": " + severityWord(severity) +
+                                             ": " + describe(f) + kLineEnd;
                                return t.out.text.size() < (std::size_t{1} << 16) || flush(t.out);
                            }};
     const CheckResult result = checkCountries(in, digits, tell);
@@ -153,17 +161,53 @@ struct Fixing {
     bool on = false;
     const char* lineEnd = kLineEnd;
     const ArgChar* output = nullptr;  // -o OUT; null or -: standard output
-    // The fix's units.
-    bool people = false;      // --people: the file's populations are people
-    bool thousands = false;   // --thousands: they are thousands, as the layout's
-    bool roundAreas = false;  // --round-areas: an area with a fraction is rounded to whole km²
+    // The fix's units: the flag that says them, if any (--people, --thousands, --millions).
+    const ArgChar* units = nullptr;
+    bool quiet = false;                        // -q: warnings left out
+    std::array<std::string, kFields> columns;  // --name-column H, --population-column H, --area-column H
+    const ArgChar* encoding = nullptr;         // --encoding E
 };
+
+// The options of --fix that take a value, in either form: --name-column H and --name-column=H.
+constexpr const char* kValueOptions[] = {"--name-column", "--population-column", "--area-column", "--encoding", "-o"};
+
+// The value of a value option at arg: after its '=', or the next argument; `given` says whether arg is one.
+const ArgChar* valueOf(Arguments& arguments, const ArgChar* arg, const char* name, bool& given) {
+    given = is(arg, name);
+    if (given) return optionValue(arguments);
+    const std::string joined = std::string(name) + "=";
+    const ArgChar* value = name[1] == '-' ? afterPrefix(arg, joined.c_str()) : nullptr;
+    given = value != nullptr;
+    return value;
+}
+
+// Takes a value option: false, with why, where its value is missing or wrong.
+bool takeValue(Fixing& fixing, std::size_t option, const ArgChar* value, std::string& why) {
+    const std::string name = kValueOptions[option];
+    if (value == nullptr) {
+        why = name + (option == 4 ? " wants a file" : option == 3 ? " wants an encoding" : " wants a heading");
+        return false;
+    }
+    if (option < 3) {
+        fixing.columns[option] = utf8Of(value);
+        if (fixing.columns[option].empty()) why = name + " wants a heading";
+    } else if (option == 3) {
+        fixing.encoding = value;
+        if (encodingNamed(utf8Of(value)) == Encoding::kUnknown)
+            why = "unknown encoding " + shown(value) +
+                  ": give utf-8, windows-1252, iso-8859-1, utf-16le, utf-16be or utf-16";
+    } else {
+        fixing.output = value;
+    }
+    return why.empty();
+}
 
 // One --fix: its input, and whether it could be read.
 struct FixRun {
     const ArgChar* arg;
     const Fixing& fixing;
     std::FILE* file;
+    int digits;  // exponent digits of numbers in messages
     bool readFailed = false;
 };
 
@@ -173,18 +217,30 @@ bool produceFix(void* context, const ByteSink& sink) {
     FixRun& run = *static_cast<FixRun*>(context);
     const std::string shownPath = shown(run.arg);
     const char* const path = shownPath.c_str();
-    const FindingSink tell{const_cast<char*>(path), [](void* context, const Finding& f) {
-                               std::fprintf(stderr, "%s:%llu: %s: %s\n", static_cast<const char*>(context),
-                                            static_cast<unsigned long long>(f.line),
-                                            severityOf(f.kind) == Severity::kError ? "error" : "warning",
+    struct Telling {
+        const char* path;
+        bool quiet;
+    } telling{path, run.fixing.quiet};
+    const FindingSink tell{&telling, [](void* context, const Finding& f) {
+                               const Telling& t = *static_cast<Telling*>(context);
+                               const Severity severity = severityOf(f.kind);
+                               if (t.quiet && severity != Severity::kError) return true;
+                               std::fprintf(stderr, "%s:%llu: %s: %s\n", t.path,
+                                            static_cast<unsigned long long>(f.line), severityWord(severity),
                                             describe(f).c_str());
                                return true;
                            }};
     FixOptions options;
-    options.units.people = run.fixing.people;
-    options.units.thousands = run.fixing.thousands;
-    options.units.roundAreas = run.fixing.roundAreas;
+    const ArgChar* units = run.fixing.units;
+    options.units.people = units != nullptr && is(units, "--people");
+    options.units.thousands = units != nullptr && is(units, "--thousands");
+    options.units.millions = units != nullptr && is(units, "--millions");
+    const std::string unitsSaidBy = units != nullptr ? shown(units) : std::string();
+    options.unitsSaidBy = unitsSaidBy;
     options.lineEnd = run.fixing.lineEnd;
+    options.exponentDigits = run.digits;
+    options.columns = run.fixing.columns;
+    if (run.fixing.encoding != nullptr) options.encoding = encodingNamed(utf8Of(run.fixing.encoding));
     LineInput in = fileInput(run.file);
     errno = 0;
     const FixResult result = fixCountries(in, options, sink, tell);
@@ -206,8 +262,8 @@ bool produceFix(void* context, const ByteSink& sink) {
 
 // --fix: the file in the sample's layout, to OUT or standard output, or
 // nothing at all; its exit code.
-int fixFile(const ArgChar* arg, const Fixing& fixing) {
-    FixRun run{arg, fixing, openInput(arg)};
+int fixFile(const ArgChar* arg, const Fixing& fixing, int digits) {
+    FixRun run{arg, fixing, openInput(arg), digits};
     if (run.file == nullptr) return 2;
     const int status = replaceFile(fixing.output, FileProducer{&run, produceFix});
     if (run.file != nullptr) closeInput(run.file);
@@ -248,28 +304,35 @@ int run(int argc, ArgChar** argv, const char* closed) {
                                                       : std::string("tihedus-check " TIHEDUS_VERSION "\n"));
             return flush(out) ? 0 : 2;
         }
-        bool* const flag = is(arg, "--fix")           ? &fixing.on
-                           : is(arg, "--people")      ? &fixing.people
-                           : is(arg, "--thousands")   ? &fixing.thousands
-                           : is(arg, "--round-areas") ? &fixing.roundAreas
-                                                      : nullptr;
+        bool roundAreas = false;  // --round-areas: areas are rounded whatever is given; still taken
+        bool* const flag = is(arg, "--fix") ? &fixing.on : is(arg, "--round-areas") ? &roundAreas : nullptr;
         if (flag != nullptr) {
             *flag = true;
+        } else if (is(arg, "--people") || is(arg, "--thousands") || is(arg, "--millions")) {
+            if (fixing.units != nullptr && shown(fixing.units) != shown(arg))
+                return wrongUse(shown(fixing.units) + " and " + shown(arg) + " say different units: give one");
+            fixing.units = arg;
+        } else if (is(arg, "-q") || is(arg, "--quiet")) {
+            out.quiet = fixing.quiet = true;
+            continue;  // for the check too
         } else if (is(arg, "--crlf") || is(arg, "--lf")) {
             fixing.lineEnd = is(arg, "--crlf") ? "\r\n" : "\n";
-        } else if (is(arg, "-o")) {
-            fixing.output = optionValue(arguments);
-            if (fixing.output == nullptr) return wrongUse("-o wants a file");
         } else {
-            return wrongUse("unknown option " + shown(arg));
+            bool given = false;
+            std::size_t option = 0;
+            const ArgChar* value = nullptr;
+            for (; option < std::size(kValueOptions) && !given; ++option)
+                value = valueOf(arguments, arg, kValueOptions[option], given);
+            if (!given) return wrongUse("unknown option " + shown(arg));
+            std::string why;
+            if (!takeValue(fixing, option - 1, value, why)) return wrongUse(why);
         }
         if (fixOnly == nullptr && flag != &fixing.on) fixOnly = arg;
     }
     if (!fixing.on && fixOnly != nullptr) return wrongUse(shown(fixOnly) + " goes with --fix");
-    if (fixing.people && fixing.thousands) return wrongUse("--people and --thousands say opposite things: give one");
     if (files.empty() || (fixing.on && files.size() != 1)) return wrongUse(fixing.on ? "--fix takes one FILE" : "");
     const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
-    if (fixing.on) return fixFile(files[0], fixing);
+    if (fixing.on) return fixFile(files[0], fixing, digits);
     int status = 0;
     for (std::size_t i = 0; i < files.size() && !out.failed; ++i) {
         try {

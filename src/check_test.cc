@@ -17,18 +17,26 @@ struct Found {
     std::string message;
 };
 
+using K = FindingKind;
+
 struct Checked {
     CheckResult result;
-    std::vector<Found> findings;
+    std::vector<Found> findings;  // but the note that points to --fix, which is not counted
+    std::string pointer;          // that note, told first, at line 1
 };
 
 Checked check(LineInput& in) {
     Checked c;
-    c.result =
-        checkCountries(in, 3, {&c, [](void* context, const Finding& f) {
-                                   static_cast<Checked*>(context)->findings.push_back({f.line, f.kind, describe(f)});
-                                   return true;
-                               }});
+    c.result = checkCountries(in, 3, {&c, [](void* context, const Finding& f) {
+                                          Checked& c = *static_cast<Checked*>(context);
+                                          if (f.kind != K::kOtherLayout)
+                                              c.findings.push_back({f.line, f.kind, describe(f)});
+                                          else if (c.findings.empty() && c.pointer.empty() && f.line == 1)
+                                              c.pointer = describe(f);
+                                          else
+                                              ADD_FAILURE() << "the pointer to --fix not first: " << describe(f);
+                                          return true;
+                                      }});
     return c;
 }
 
@@ -56,7 +64,6 @@ std::string utf16(const std::string& ascii) {
     return wide;
 }
 
-using K = FindingKind;
 
 struct Want {
     std::uint64_t line;

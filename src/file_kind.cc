@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "table.h"
 
@@ -47,6 +48,7 @@ void keepHead(FileDecision& d, std::string_view bytes) {
 
 void seeFilePiece(FileDecision& d, const char* text, std::size_t size) {
     if (d.kind != kUndecided || size == 0) return;
+    d.seen.append(text, size);
     keepHead(d, {text, size});
     d.bytes += size;
     if (d.said == kUndecided) {
@@ -60,6 +62,7 @@ void seeFilePiece(FileDecision& d, const char* text, std::size_t size) {
 void seeFileLineEnd(FileDecision& d) {
     if (d.kind != kUndecided) return;
     ++d.lines;
+    d.seen += '\n';
     if (d.said == kUndecided && !isBlankLine(d.current)) {
         // After a line that says a table unless markup follows, a line without '<' (one would have said).
         const FirstLine says = d.title != 0 ? FirstLine::kTable : firstLineSays(d.current);
@@ -99,4 +102,50 @@ std::string utf16Or32Look(std::string_view b) {
 bool isBlankLine(std::string_view line) {
     if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+std::string declaredEncoding(std::string_view declared) {
+    const std::size_t at = declared.find("encoding");
+    if (at == std::string_view::npos) return {};
+    const std::size_t quote = declared.find_first_of("\"'", at);
+    const std::size_t end = quote == std::string_view::npos ? quote : declared.find(declared[quote], quote + 1);
+    if (end == std::string_view::npos) return {};
+    return std::string(declared.substr(quote + 1, end - quote - 1));
+}
+
+SaidEncoding encodingSaid(std::string_view b) {
+    SaidEncoding said;
+    if (b.starts_with({"\xFF\xFE\0\0", 4}) || b.starts_with({"\0\0\xFE\xFF", 4})) return said;  // UTF-32
+    if (b.starts_with("\xFF\xFE") || b.starts_with("\xFE\xFF")) {
+        said.encoding = b[0] == '\xFF' ? Encoding::kUtf16Le : Encoding::kUtf16Be;
+        said.mark = true;
+        return said;
+    }
+    said.mark = b.starts_with("\xEF\xBB\xBF");
+    b = b.substr(0, kMostDeclaration);
+    // A declaration in UTF-16 without a mark: its ASCII, one byte in two.
+    const bool little = b.starts_with({"<\0?\0", 4}), big = b.starts_with({"\0<\0?", 4});
+    std::string text;
+    if (little || big) {
+        for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
+            if ((little ? b[i + 1] : b[i]) != '\0') break;  // past the ASCII a declaration is written in
+            text += little ? b[i] : b[i + 1];
+        }
+        b = text;
+    } else {
+        b.remove_prefix(said.mark ? 3 : 0);
+        b.remove_prefix(std::min(b.size(), b.find_first_not_of(" \t\r\n")));
+    }
+    const std::size_t end = b.find("?>");
+    if (!b.starts_with("<?xml") || end == std::string_view::npos) return said;
+    said.declared = declaredEncoding(b.substr(5, end - 5));
+    const Encoding named = encodingNamed(said.declared);
+    const bool utf16 = named == Encoding::kUtf16 || named == Encoding::kUtf16Le || named == Encoding::kUtf16Be;
+    if (little || big) {
+        if (utf16 && named != (little ? Encoding::kUtf16Be : Encoding::kUtf16Le))
+            said.encoding = little ? Encoding::kUtf16Le : Encoding::kUtf16Be;
+    } else if (!said.mark && (named == Encoding::kWindows1252 || named == Encoding::kIso8859_1)) {
+        said.encoding = named;
+    }
+    return said;
 }

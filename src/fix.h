@@ -2,10 +2,13 @@
 // where any of it cannot be written so, nothing at all.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "encoding.h"
 #include "file_kind.h"
 #include "finding.h"
 #include "judgement.h"
@@ -13,8 +16,12 @@
 #include "replace_file.h"
 
 struct FixOptions {
-    Units units;                      // what the file's numbers count
-    std::string_view lineEnd = "\n";  // the new file's line end
+    Units units;                               // what the file's numbers count
+    std::array<std::string, kFields> columns;  // the heading (a table's) or tag of each value, where given
+    Encoding encoding = Encoding::kUnknown;    // as --encoding says; kUnknown: as the file's first bytes say
+    std::string_view unitsSaidBy;              // where units are said, as a message names it: "--people", ...
+    std::string_view lineEnd = "\n";           // the new file's line end
+    int exponentDigits = 3;                    // of numbers in messages, as the report prints them
 };
 
 struct FixResult {
