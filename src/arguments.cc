@@ -20,7 +20,7 @@
 #endif
 
 #ifdef _WIN32
-std::string utf8Of(const wchar_t* arg) {
+std::string textOf(const wchar_t* arg) {
     std::string text;
     for (; *arg != L'\0'; ++arg) {
         std::uint32_t c = static_cast<std::uint16_t>(*arg);
@@ -37,12 +37,12 @@ std::string utf8Of(const wchar_t* arg) {
 
 std::FILE* openFile(const wchar_t* path) { return _wfopen(path, L"rb"); }
 #else
-std::string utf8Of(const char* arg) { return arg; }
+std::string textOf(const char* arg) { return arg; }
 
 std::FILE* openFile(const char* path) { return std::fopen(path, "rb"); }
 #endif
 
-std::string shown(const ArgChar* arg) { return escapeText(utf8Of(arg)); }
+std::string shown(const ArgChar* arg) { return escapeText(textOf(arg)); }
 
 const ArgChar* afterPrefix(const ArgChar* arg, const char* prefix) {
     for (; *prefix != '\0'; ++arg, ++prefix)

@@ -13,9 +13,11 @@ using ArgChar = wchar_t;
 using ArgChar = char;
 #endif
 
-// An argument's text: its bytes (on Windows its UTF-8).
-std::string utf8Of(const ArgChar* arg);
-// An argument as a message shows it: its text escaped as escapeText does.
+// An argument's text: its bytes (on Windows its UTF-8, half a surrogate
+// pair U+FFFD).
+std::string textOf(const ArgChar* arg);
+
+// An argument as a message shows it: its text, escaped as escapeText does.
 std::string shown(const ArgChar* arg);
 // What follows the (ASCII) prefix in the argument, or null when it does not start with it.
 const ArgChar* afterPrefix(const ArgChar* arg, const char* prefix);

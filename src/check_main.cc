@@ -189,11 +189,11 @@ bool takeValue(Fixing& fixing, std::size_t option, const ArgChar* value, std::st
         return false;
     }
     if (option < 3) {
-        fixing.columns[option] = utf8Of(value);
+        fixing.columns[option] = textOf(value);
         if (fixing.columns[option].empty()) why = name + " wants a heading";
     } else if (option == 3) {
         fixing.encoding = value;
-        if (encodingNamed(utf8Of(value)) == Encoding::kUnknown)
+        if (encodingNamed(textOf(value)) == Encoding::kUnknown)
             why = "unknown encoding " + shown(value) +
                   ": give utf-8, windows-1252, iso-8859-1, utf-16le, utf-16be or utf-16";
     } else {
@@ -240,7 +240,7 @@ bool produceFix(void* context, const ByteSink& sink) {
     options.lineEnd = run.fixing.lineEnd;
     options.exponentDigits = run.digits;
     options.columns = run.fixing.columns;
-    if (run.fixing.encoding != nullptr) options.encoding = encodingNamed(utf8Of(run.fixing.encoding));
+    if (run.fixing.encoding != nullptr) options.encoding = encodingNamed(textOf(run.fixing.encoding));
     LineInput in = fileInput(run.file);
     errno = 0;
     const FixResult result = fixCountries(in, options, sink, tell);
