@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
-constexpr std::size_t kMostDeferred = 64;  // numbers read two ways told at the end, of each mark
+constexpr std::size_t kFlushBytes = std::size_t{1} << 16;  // handed on 64 KiB at a time, as lines are read
+constexpr std::size_t kMostDeferred = 64;                  // numbers read two ways told at the end, of each mark
 
 struct Fix {
     const FixOptions* options = nullptr;
@@ -195,7 +195,7 @@ void country(void* context, TagCountry&& t) {
     const Written w = writingOf(t, j, f.units);
     if (w.refusal.kind != FindingKind::kCount) return tell(f, w.refusal);
     warn(f, t, j);
-    tellRounding(f, t, j, w);
+    if (w.roundedPeople || w.roundedArea || j.numbers[0].shortened || j.numbers[1].shortened) tellRounding(f, t, j, w);
     if (!f.result.refused && !f.waiting) write(f, w);
 }
 

@@ -126,7 +126,7 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
               "<pindala>45227</pindala>\r\n</riik>\r\n</riigid>\r\n");
 }
 
-// The written text is handed on a MiB at a time: past that, each byte once, in its place.
+// The written text is handed on 64 KiB at a time: past that, each byte once, in its place.
 TEST(Fix, WritesAFileOfSomeMiBExactly) {
     std::vector<std::vector<std::string>> countries;
     for (int i = 0; i < 30000; ++i) countries.push_back({"Riik " + std::to_string(i), "1365,9", std::to_string(i)});

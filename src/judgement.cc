@@ -118,9 +118,12 @@ bool settle(TagNumber& n, const Units& units, bool population) {
     return true;
 }
 
-// A population in thousands, as its units count it.
-TagNumber inThousands(const TagNumber& population, const Units& units) {
-    return units.people ? scaledDown(population, 3) : units.millions ? scaledDown(population, -3) : population;
+// A population in thousands, as its units count it: the number itself when they are thousands, else
+// scaled into `scaled`.
+const TagNumber& inThousands(const TagNumber& population, const Units& units, TagNumber& scaled) {
+    if (!units.people && !units.millions) return population;
+    scaled = scaledDown(population, units.people ? 3 : -3);
+    return scaled;
 }
 
 // A number's value, near enough to say by how much rounding changed it.
@@ -130,7 +133,8 @@ double roughly(const TagNumber& n) {
 
 // Why the layout cannot carry a population or an area that the file says clearly; kCount: it can.
 FindingKind refusalOf(const TagNumber& population, const TagNumber& area, const Units& units, Written& j) {
-    const TagNumber thousands = inThousands(population, units);
+    TagNumber scaled;
+    const TagNumber& thousands = inThousands(population, units, scaled);
     const Rounded hundreds = roundedTo(thousands, 1);
     if (population.negative && !population.digits.empty()) return FindingKind::kFixPopulationBelowZero;
     if (units.people && hasDigitsBeyond(population, 0)) return FindingKind::kFixPeopleFraction;  // people are whole
@@ -182,25 +186,10 @@ Judgement judge(const TagCountry& t, Units& units) {
         area.negative = j.numbers[1].negative;
         whole = wholeOf(area, j.area);
     }
-    j.clear = whole && peopleOf(inThousands(j.numbers[0], units), j.people);
+    TagNumber scaled;
+    j.clear = whole && peopleOf(inThousands(j.numbers[0], units, scaled), j.people);
     j.thousands = static_cast<double>(j.people) / 1000.0;
     return j;
-}
-
-TagCountry saidByRow(const TableRow& r) {
-    TagCountry t;
-    t.line = r.line;
-    t.endLine = r.lastLine;
-    const std::string* texts[] = {&r.nimi, &r.rahvaarv, &r.pindala};
-    for (int i = 0; i < kFields; ++i) {
-        TagText& v = t.values[i];
-        v.present = true;
-        v.line = r.line;
-        v.endLine = r.lastLine;
-        v.text = *texts[i];
-        v.cut = (i == 1 && r.rahvaarvCut) || (i == 2 && r.pindalaCut);
-    }
-    return t;
 }
 
 Finding problemOf(const TagCountry& t, const Judgement& j) {
@@ -237,12 +226,14 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
         if (refusal.kind == FindingKind::kMissing) refusal.kind = FindingKind::kFixMissing;
         return w;
     }
+    // The refusal's fields are set one by one, not assigned whole: this runs for every country.
     const TagText& name = t.values[0];
-    refusal = findingAt(FindingKind::kCount, name.line);
+    refusal.line = name.line;
     refusal.said = name.text;
     std::string text = name.text;
     if (name.attribute) std::replace(text.begin(), text.end(), '\t', ' ');  // as XML reads an attribute
-    text = withoutBlanks(text);  // a pretty printer's indentation around it (REXML's), as around a number
+    if (const std::string_view trimmed = withoutBlanks(text); trimmed.size() != text.size())
+        text = std::string(trimmed);  // a pretty printer's indentation around it (REXML's), as around a number
     if (text.find_first_of("<\n\r") != std::string::npos)  // a lone CR is a line end to XML
         refusal.kind = FindingKind::kFixNameBreak;
     else if (!name.reference)  // no reference, or a table's text: as it stands
@@ -253,7 +244,8 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
         return w;
     if (refusal.kind != FindingKind::kCount) return w;
     const TagText& v = t.values[1];
-    refusal = findingAt(refusalOf(j.numbers[0], j.numbers[1], units, w), v.line);
+    refusal.kind = refusalOf(j.numbers[0], j.numbers[1], units, w);  // the name's said nothing else
+    refusal.line = v.line;
     refusal.said = v.text;
     if (refusal.kind >= FindingKind::kFixAreaBeyond && refusal.kind <= FindingKind::kFixAreaRoundsToZero) {
         refusal.line = t.values[2].line;

@@ -39,7 +39,21 @@ struct Judgement {
 };
 Judgement judge(const TagCountry& country, Units& units);
 // A table's row as a country the tags could say: each field a value of its row's lines.
-TagCountry saidByRow(const TableRow& row);
+inline TagCountry saidByRow(const TableRow& r) {
+    TagCountry t;
+    t.line = r.line;
+    t.endLine = r.lastLine;
+    const std::string* texts[] = {&r.nimi, &r.rahvaarv, &r.pindala};
+    for (int i = 0; i < kFields; ++i) {
+        TagText& v = t.values[i];
+        v.present = true;
+        v.line = r.line;
+        v.endLine = r.lastLine;
+        v.text = *texts[i];
+        v.cut = (i == 1 && r.rahvaarvCut) || (i == 2 && r.pindalaCut);
+    }
+    return t;
+}
 // The problem, to tell.
 Finding problemOf(const TagCountry& country, const Judgement& judged);
 
