@@ -32,9 +32,10 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: tihedus-check FILE...\n"
-    "       tihedus-check --fix [--people | --thousands] [--round-areas]\n"
-    "                     [--crlf | --lf] [-o OUT] FILE\n";
+    "usage: tihedus-check [-q] FILE...\n"
+    "       tihedus-check --fix [--people | --thousands | --millions] [--encoding E]\n"
+    "                     [--name-column H] [--population-column H] [--area-column H]\n"
+    "                     [--crlf | --lf] [-q] [-o OUT] FILE\n";
 
 // What --help says after the usage.
 constexpr char kHelp[] =
@@ -45,8 +46,9 @@ constexpr char kHelp[] =
     "\n"
     "Writes FILE:LINE: error: MESSAGE where the report reads a country other\n"
     "than the file says, FILE:LINE: warning: MESSAGE where it reads what the\n"
-    "file says but the file likely means something else, then\n"
-    "FILE: N countries, E errors, W warnings.\n"
+    "file says but the file likely means something else, FILE:1: note: first\n"
+    "where the file is in another layout, naming the --fix that writes it in\n"
+    "the report's, then FILE: N countries, E errors, W warnings.\n"
     "\n"
     "Exit status: 0 no errors (warnings alone are fine), 1 errors, 2 a file\n"
     "could not be checked or the findings could not be written.\n"
@@ -55,20 +57,37 @@ constexpr char kHelp[] =
     "exactly what it says, to standard output or to OUT (which may be FILE;\n"
     "- is standard output), with LF line ends (CR LF with --crlf, and by\n"
     "default on Windows); or, when what it says cannot be written so, writes\n"
-    "nothing and says why on standard error. Exit status: 0 written, 1 not\n"
-    "written, 2 could not read or write.\n"
+    "nothing and says why on standard error. Numbers are read as tools print\n"
+    "them (1.4e+07, 71.59999999999999), areas rounded to whole km2, a half up\n"
+    "(said once), and blanks around names left out. Exit status: 0 written,\n"
+    "1 not written, 2 could not read or write.\n"
     "\n"
-    "The fix's units:\n"
-    "  --people       the file's populations are people: written in thousands,\n"
+    "The fix's units (without one, an average density below 1 or over\n"
+    "10 000 per km2 is refused; a table's header may say them):\n"
+    "  --people       the populations are people: written in thousands,\n"
+    "                 rounded to the nearest hundred (said once); one with a\n"
+    "                 fraction is refused\n"
+    "  --thousands    the populations are thousands already\n"
+    "  --millions     the populations are millions: written in thousands,\n"
     "                 rounded to the nearest hundred (said once)\n"
-    "  --thousands    the file's populations are thousands already\n"
-    "  --round-areas  an area with a fraction is rounded to the nearest km2\n"
+    "  --round-areas  taken, and changes nothing: areas are always rounded\n"
     "\n"
+    "What the file is:\n"
+    "  --encoding E   read FILE in E: utf-8, windows-1252, iso-8859-1,\n"
+    "                 utf-16le, utf-16be or utf-16 (by its byte-order mark);\n"
+    "                 without it, a UTF-16 byte-order mark and an XML\n"
+    "                 declaration are read as they say, and else UTF-8\n"
+    "  --name-column H, --population-column H, --area-column H\n"
+    "                 the column headed H (in XML: the tag or attribute H)\n"
+    "                 holds that value\n"
+    "\n"
+    "  -q, --quiet    leave out warnings and notes (the last line counts them)\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "  --             end of options: what follows is FILE, even -x.xml\n"
     "\n"
-    "Options and FILEs come in any order. See man tihedus-check.\n";
+    "Options and FILEs come in any order; those above but -q go with --fix\n"
+    "only. See man tihedus-check.\n";
 
 // Standard output, written a buffer at a time.
 struct Output {
