@@ -200,6 +200,13 @@ const ArgChar* valueOf(Arguments& arguments, const ArgChar* arg, const char* nam
     return value;
 }
 
+// Whether two headings are one, as a table's are matched: ASCII letters in any case.
+bool sameHeading(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return !a.empty() && a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 // Takes a value option: false, with why, where its value is missing or wrong.
 bool takeValue(Fixing& fixing, std::size_t option, const ArgChar* value, std::string& why) {
     const std::string name = kValueOptions[option];
@@ -210,6 +217,9 @@ bool takeValue(Fixing& fixing, std::size_t option, const ArgChar* value, std::st
     if (option < 3) {
         fixing.columns[option] = textOf(value);
         if (fixing.columns[option].empty()) why = name + " wants a heading";
+        for (std::size_t other = 0; other < 3; ++other)
+            if (other != option && sameHeading(fixing.columns[other], fixing.columns[option]))
+                why = std::string(kValueOptions[other]) + " and " + name + " name one column: give each its own";
     } else if (option == 3) {
         fixing.encoding = value;
         if (encodingNamed(textOf(value)) == Encoding::kUnknown)

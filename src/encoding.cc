@@ -136,7 +136,11 @@ void decode(Decoding& d, const char* bytes, std::size_t size, std::string& out) 
         return;
     }
     if (d.encoding == kWindows1252 || d.encoding == kIso8859_1) {
-        for (; p != end; ++p) decodeByte(d, *p, out);
+        for (; p != end; ++p) {
+            if (d.utf8Valid) d.utf8Valid = utf8Step(d.utf8, *p);
+            d.beyondAscii |= *p >= 0x80;
+            decodeByte(d, *p, out);
+        }
         return;
     }
     for (; p != end; ++p) {
@@ -154,6 +158,7 @@ void decode(Decoding& d, const char* bytes, std::size_t size, std::string& out) 
 }
 
 void finishDecoding(Decoding& d, std::string& out) {
+    d.utf8Valid &= d.utf8.need == 0;
     if (d.high != 0) {
         fault(d, DecodingFault::kSurrogate, std::exchange(d.high, 0));
         put(d, kReplacement, out);

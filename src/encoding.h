@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "reader.h"
+#include "utf8.h"
 
 enum class Encoding : std::uint8_t {
     kUnknown,
@@ -48,7 +49,13 @@ struct Decoding {
     DecodingFault fault = DecodingFault::kNone;
     std::uint64_t faultLine = 0;  // where the first fault is, and its byte or unit
     std::uint32_t faultUnit = 0;
+    // 8 bits: whether the bytes are UTF-8 as well, with a character beyond ASCII (then they likely are).
+    Utf8Check utf8;
+    bool utf8Valid = true;
+    bool beyondAscii = false;
 };
+// Whether bytes decoded in 8 bits read as UTF-8 too, with a character beyond ASCII: likely they are UTF-8.
+inline bool readAsUtf8Too(const Decoding& d) { return d.utf8Valid && d.beyondAscii; }
 
 Decoding decoding(Encoding encoding);
 // Appends the bytes' text in UTF-8 to out; a byte or unit that is no text in the encoding as U+FFFD, its

@@ -106,6 +106,8 @@ enum class FindingKind : std::uint8_t {
     kFixEncoding,             // the file's declaration names another encoding than UTF-8, and not one read
     kFixMarkAgainstEncoding,  // --encoding (said) against the file's byte-order mark (meant: its encoding)
     kFixUndecodable,  // bytes no text in the encoding (meant), as said says (other: the DecodingFault; fix: the byte)
+    kFixUtf8AsDeclared,  // the declaration says an 8-bit encoding (meant), and the bytes are UTF-8
+    kFixUtf8AsGiven,     // --encoding says an 8-bit encoding (meant), and the bytes are UTF-8 too: read as given
     kFixAmbiguous,
     kFixMissing,             // a country without one of its values: a tag the layout has no word for, perhaps
     kFixPeople,              // populations, units not said, that read as thousands are likely people

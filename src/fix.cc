@@ -298,8 +298,16 @@ bool readAsDeclared(const Fix& f, std::string_view declared) {
 
 // What kept the bytes from being text in their encoding, told once.
 void tellDecoding(Fix& f) {
-    if (f.in == f.raw || f.decoded.decoding.fault == DecodingFault::kNone) return;
+    if (f.in == f.raw) return;
     const Decoding& d = f.decoded.decoding;
+    if (readAsUtf8Too(d)) {  // 8 bits that read as UTF-8: a flag is taken at its word, a declaration is not
+        Finding n = findingAt(
+            f.options->encoding != Encoding::kUnknown ? FindingKind::kFixUtf8AsGiven : FindingKind::kFixUtf8AsDeclared,
+            1);
+        n.meant = encodingName(d.encoding);
+        tell(f, n);
+    }
+    if (d.fault == DecodingFault::kNone) return;
     Finding n = findingAt(FindingKind::kFixUndecodable, d.faultLine);
     n.other = static_cast<int>(d.fault);
     n.meant =

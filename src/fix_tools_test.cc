@@ -324,6 +324,11 @@ TEST(FixTools, Encodings) {
          "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n" + tags,
          Encoding::kUnknown,
          {{1, K::kFixEncoding}}},
+        {"ISO-8859-1 by the declaration, and the bytes UTF-8",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<riigid><riik><nimi>C\xC3\xB4te d'Ivoire</nimi><rahvaarv>"
+         "28873</rahvaarv><pindala>322463</pindala></riik></riigid>\n",
+         Encoding::kUnknown,
+         {{1, K::kFixUtf8AsDeclared}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -333,6 +338,18 @@ TEST(FixTools, Encodings) {
             EXPECT_EQ(got.text, layout(cote)) << told(got);
         }
     }
+}
+
+// What --encoding says is taken at its word, with a warning where the bytes are UTF-8 as well.
+TEST(FixTools, AnEncodingGivenAgainstUtf8Bytes) {
+    const Fixed got =
+        fixBytes("name,pop,area\nC\xC3\xB4te,28873,322463\n", with("--thousands", Encoding::kWindows1252));
+    ASSERT_TRUE(got.written);
+    EXPECT_EQ(got.findings.size(), 1u) << told(got);
+    EXPECT_EQ(got.findings[0].kind, K::kFixUtf8AsGiven);
+    EXPECT_EQ(got.text, layout({{"C\xC3\x83\xC2\xB4te", "28873,0", "322463"}}));  // as asked
+    EXPECT_TRUE(fixBytes("name,pop,area\nC\xF4te,28873,322463\n", with("--thousands", Encoding::kWindows1252))
+                    .findings.empty());
 }
 
 // A column, a tag or an attribute chosen by its name; a heading naming another area unit refused.
@@ -351,6 +368,11 @@ TEST(FixTools, Columns) {
     EXPECT_EQ(got.text, layout({{"Eesti", "1365,9", "45227"}, {"Läti", "1883,0", "64589"}})) << told(got);
     const Fixed miles = fixBytes("name,pop,Area (sq mi)\nEesti,1365.9,17462\n");
     EXPECT_EQ(errorsOf(miles), (std::vector<std::pair<std::uint64_t, K>>{{1, K::kTableError}})) << told(miles);
+    // A heading given for one column is no other's by its word.
+    FixOptions pop = with("--thousands");
+    pop.columns[0] = "pop";
+    EXPECT_EQ(fixBytes("Country,pop,Population,area\nEesti,x,1365.9,45227\n", pop).text,
+              layout({{"x", "1365,9", "45227"}}));
     const Fixed missing = fixBytes("est,pop,area\nEesti,1365.9,45227\n");
     ASSERT_FALSE(missing.written);
     EXPECT_NE(told(missing).find("--name-column"), std::string::npos) << told(missing);

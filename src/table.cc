@@ -39,21 +39,6 @@ void tell(TableReading& r, TableNote note) {
     if (r.sink.note != nullptr) r.sink.note(r.sink.context, note);
 }
 
-// One byte of UTF-8: false when it breaks the text.
-bool utf8Step(TableUtf8& u, unsigned char b) {
-    if (u.need > 0) {
-        const bool fits = b >= u.low && b <= u.high;
-        u = {fits ? u.need - 1 : 0};
-        return fits;
-    }
-    if (b < 0x80) return true;
-    if (b < 0xC2 || b > 0xF4) return false;
-    u.need = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    u.low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-    u.high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-    return true;
-}
-
 void keepBounded(std::string& text, bool& cut, const char* p, const char* end, std::size_t most) {
     const std::size_t size = static_cast<std::size_t>(end - p), room = most - std::min(most, text.size());
     text.append(p, std::min(size, room));
@@ -97,8 +82,12 @@ bool namesColumn(const TableReading& r, std::string_view h, std::size_t c, int& 
                       (c == 1 && unit >= HeadingUnit::kPeople && unit <= HeadingUnit::kMillions) ||
                       (c == 2 && (unit == HeadingUnit::kSquareKm || unit == HeadingUnit::kOtherArea));
     rank = 0;
-    if (!r.chosen[c].empty())
-        return sameWord(h, r.chosen[c]) || (fits && unit != HeadingUnit::kNone && sameWord(word, r.chosen[c]));
+    const auto given = [&](std::size_t of) {  // the heading given for a column, or its word with a unit
+        return !r.chosen[of].empty() &&
+               (sameWord(h, r.chosen[of]) || (unit != HeadingUnit::kNone && sameWord(word, r.chosen[of])));
+    };
+    if (!r.chosen[c].empty()) return given(c) && (fits || sameWord(h, r.chosen[c]));
+    if (given(0) || given(1) || given(2)) return false;  // another column's, as given
     for (; fits && rank < 4 && !kHeadings[c][rank].empty(); ++rank)
         if (sameWord(word, kHeadings[c][rank])) return true;
     return false;
@@ -195,7 +184,7 @@ void lookAtHead(TableReading& r, const char* p, std::size_t size, bool now) {
     r.headSize += n;
     if (!now && r.headSize < r.head.size()) return;
     r.headChecked = true;
-    TableUtf8 u;  // a sequence cut off at the end of the bytes looked at is no sign
+    Utf8Check u;  // a sequence cut off at the end of the bytes looked at is no sign
     r.stopped = !std::all_of(r.head.data(), r.head.data() + r.headSize,
                              [&](char c) { return utf8Step(u, static_cast<unsigned char>(c)); });
     if (r.stopped) tell(r, noteOf(kNotUtf8File, 1, "another encoding than UTF-8"));

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "utf8.h"
+
 // The three columns a country table has.
 enum class TableColumn : std::uint8_t { kName, kPopulation, kArea };
 
@@ -114,13 +116,6 @@ struct TableSplit {
 // header names; the first split to end the header row at a line end decides.
 enum class TablePhase : std::uint8_t { kHeader, kRows };
 
-// Where a UTF-8 sequence stands: the continuation bytes still due, and the range of the next.
-struct TableUtf8 {
-    int need = 0;
-    int low = 0x80;
-    int high = 0xBF;
-};
-
 // The reading's state: plain data, changed only by the functions below.
 struct TableReading {
     TableSink sink;
@@ -137,7 +132,7 @@ struct TableReading {
     std::array<char, kTableHead> head{};
     std::size_t headSize = 0;
     bool headChecked = false;
-    TableUtf8 utf8;
+    Utf8Check utf8;
     bool rowNotUtf8 = false;
     bool headerCr = false;            // a CR inside the header's line: the file's lines end in CR alone
     std::array<char, 6> lineStart{};  // the header's line's first bytes, to see a line "sep=;"

@@ -140,3 +140,29 @@ TEST(AppendUtf8, EveryCodePointReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes checked one at a time are UTF-8 exactly where every sequence read at once is whole and valid.
+TEST(Utf8Step, AgreesWithReadUtf8OnRandomBytes) {
+    std::mt19937 random(8);
+    static const unsigned char kBytes[] = {0x41, 0x7F, 0x80, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0,
+                                           0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF, 0x8F, 0x90, 0xA0, 0x00};
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (int n = static_cast<int>(random() % 8); n > 0; --n)
+            text += static_cast<char>(kBytes[random() % std::size(kBytes)]);
+        bool whole = true;
+        for (std::size_t at = 0; at < text.size();) {
+            const Utf8 u = readUtf8(text, at);
+            whole &= u.valid;
+            at += u.length;
+        }
+        Utf8Check check;
+        bool stepped = true;
+        for (const char c : text) stepped &= utf8Step(check, static_cast<unsigned char>(c));
+        ASSERT_EQ(stepped && check.need == 0, whole) << round;
+    }
+}
+
+}  // namespace

@@ -256,6 +256,12 @@ constexpr Sentence kSentences[] = {
      "the file starts with the byte-order mark of {meant}, and {saidText} says another encoding: leave out "
      "--encoding"},
     {K::kFixUndecodable, E, "the file is not text in {meant}, as {saidText} says it is: {fault}"},
+    {K::kFixUtf8AsDeclared, E,
+     "the file says it is in {meant}, and its bytes are UTF-8, as they would hardly be if it were: give --encoding "
+     "utf-8 if it is UTF-8, or --encoding {meant} if it is what it says"},
+    {K::kFixUtf8AsGiven, W,
+     "the file's bytes are UTF-8 too, which text in {meant} hardly is: it is read in {meant}, as --encoding says; "
+     "leave out --encoding if it is UTF-8"},
     {K::kFixAmbiguous, E,
      "{value} {said} reads two ways, with its thousands grouped ({fix}) or as a decimal fraction ({otherFix}), and "
      "no other number of the file tells which: write it without the separator, or with the file's decimal mark"},

@@ -286,6 +286,12 @@ TEST(Words, EachKindsSentence) {
          "the file is not text in 1.3659e+006, as 1365.9 says it is: the byte <rahvaarv>1365,9</rahvaarv> is "
          "a control character in ISO-8859-1, and a character in windows-1252, which Windows programs write: "
          "give --encoding windows-1252 if one wrote it"},
+        {K::kFixUtf8AsDeclared, E,
+         "the file says it is in 1.3659e+006, and its bytes are UTF-8, as they would hardly be if it were: "
+         "give --encoding utf-8 if it is UTF-8, or --encoding 1.3659e+006 if it is what it says"},
+        {K::kFixUtf8AsGiven, W,
+         "the file's bytes are UTF-8 too, which text in 1.3659e+006 hardly is: it is read in 1.3659e+006, as "
+         "--encoding says; leave out --encoding if it is UTF-8"},
         {K::kFixAmbiguous, E,
          "the population \"1365.9\" reads two ways, with its thousands grouped (<rahvaarv>1365,9</rahvaarv>) or as a "
          "decimal fraction (<rahvaarv>1,4</rahvaarv>), and no other number of the file tells which: write it without "
