@@ -580,6 +580,7 @@ void tellPointer(Check& c) {
 
 // Whether the findings held for the pointer are as many as may be: then it is told, or there is none.
 void holdForPointer(Check& c) {
+    if (c.pointer != Check::Pointer::kUnknown && c.pointer != Check::Pointer::kPending) return;
     if (c.held.size() < kMostHeldForPointer && c.saidCountries < kPointerCountries) return;
     tellPointer(c);
     if (c.pointer == Check::Pointer::kUnknown) c.pointer = Check::Pointer::kNone;
@@ -599,7 +600,7 @@ void saidCountry(void* context, TagCountry&& country) {
     SaidCountry& s = added(c.said);
     s.tags = std::move(country);
     s.judged = judge(s.tags, c.units);
-    hintCountry(c.hint, s.judged);
+    if (c.pointer == Check::Pointer::kUnknown || c.pointer == Check::Pointer::kPending) hintCountry(c.hint, s.judged);
     if (c.pointer == Check::Pointer::kUnknown && !c.wholeFile)
         c.pointer = !s.judged.clear || inTheLayout(s.tags) ? Check::Pointer::kNone : Check::Pointer::kPending;
     ++c.saidCountries;

@@ -123,6 +123,11 @@ const char* severityWord(Severity s) {
     return s == Severity::kError ? "error" : s == Severity::kNote ? "note" : "warning";
 }
 
+// The same between a finding's line and its words, at once: ": error: ".
+const char* severityWords(Severity s) {
+    return s == Severity::kError ? ": error: " : s == Severity::kNote ? ": note: " : ": warning: ";
+}
+
 std::string counted(std::uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -155,8 +160,8 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
                                const Telling& t = *static_cast<Telling*>(context);
                                const Severity severity = severityOf(f.kind);
                                if (t.out.quiet && severity != Severity::kError) return true;
-                               t.out.text += t.path + ':' + std::to_string(f.line) + ": " + severityWord(severity) +
-                                             ": " + describe(f) + kLineEnd;
+                               t.out.text += t.path + ':' + std::to_string(f.line) + severityWords(severity) +
+                                             describe(f) + kLineEnd;
                                return t.out.text.size() < (std::size_t{1} << 16) || flush(t.out);
                            }};
     const CheckResult result = checkCountries(in, digits, tell);

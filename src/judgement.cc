@@ -186,8 +186,9 @@ Judgement judge(const TagCountry& t, Units& units) {
         area.negative = j.numbers[1].negative;
         whole = wholeOf(area, j.area);
     }
-    TagNumber scaled;
-    j.clear = whole && peopleOf(inThousands(j.numbers[0], units, scaled), j.people);
+    j.clear =
+        whole && (units.people || units.millions ? peopleOf(scaledDown(j.numbers[0], units.people ? 3 : -3), j.people)
+                                                 : peopleOf(j.numbers[0], j.people));
     j.thousands = static_cast<double>(j.people) / 1000.0;
     return j;
 }

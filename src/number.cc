@@ -154,9 +154,9 @@ void readAsShortest(TagNumber& n) {
     if (s.shortened) n = std::move(s);
 }
 
+// Any number but the usual one.
 TagNumber readNumber(std::string_view text) {
     TagNumber n;
-    if (readPlainNumber(text, n)) return n;
     text = withoutBlanks(text);
 
     std::size_t i = 0;
@@ -241,7 +241,8 @@ TagNumber readNumber(std::string_view text) {
 }  // namespace
 
 TagNumber readTagNumber(std::string_view text) {
-    TagNumber n = readNumber(text);
+    TagNumber n;
+    if (!readPlainNumber(text, n)) n = readNumber(text);
     if (n.number && n.digits.size() >= 15) readAsShortest(n);
     return n;
 }
