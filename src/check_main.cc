@@ -260,6 +260,7 @@ int run(int argc, ArgChar** argv, const char* closed) {
         } else if (is(arg, "-o")) {
             fixing.output = optionValue(arguments);
             if (fixing.output == nullptr) return wrongUse("-o wants a file");
+            if (*fixing.output == ArgChar{0}) return wrongUse("-o wants a file, not an empty name");
         } else {
             return wrongUse("unknown option " + shown(arg));
         }

@@ -16,6 +16,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -57,13 +58,39 @@ bool rewound(int descriptor) { return lseek(descriptor, 0, SEEK_SET) == 0; }
 long long readSome(int descriptor, char* bytes, std::size_t size) { return read(descriptor, bytes, size); }
 #endif
 
-// The signals that end a run, and the temporary file as their handler sees
+// The signals that end a run, those the system has (SIGPIPE and SIGXFSZ
+// are ignored: a failed write), and the temporary file as their handler sees
 // it: only what a handler may touch.
+constexpr int kEnding[] = {
+    SIGINT,    SIGTERM,
 #ifdef SIGHUP
-constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP};
-#else
-constexpr int kEnding[] = {SIGINT, SIGTERM};
+    SIGHUP,
 #endif
+#ifdef SIGQUIT
+    SIGQUIT,
+#endif
+#ifdef SIGALRM
+    SIGALRM,
+#endif
+#ifdef SIGUSR1
+    SIGUSR1,
+#endif
+#ifdef SIGUSR2
+    SIGUSR2,
+#endif
+#ifdef SIGVTALRM
+    SIGVTALRM,
+#endif
+#ifdef SIGPROF
+    SIGPROF,
+#endif
+#ifdef SIGXCPU
+    SIGXCPU,
+#endif
+#ifdef SIGBREAK
+    SIGBREAK,
+#endif
+};
 volatile std::sig_atomic_t armed = 0;
 int armedDescriptor = -1;
 std::filesystem::path::value_type armedPath[4096];
@@ -108,6 +135,22 @@ bool fail(Replacement& r, const std::string& where, const char* what, std::error
     return false;
 }
 
+#ifndef _WIN32
+// Whether the path is the system's own link to an open descriptor:
+// /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N or /proc/P/fd/N. Any
+// other path, under /proc too, is what it names.
+bool descriptorLink(std::string_view name) {
+    const auto number = [](std::string_view s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (name == "/dev/stdin" || name == "/dev/stdout" || name == "/dev/stderr") return true;
+    if (name.starts_with("/dev/fd/")) return number(name.substr(8));
+    if (!name.starts_with("/proc/")) return false;
+    const std::size_t fd = name.find('/', 6);
+    return fd != std::string_view::npos && name.substr(fd).starts_with("/fd/") && number(name.substr(fd + 4));
+}
+#endif
+
 // OUT with its symbolic links followed: the file a new one replaces.
 // `descriptor` tells a link of the system's own for an open descriptor
 // (/dev/stdout, /proc/self/fd/N), whose file is written into instead.
@@ -118,7 +161,7 @@ std::filesystem::path followed(const ArgChar* out, bool& descriptor) {
 #else
     for (int hop = 0; hop < 40; ++hop) {
         const std::string& name = path.native();
-        descriptor = descriptor || name.rfind("/proc/", 0) == 0 || name.rfind("/dev/fd/", 0) == 0;
+        descriptor = descriptor || descriptorLink(name);
         char link[4096];
         const ssize_t size = readlink(name.c_str(), link, sizeof link);
         if (size <= 0 || static_cast<std::size_t>(size) == sizeof link) break;

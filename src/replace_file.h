@@ -37,8 +37,9 @@ struct FileProducer {
 // output, and an OUT that is no regular file (a device, a FIFO,
 // /dev/stdout), are written into from a temporary file in the temporary
 // folder ($TMPDIR or /tmp; Windows' own) at the end. The temporary file is
-// removed on every way out, SIGINT, SIGTERM and SIGHUP included (unless
-// ignored). Mode, owner and links are POSIX only.
+// removed on every way out, the signals that end a run included (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+// SIGXCPU, SIGBREAK: those the system has; one ignored stays ignored). Mode, owner and links are POSIX only.
 int replaceFile(const ArgChar* out, const FileProducer& producer);
 
 // Creates a new file in `folder`, exclusively (never opening one that is
