@@ -110,6 +110,11 @@ TEST(CheckCountries, ReadAsTheFileSays) {
          "</rahvaarv>\n<pindala>1</pindala>\n\n</riigid>\n",
          {}},
         {"lines after the end line", list(kEesti) + "\n<!-- done -->\nanything\n", {}},
+        {"U+2028, U+2029 or U+0085 alone after <riik>, line ends to some tools and text to XML: no name",
+         "<riigid>\n<riik>\xE2\x80\xA8\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n"
+         "<riik>\xC2\x85 "
+         "\xE2\x80\xA9\n<nimi>B</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n</riigid>\n",
+         {}},
         {"a byte-order mark", "\xEF\xBB\xBF" + list(kEesti), {{1, K::kByteOrderMark}}},
         {"a declaration on the list's line",
          "<?xml version=\"1.0\"?><riigid>\n" + kEesti + "</riigid>\n",

@@ -205,8 +205,7 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
     refusal = findingAt(FindingKind::kCount, name.line);
     refusal.said = name.text;
     std::string text = name.text;
-    if (name.attribute) std::replace(text.begin(), text.end(), '\t', ' ');  // as XML reads an attribute
-    if (text.find_first_of("<\n\r") != std::string::npos)                   // a lone CR is a line end to XML
+    if (text.find_first_of("<\n\r") != std::string::npos)  // a lone CR is a line end to XML
         refusal.kind = FindingKind::kFixNameBreak;
     else if (!name.reference)  // no reference, or a table's text: as it stands
         w.name = std::move(text);
