@@ -139,6 +139,10 @@ bool saidNumbers(const TagCountry& t, Marks& marks, float& people, std::int32_t&
     }
     const TagNumber &p = n[0], &a = n[1];
     if (!p.number || !a.number) return false;
+    // A unit word of the other value's, km² for a population or thousands for an area, says another
+    // value than the number ("136km2" people): not clear.
+    const auto thousands = [](const TagNumber& x) { return x.unit.rfind("tuh", 0) == 0; };
+    if ((!p.unit.empty() && !thousands(p)) || thousands(a)) return false;
     const std::string text =
         std::string(p.negative ? "-" : "") + (p.digits.empty() ? "0" : p.digits) + "e" + std::to_string(3 - p.decimals);
     people = std::strtof(text.c_str(), nullptr);

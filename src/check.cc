@@ -205,6 +205,9 @@ std::uint64_t floorLine(const Check& c) {
     // The report's first country may be told at line 1, until it is paired.
     if (c.result.countries == 0 || (c.read.count != 0 && nth(c.read, 0).first)) floor = 1;
     if (c.run.open) floor = std::min(floor, c.run.finding.line);
+    // The list's end where the report ends no list may be told at the end of the file, while no error is.
+    const std::uint64_t listEnd = c.tags.file.listEndLine;
+    if (listEnd != 0 && c.reportEnd == 0 && c.errorsFound == 0) floor = std::min(floor, listEnd);
     return floor;
 }
 

@@ -138,6 +138,11 @@ TEST(CheckCountries, ReadAsTheFileSays) {
         {"an indented end line and nothing after it",
          "<riigid>\n" + kEesti + "  </riigid>\n",
          {{7, K::kListEndNotEnd}}},
+        {"a list's end read as a country's closing line, with countries after it: told in its place",
+         "<riigid>\n<riik>\n<nimi>W</nimi>\n<rahvaarv>10,5</rahvaarv>\n<pindala>100</pindala>\n</riigid>\n<riik>\n"
+         "<nimi>W</nimi>\n<rahvaarv>10,5</rahvaarv>\n<pindala>100</pindala>\n</riik>\n<riik>\n<nimi>X</nimi\n"
+         "<rahvaarv>51,5</rahvaarv>\n<pindala>500</pindala>\n</riik>\n",
+         {{6, K::kListEndNotEnd}, {8, K::kNameTwice}}},
         {"capital and English tags, told once each",
          "<riigid>\n<riik>\n<Nimi>A</Nimi>\n<population>1,0</population>\n<pindala>1</pindala>\n</riik>\n"
          "<riik>\n<Nimi>B</Nimi>\n<population>2,0</population>\n<pindala>1</pindala>\n</riik>\n</riigid>\n",
