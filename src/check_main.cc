@@ -141,6 +141,11 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
                      std::strerror(readError != 0 ? readError : EIO));
         return 2;
     }
+    if (result.lost) {
+        std::fprintf(stderr, "tihedus-check: %s: the findings held in a temporary file could not be read back\n",
+                     path.c_str());
+        return 2;
+    }
     out.text += path + ": " + counted(result.countries, "country", "countries") + ", " +
                 counted(result.errors, "error", "errors") + ", " + counted(result.warnings, "warning", "warnings") +
                 kLineEnd;

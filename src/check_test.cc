@@ -22,19 +22,21 @@ struct Checked {
     std::vector<Found> findings;
 };
 
-Checked check(LineInput& in) {
+Checked check(LineInput& in, std::size_t mostHeld = kMostHeldInMemory) {
     Checked c;
-    c.result =
-        checkCountries(in, 3, {&c, [](void* context, const Finding& f) {
+    c.result = checkCountries(in, 3,
+                              {&c,
+                               [](void* context, const Finding& f) {
                                    static_cast<Checked*>(context)->findings.push_back({f.line, f.kind, describe(f)});
                                    return true;
-                               }});
+                               }},
+                              mostHeld);
     return c;
 }
 
-Checked check(const std::string& bytes) {
+Checked check(const std::string& bytes, std::size_t mostHeld = kMostHeldInMemory) {
     LineInput in = memoryInput(bytes);
-    return check(in);
+    return check(in, mostHeld);
 }
 
 const std::string kEesti = group("Eesti", "1365,9", "45227");
@@ -321,8 +323,9 @@ TEST(CheckCountries, MisreadingsAreErrors) {
     for (const Case& c : cases) expectFindings(c);
 }
 
-// Findings in file order, the same from a file read a few bytes at a time,
-// and the report's own count of countries.
+// Findings in file order, the same from a file read a few bytes at a time
+// and when all but one wait in a scratch file, and the report's own count
+// of countries.
 TEST(CheckCountries, AgreesWithItselfAndTheReportOnRandomFiles) {
     std::mt19937 random(16);
     for (int round = 0; round < 3000; ++round) {
@@ -332,6 +335,13 @@ TEST(CheckCountries, AgreesWithItselfAndTheReportOnRandomFiles) {
         ASSERT_EQ(got.result.errors + got.result.warnings, got.findings.size());
         for (std::size_t i = 1; i < got.findings.size(); ++i)
             ASSERT_LE(got.findings[i - 1].line, got.findings[i].line) << bytes;
+        const Checked spilled = check(bytes, 1);
+        ASSERT_FALSE(spilled.result.lost);
+        ASSERT_EQ(spilled.findings.size(), got.findings.size()) << bytes;
+        for (std::size_t i = 0; i < got.findings.size(); ++i) {
+            ASSERT_EQ(spilled.findings[i].kind, got.findings[i].kind) << bytes;
+            ASSERT_EQ(spilled.findings[i].message, got.findings[i].message) << bytes;
+        }
 
         TemporaryFile file;
         fill(file, bytes);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 #include "arguments.h"
@@ -47,4 +48,11 @@ int replaceFile(const ArgChar* out, const FileProducer& producer);
 // first free one of the names .tihedus-fix- and 16 hex digits of number,
 // number + 1, ..., 100 at most. Its descriptor, open for reading and
 // writing, and its name in `path`; or -1, errno saying why.
-int openTemporary(const std::filesystem::path& folder, std::uint64_t number, std::filesystem::path& path);
+// scratch: on Windows the file is deleted when it is closed.
+int openTemporary(const std::filesystem::path& folder, std::uint64_t number, std::filesystem::path& path,
+                  bool scratch = false);
+
+// A scratch file of the run's own, open for reading and writing bytes, in the temporary folder: its
+// name removed at once (POSIX) or deleted when it is closed (Windows), so that nothing is left of it
+// whatever ends the run; null where none can be made.
+std::FILE* openScratchFile();

@@ -6,7 +6,10 @@
 #   args             the arguments, one a line (absent: input.xml)
 #   stdin            a file given as standard input (absent: none)
 #   stdout           "full": standard output is /dev/full (skipped where there
-#                    is none, and under an emulator)
+#                    is none, and under an emulator); "null": /dev/null, its
+#                    bytes not compared
+#   memory-limit     the program's address space in KiB (ulimit -v; skipped
+#                    under an emulator and the sanitizers)
 #   file-size-limit  the program's file-size limit in KiB (ulimit -f), its
 #                    standard output then a pipe, which no such limit holds
 #                    (skipped where no limit can be set, under an emulator
@@ -67,6 +70,18 @@ if [ "$(cat "$case_dir/stdout" 2>/dev/null)" = full ]; then
   stdout=/dev/full
   : >"$work/out"
 fi
+if [ "$(cat "$case_dir/stdout" 2>/dev/null)" = null ]; then
+  stdout=/dev/null
+  : >"$work/out"
+fi
+memory_limit=
+if [ -f "$case_dir/memory-limit" ]; then
+  if [ ${#emulator[@]} -gt 0 ] || [ -n "${TIHEDUS_E2E_NO_MEMORY_LIMIT:-}" ] || ! (ulimit -v 1000000) 2>/dev/null; then
+    echo "skipped: no memory limit here"
+    exit 77
+  fi
+  memory_limit=$(cat "$case_dir/memory-limit")
+fi
 limit=
 if [ -f "$case_dir/file-size-limit" ]; then
   limit=$(cat "$case_dir/file-size-limit")
@@ -92,6 +107,7 @@ launch() {
     stdout) exec >&- ;;
     stderr) exec 2>&- ;;
   esac
+  [ -z "$memory_limit" ] || ulimit -v "$memory_limit"
   exec "${prefix[@]}" "${emulator[@]}" "$program" "${args[@]}"
 }
 
