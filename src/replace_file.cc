@@ -138,17 +138,17 @@ bool fail(Replacement& r, const std::string& where, const char* what, std::error
 
 #ifndef _WIN32
 // Whether the path is the system's own link to an open descriptor:
-// /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N or /proc/P/fd/N. Any
-// other path, under /proc too, is what it names.
+// /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N, or under /proc one
+// ending in /fd/N (/proc/self/fd/N, /proc/P/task/T/fd/N). Any other path,
+// under /proc too, is what it names.
 bool descriptorLink(std::string_view name) {
-    const auto number = [](std::string_view s) {
-        return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
-    };
+    const std::size_t slash = name.rfind('/');
+    const std::string_view last = name.substr(slash + 1);
+    const bool number = !last.empty() && last.find_first_not_of("0123456789") == std::string_view::npos;
     if (name == "/dev/stdin" || name == "/dev/stdout" || name == "/dev/stderr") return true;
-    if (name.starts_with("/dev/fd/")) return number(name.substr(8));
-    if (!name.starts_with("/proc/")) return false;
-    const std::size_t fd = name.find('/', 6);
-    return fd != std::string_view::npos && name.substr(fd).starts_with("/fd/") && number(name.substr(fd + 4));
+    if (name.starts_with("/dev/fd/")) return number && slash == 7;
+    return name.starts_with("/proc/") && number && name.substr(0, slash).ends_with("/fd") &&
+           name.find("/../") == std::string_view::npos && name.find("/./") == std::string_view::npos;
 }
 #endif
 
