@@ -84,6 +84,9 @@ TEST(HeldFindings, ToldInFileOrderWhateverWaitsInTheScratchFile) {
             held, ~std::uint64_t{0},
             [](void* list, const Finding& f) { static_cast<std::vector<Finding>*>(list)->push_back(f); }, &told);
         EXPECT_FALSE(held.lost);
+        if (most < 64) {
+            EXPECT_NE(held.scratch.get(), nullptr);  // they did wait there
+        }
         std::stable_sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
         ASSERT_EQ(told.size(), all.size());
         for (std::size_t i = 0; i < all.size(); ++i) expectSame(told[i], all[i]);
