@@ -80,13 +80,21 @@ Hash hashStart() {
 }
 
 void hashAdd(Hash& h, const char* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
+    std::size_t i = 0;
+    for (; i < size && h.length % 8 != 0; ++i, ++h.length) {  // the word begun before
         h.tail |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * (h.length % 8));
-        if (++h.length % 8 == 0) {
+        if (h.length % 8 == 7) {
             compress(h.v, h.tail);
             h.tail = 0;
         }
     }
+    for (; size - i >= 8; i += 8, h.length += 8) {  // whole words, lowest byte first on any machine
+        std::uint64_t word = 0;
+        for (int b = 7; b >= 0; --b) word = word << 8 | static_cast<unsigned char>(bytes[i + b]);
+        compress(h.v, word);
+    }
+    for (; i < size; ++i, ++h.length)
+        h.tail |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * (h.length % 8));
 }
 
 std::uint64_t hashValue(const Hash& hash) {

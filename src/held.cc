@@ -135,7 +135,14 @@ bool later(const HeldFindings& held, std::size_t a, std::size_t b) {
 void spill(HeldFindings& held) {
     if (!held.scratch) held.scratch.reset(openScratchFile());
     std::string bytes;
-    for (const HeldFinding& h : held.memory) encode(bytes, h);
+    HeldFinding h;
+    for (std::size_t i = 0; i < held.memory.size(); ++i) {
+        h.line = held.memory[i].line;
+        h.order = held.orders[i];
+        h.finding = std::move(held.memory[i]);
+        encode(bytes, h);
+        held.memory[i] = std::move(h.finding);  // kept, if it cannot be written
+    }
     std::FILE* file = held.scratch.get();
     const bool written = file != nullptr && seek(file, held.written) &&
                          std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
@@ -148,6 +155,7 @@ void spill(HeldFindings& held) {
     run.at = held.written;
     run.end = held.written += bytes.size();
     held.memory.clear();
+    held.orders.clear();
     if (!advance(held, run)) return;
     held.runs.push_back(std::move(run));
     held.next.push_back(held.runs.size() - 1);
@@ -157,10 +165,10 @@ void spill(HeldFindings& held) {
 }  // namespace
 
 void hold(HeldFindings& held, Finding&& finding) {
-    HeldFinding h{finding.line, held.came++, std::move(finding)};
-    auto at = held.memory.end();
-    while (at != held.memory.begin() && (at - 1)->line > h.line) --at;
-    held.memory.insert(at, std::move(h));
+    std::size_t at = held.memory.size();
+    while (at > 0 && held.memory[at - 1].line > finding.line) --at;
+    held.memory.insert(held.memory.begin() + static_cast<std::ptrdiff_t>(at), std::move(finding));
+    held.orders.insert(held.orders.begin() + static_cast<std::ptrdiff_t>(at), held.came++);
     if (held.memory.size() > held.most) spill(held);
 }
 
@@ -170,11 +178,12 @@ void release(HeldFindings& held, std::uint64_t through, void (*tell)(void* conte
     std::size_t fromMemory = 0;
     for (;;) {
         const HeldFinding* run = held.next.empty() ? nullptr : &held.runs[held.next.front()].next;
-        const HeldFinding* memory = fromMemory < held.memory.size() ? &held.memory[fromMemory] : nullptr;
-        const bool takeMemory = memory != nullptr && (run == nullptr || before(*memory, *run));
-        const HeldFinding* next = takeMemory ? memory : run;
-        if (next == nullptr || next->line > through) break;
-        tell(context, next->finding);
+        const Finding* memory = fromMemory < held.memory.size() ? &held.memory[fromMemory] : nullptr;
+        const bool takeMemory =
+            memory != nullptr && (run == nullptr || memory->line < run->line ||
+                                  (memory->line == run->line && held.orders[fromMemory] < run->order));
+        if (takeMemory ? memory->line > through : run == nullptr || run->line > through) break;
+        tell(context, takeMemory ? *memory : run->finding);
         if (takeMemory) {
             ++fromMemory;
             continue;
@@ -186,6 +195,7 @@ void release(HeldFindings& held, std::uint64_t through, void (*tell)(void* conte
             held.next.pop_back();
     }
     held.memory.erase(held.memory.begin(), held.memory.begin() + static_cast<std::ptrdiff_t>(fromMemory));
+    held.orders.erase(held.orders.begin(), held.orders.begin() + static_cast<std::ptrdiff_t>(fromMemory));
     if (held.next.empty() && !held.runs.empty()) {  // every run used up: the scratch file is written anew
         held.runs.clear();
         held.written = 0;
@@ -194,6 +204,7 @@ void release(HeldFindings& held, std::uint64_t through, void (*tell)(void* conte
 
 void dropHeld(HeldFindings& held) {
     held.memory.clear();
+    held.orders.clear();
     held.runs.clear();
     held.next.clear();
     held.written = 0;

@@ -28,7 +28,8 @@ struct HeldRun {
 
 struct HeldFindings {
     std::size_t most = kMostHeldInMemory;  // past this many in memory, they go to the scratch file
-    std::vector<HeldFinding> memory;       // in order
+    std::vector<Finding> memory;           // in order: by line, then as they came
+    std::vector<std::uint64_t> orders;     // the order each of memory came in
     std::uint64_t came = 0;                // findings held so far
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> scratch{nullptr, std::fclose};
     std::uint64_t written = 0;      // the scratch file's end

@@ -76,6 +76,7 @@ bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == 
 // line ends. XML takes them for text, and so does a value that holds more.
 bool saysNothing(std::string_view text) {
     for (std::size_t at = 0; (at = text.find_first_not_of(" \t\r\n", at)) != std::string_view::npos;) {
+        if (text[at] != '\xC2' && text[at] != '\xE2') return false;  // the usual text, at once
         if (text.substr(at, 2) == "\xC2\x85") {
             at += 2;
         } else if (text.substr(at, 3) == "\xE2\x80\xA8" || text.substr(at, 3) == "\xE2\x80\xA9") {
