@@ -9,12 +9,7 @@
 
 namespace {
 
-bool before(const HeldFinding& a, const HeldFinding& b) {
-    return a.line < b.line || (a.line == b.line && a.order < b.order);
-}
-
-// A finding as bytes, every field of it, numbers in 8 bytes lowest first: what it came with, as it
-// came, to be told exactly so.
+// Numbers in 8 bytes, lowest first; texts as their size and their bytes.
 void put(std::string& out, std::uint64_t n) {
     for (int i = 0; i < 8; ++i) out += static_cast<char>(n >> (8 * i) & 0xFF);
 }
@@ -24,30 +19,30 @@ void put(std::string& out, const std::string& text) {
 }
 void put(std::string& out, int n) { put(out, static_cast<std::uint64_t>(static_cast<std::int64_t>(n))); }
 
-void encode(std::string& out, const HeldFinding& h) {
-    const Finding& f = h.finding;
-    std::string record;
-    put(record, h.line);
-    put(record, h.order);
-    put(record, static_cast<std::uint64_t>(f.kind));
-    put(record, f.line);
-    for (const std::uint64_t line : f.lines) put(record, line);
-    put(record, f.count);
-    put(record, f.field);
-    put(record, f.other);
+// A finding as bytes: its line, the order it came in and the size of the rest, then the rest, every
+// field of it, to be told exactly as it came.
+void encode(std::string& out, const Finding& f, std::uint64_t order) {
+    std::string rest;
+    put(rest, static_cast<std::uint64_t>(f.kind));
+    for (const std::uint64_t line : f.lines) put(rest, line);
+    put(rest, f.count);
+    put(rest, f.field);
+    put(rest, f.other);
     for (const std::string* text :
          {&f.said, &f.meant, &f.read, &f.fix, &f.otherFix, &f.heads[0], &f.heads[1], &f.heads[2]})
-        put(record, *text);
-    for (const std::uint8_t state : f.headState) put(record, std::uint64_t{state});
-    put(record, std::uint64_t{f.saidCut});
-    put(record, f.run);
-    put(record, f.runLast);
-    put(record, static_cast<std::uint64_t>(f.runOf));
-    put(out, static_cast<std::uint64_t>(record.size()));
-    out += record;
+        put(rest, *text);
+    for (const std::uint8_t state : f.headState) put(rest, std::uint64_t{state});
+    put(rest, std::uint64_t{f.saidCut});
+    put(rest, f.run);
+    put(rest, f.runLast);
+    put(rest, static_cast<std::uint64_t>(f.runOf));
+    put(out, f.line);
+    put(out, order);
+    put(out, static_cast<std::uint64_t>(rest.size()));
+    out += rest;
 }
 
-// Reading a record back: false once its bytes run out.
+// Bytes read back, as far as they go.
 struct Bytes {
     const std::string& bytes;
     std::size_t at = 0;
@@ -67,16 +62,13 @@ void text(Bytes& b, std::string& out) {
 }
 int small(Bytes& b) { return static_cast<int>(static_cast<std::int64_t>(number(b))); }
 
-bool decode(const std::string& record, HeldFinding& h) {
-    Bytes b{record};
-    Finding& f = h.finding;
-    h.line = number(b);
-    h.order = number(b);
+bool decode(const std::string& rest, std::uint64_t line, Finding& f) {
+    Bytes b{rest};
     const std::uint64_t kind = number(b);
     f.kind =
         kind < static_cast<std::uint64_t>(FindingKind::kCount) ? static_cast<FindingKind>(kind) : FindingKind::kCount;
-    f.line = number(b);
-    for (std::uint64_t& line : f.lines) line = number(b);
+    f.line = line;
+    for (std::uint64_t& l : f.lines) l = number(b);
     f.count = number(b);
     f.field = small(b);
     f.other = small(b);
@@ -87,7 +79,7 @@ bool decode(const std::string& record, HeldFinding& h) {
     f.run = number(b);
     f.runLast = number(b);
     f.runOf = static_cast<RunOf>(number(b));
-    return b.whole && b.at == record.size() && f.kind != FindingKind::kCount;
+    return b.whole && b.at == rest.size() && f.kind != FindingKind::kCount;
 }
 
 // The scratch file at byte `at`, sought in steps a long holds: a long may be 32 bits, the file larger.
@@ -101,48 +93,51 @@ bool seek(std::FILE* file, std::uint64_t at) {
     return true;
 }
 
-// The next finding of a run into run.next; false when the run is used up, or cannot be read (lost).
-bool advance(HeldFindings& held, HeldRun& run) {
-    if (run.at == run.end) return false;
+// `size` bytes at `at` of the scratch file, sought only where the last read did not end; false: lost.
+bool readAt(HeldFindings& held, std::uint64_t at, char* bytes, std::size_t size) {
     std::FILE* file = held.scratch.get();
-    std::string record;
-    unsigned char size[8];
-    bool read = run.end - run.at >= 8 && ((held.positioned && held.position == run.at) || seek(file, run.at)) &&
-                std::fread(size, 1, 8, file) == 8;
-    if (read) {
-        std::uint64_t n = 0;
-        for (int i = 0; i < 8; ++i) n |= std::uint64_t{size[i]} << (8 * i);
-        read = n <= run.end - run.at - 8;
-        if (read) {
-            record.resize(static_cast<std::size_t>(n));
-            read = std::fread(record.data(), 1, record.size(), file) == record.size() && decode(record, run.next);
-        }
-    }
-    held.position = run.at += 8 + record.size();
+    const bool read =
+        ((held.positioned && held.position == at) || seek(file, at)) && std::fread(bytes, 1, size, file) == size;
+    held.position = at + size;
     held.positioned = read;
-    if (!read) {
-        held.lost = true;
-        run.at = run.end;
-    }
+    held.lost |= !read;
     return read;
 }
 
+// The place of a run's next finding; false when the run is used up, or cannot be read (lost).
+bool nextOf(HeldFindings& held, HeldRun& run) {
+    if (run.at == run.end) return false;
+    std::string head(24, '\0');
+    if (run.end - run.at < 24 || !readAt(held, run.at, head.data(), head.size())) return held.lost = true, false;
+    Bytes b{head};
+    run.line = number(b);
+    run.order = number(b);
+    run.size = number(b);
+    run.at += 24;
+    if (run.size > run.end - run.at) return held.lost = true, false;
+    return true;
+}
+
+// The run's next finding, read; the run moves past it.
+bool take(HeldFindings& held, HeldRun& run, Finding& f) {
+    std::string rest(static_cast<std::size_t>(run.size), '\0');
+    const bool read = readAt(held, run.at, rest.data(), rest.size()) && decode(rest, run.line, f);
+    run.at += run.size;
+    held.lost |= !read;
+    return read;
+}
+
+// The heap's order: the run whose next finding comes first on top.
 bool later(const HeldFindings& held, std::size_t a, std::size_t b) {
-    return before(held.runs[b].next, held.runs[a].next);
+    const HeldRun &x = held.runs[a], &y = held.runs[b];
+    return y.line < x.line || (y.line == x.line && y.order < x.order);
 }
 
 // The findings in memory, as one run at the scratch file's end; kept in memory where none can be made.
 void spill(HeldFindings& held) {
     if (!held.scratch) held.scratch.reset(openScratchFile());
     std::string bytes;
-    HeldFinding h;
-    for (std::size_t i = 0; i < held.memory.size(); ++i) {
-        h.line = held.memory[i].line;
-        h.order = held.orders[i];
-        h.finding = std::move(held.memory[i]);
-        encode(bytes, h);
-        held.memory[i] = std::move(h.finding);  // kept, if it cannot be written
-    }
+    for (std::size_t i = 0; i < held.memory.size(); ++i) encode(bytes, held.memory[i], held.orders[i]);
     std::FILE* file = held.scratch.get();
     const bool written = file != nullptr && seek(file, held.written) &&
                          std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
@@ -156,8 +151,8 @@ void spill(HeldFindings& held) {
     run.end = held.written += bytes.size();
     held.memory.clear();
     held.orders.clear();
-    if (!advance(held, run)) return;
-    held.runs.push_back(std::move(run));
+    if (!nextOf(held, run)) return;
+    held.runs.push_back(run);
     held.next.push_back(held.runs.size() - 1);
     std::push_heap(held.next.begin(), held.next.end(), [&](std::size_t a, std::size_t b) { return later(held, a, b); });
 }
@@ -176,20 +171,22 @@ void release(HeldFindings& held, std::uint64_t through, void (*tell)(void* conte
              void* context) {
     const auto heapOrder = [&](std::size_t a, std::size_t b) { return later(held, a, b); };
     std::size_t fromMemory = 0;
+    Finding f;
     for (;;) {
-        const HeldFinding* run = held.next.empty() ? nullptr : &held.runs[held.next.front()].next;
+        HeldRun* run = held.next.empty() ? nullptr : &held.runs[held.next.front()];
         const Finding* memory = fromMemory < held.memory.size() ? &held.memory[fromMemory] : nullptr;
         const bool takeMemory =
             memory != nullptr && (run == nullptr || memory->line < run->line ||
                                   (memory->line == run->line && held.orders[fromMemory] < run->order));
         if (takeMemory ? memory->line > through : run == nullptr || run->line > through) break;
-        tell(context, takeMemory ? *memory : run->finding);
         if (takeMemory) {
+            tell(context, *memory);
             ++fromMemory;
             continue;
         }
+        if (take(held, *run, f)) tell(context, f);
         std::pop_heap(held.next.begin(), held.next.end(), heapOrder);
-        if (advance(held, held.runs[held.next.back()]))
+        if (nextOf(held, held.runs[held.next.back()]))
             std::push_heap(held.next.begin(), held.next.end(), heapOrder);
         else
             held.next.pop_back();

@@ -14,16 +14,11 @@
 // Findings kept in memory (some 400 bytes each) before they go to the scratch file.
 constexpr std::size_t kMostHeldInMemory = 1024;
 
-// A finding and its place among those held: by line, then in the order they came.
-struct HeldFinding {
-    std::uint64_t line = 0, order = 0;
-    Finding finding;
-};
-
-// Findings written to the scratch file together, in order: where the next one after `next` lies.
+// Findings written to the scratch file together, in order: where the next one's bytes lie, how many,
+// and its place among those held (by line, then in the order they came).
 struct HeldRun {
-    std::uint64_t at = 0, end = 0;
-    HeldFinding next;
+    std::uint64_t at = 0, size = 0, end = 0;
+    std::uint64_t line = 0, order = 0;
 };
 
 struct HeldFindings {
