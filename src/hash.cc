@@ -1,7 +1,9 @@
 // SipHash-2-4 (Aumasson and Bernstein), taken in pieces, under a key of the run's.
 #include "hash.h"
 
+#include <bit>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <random>
 
@@ -90,7 +92,12 @@ void hashAdd(Hash& h, const char* bytes, std::size_t size) {
     }
     for (; size - i >= 8; i += 8, h.length += 8) {  // whole words, lowest byte first on any machine
         std::uint64_t word = 0;
-        for (int b = 7; b >= 0; --b) word = word << 8 | static_cast<unsigned char>(bytes[i + b]);
+        std::memcpy(&word, bytes + i, 8);
+        if constexpr (std::endian::native == std::endian::big) {
+            std::uint64_t swapped = 0;
+            for (int b = 0; b < 8; ++b) swapped = swapped << 8 | (word >> (8 * b) & 0xFF);
+            word = swapped;
+        }
         compress(h.v, word);
     }
     for (; i < size; ++i, ++h.length)

@@ -171,7 +171,6 @@ void release(HeldFindings& held, std::uint64_t through, void (*tell)(void* conte
              void* context) {
     const auto heapOrder = [&](std::size_t a, std::size_t b) { return later(held, a, b); };
     std::size_t fromMemory = 0;
-    Finding f;
     for (;;) {
         HeldRun* run = held.next.empty() ? nullptr : &held.runs[held.next.front()];
         const Finding* memory = fromMemory < held.memory.size() ? &held.memory[fromMemory] : nullptr;
@@ -184,7 +183,7 @@ void release(HeldFindings& held, std::uint64_t through, void (*tell)(void* conte
             ++fromMemory;
             continue;
         }
-        if (take(held, *run, f)) tell(context, f);
+        if (Finding f; take(held, *run, f)) tell(context, f);
         std::pop_heap(held.next.begin(), held.next.end(), heapOrder);
         if (nextOf(held, held.runs[held.next.back()]))
             std::push_heap(held.next.begin(), held.next.end(), heapOrder);
