@@ -190,8 +190,10 @@ void release(HeldFindings& held, std::uint64_t through, void (*tell)(void* conte
         else
             held.next.pop_back();
     }
-    held.memory.erase(held.memory.begin(), held.memory.begin() + static_cast<std::ptrdiff_t>(fromMemory));
-    held.orders.erase(held.orders.begin(), held.orders.begin() + static_cast<std::ptrdiff_t>(fromMemory));
+    if (fromMemory > 0) {
+        held.memory.erase(held.memory.begin(), held.memory.begin() + static_cast<std::ptrdiff_t>(fromMemory));
+        held.orders.erase(held.orders.begin(), held.orders.begin() + static_cast<std::ptrdiff_t>(fromMemory));
+    }
     if (held.next.empty() && !held.runs.empty()) {  // every run used up: the scratch file is written anew
         held.runs.clear();
         held.written = 0;

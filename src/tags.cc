@@ -74,9 +74,8 @@ bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == 
 
 // Whether a value's text says nothing: blanks, and U+0085, U+2028 and U+2029, which some tools take for
 // line ends. XML takes them for text, and so does a value that holds more.
-bool saysNothing(std::string_view text) {
+bool onlyBlanksAndSeparators(std::string_view text) {
     for (std::size_t at = 0; (at = text.find_first_not_of(" \t\r\n", at)) != std::string_view::npos;) {
-        if (text[at] != '\xC2' && text[at] != '\xE2') return false;  // the usual text, at once
         if (text.substr(at, 2) == "\xC2\x85") {
             at += 2;
         } else if (text.substr(at, 3) == "\xE2\x80\xA8" || text.substr(at, 3) == "\xE2\x80\xA9") {
@@ -86,6 +85,11 @@ bool saysNothing(std::string_view text) {
         }
     }
     return true;
+}
+inline bool saysNothing(std::string_view text) {
+    const std::size_t at = text.find_first_not_of(" \t\r\n");
+    return at == std::string_view::npos ||
+           ((text[at] == '\xC2' || text[at] == '\xE2') && onlyBlanksAndSeparators(text));
 }
 
 // A value that no country will carry; an empty one says nothing to lose.
