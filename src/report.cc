@@ -12,6 +12,9 @@
 
 #ifdef _WIN32
 #include <io.h>
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
 #else
 #include <poll.h>
 #include <unistd.h>
@@ -34,6 +37,8 @@ bool writeAll(int descriptor, const char* text, std::size_t size) {
         const std::size_t chunk = size < kMostAtOnce ? size : kMostAtOnce;
 #ifdef _WIN32
         const int written = _write(descriptor, text, static_cast<unsigned>(chunk));
+        // A pipe whose reader has gone: the C library says EINVAL for Windows' ERROR_NO_DATA.
+        if (written < 0 && (GetLastError() == ERROR_NO_DATA || GetLastError() == ERROR_BROKEN_PIPE)) errno = EPIPE;
 #else
         const ssize_t written = write(descriptor, text, chunk);
         if (written < 0 && errno == EINTR) continue;
