@@ -271,8 +271,10 @@ int writeOut(const Run& run, float tihe, int digits) {
 
 // The hint, where what was read looked amiss and tihedus-check's reading,
 // run to its first error, confirms it: on the file read again from where it
-// began, or on its first bytes. Nothing is said where that cannot be had.
-void hintIfAmiss(const Input& input, std::FILE* in, bool rereads, std::fpos_t start, const FirstBytes& first) {
+// began, or on its first bytes. Asked before the report is written (the
+// input is closed then, and OUT may be the input), said after it. Empty
+// where there is none, or it cannot be had.
+std::string hintFor(const Input& input, std::FILE* in, bool rereads, std::fpos_t start, const FirstBytes& first) {
     try {
         Hint hint;
         if (rereads && std::fsetpos(in, &start) == 0) {
@@ -282,11 +284,11 @@ void hintIfAmiss(const Input& input, std::FILE* in, bool rereads, std::fpos_t st
             LineInput kept = memoryInput(first.bytes);
             hint = hintOf(kept, first.total == first.bytes.size(), first);
         }
-        if (hint.kind != HintKind::kNone) say(hintLine(hint, input.name, input.argument));
+        return hintLine(hint, input.name, input.argument);
     } catch (const std::bad_alloc&) {
-        // the report is written: a hint that cannot be had is none
     } catch (const std::length_error&) {
     }
+    return {};
 }
 
 int runReport(const Run& run) {
@@ -323,14 +325,12 @@ int runReport(const Run& run) {
     const int readError = errno;
     endProgress();
     const bool amiss = given && read && looksAmiss(watching.first.bytes, riigid);
-    const auto closeInput = [&] {
-        if (in != stdin) std::fclose(in);
-    };
+    const std::string hint = amiss ? hintFor(input, in, rereads, start, watching.first) : std::string();
+    if (in != stdin) std::fclose(in);  // before OUT replaces it: Windows renames no open file
     // A path that opens but cannot be read is no country file either. A
     // directory counts as one that cannot be opened, as on Windows, where it
     // does not open.
     if (!read) {
-        closeInput();
         fail(run.format);
         if (readError != EISDIR) {
             say(input.name, "read error", reason(readError));
@@ -344,7 +344,6 @@ int runReport(const Run& run) {
     // The ordering is done before the first line is written: whatever memory
     // it needs, a run that runs out of it leaves no half report behind.
     if (riigid.size() > std::numeric_limits<std::uint32_t>::max()) {
-        closeInput();
         say("too many countries: the report orders at most 4294967295");
         return 1;
     }
@@ -352,8 +351,7 @@ int runReport(const Run& run) {
     bubbleSort();
     const int status = writeOut(run, tihe, digits);
     keepTheRecords();
-    if (status == 0 && amiss) hintIfAmiss(input, in, rereads, start, watching.first);
-    closeInput();
+    if (status == 0 && !hint.empty()) say(hint);
     return status;
 }
 
