@@ -174,7 +174,6 @@ struct Input {
     enum Kind { kDefault, kNamed, kStandardInput } kind = kDefault;
     const ArgChar* path = nullptr;  // kNamed: FILE as the command line gives it
     std::string name = kInputPath;  // the input as messages name it
-    std::string argument;           // FILE as the command line gives it, shown
 };
 
 // What the command line asks.
@@ -284,7 +283,7 @@ std::string hintFor(const Input& input, std::FILE* in, bool rereads, std::fpos_t
             LineInput kept = memoryInput(first.bytes);
             hint = hintOf(kept, first.total == first.bytes.size(), first);
         }
-        return hintLine(hint, input.name, input.argument);
+        return hintLine(hint, input.name, input.kind == Input::kStandardInput ? "-" : input.name);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
@@ -430,12 +429,10 @@ int start(int argc, ArgChar** argv, const char*) {
         } else if (is(arg, "-")) {
             input.kind = Input::kStandardInput;
             input.name = "standard input";
-            input.argument = "-";
         } else {
             input.kind = Input::kNamed;
             input.path = arg;
             input.name = shown(arg);
-            input.argument = input.name;
         }
     }
     if (what == kReport && svg && csv) return wrongUse("--svg and --csv: one at a time");

@@ -113,7 +113,9 @@ void progressRefilled(const LineInput& in) {
 
 void clearProgress() {
     if (!line.drawn) return;
-    put("\r" + std::string(line.length, ' ') + "\r");
+    std::string blank(line.length + 2, ' ');
+    blank.front() = blank.back() = '\r';
+    put(blank);
     line.drawn = false;
 }
 
