@@ -11,6 +11,7 @@
 #include <fstream>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -102,7 +103,7 @@ constexpr const char* kInputPath = "..\\..\\ValdoraRiigid.xml";
 constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
 #endif
 
-constexpr const char* kUsage = "usage: tihedus [-h] [--version] [--svg | --csv] [-o OUT] [FILE]";
+constexpr const char* kUsage = "usage: tihedus [-h] [--version] [--svg [--title TEXT] | --csv] [-o OUT] [FILE]";
 
 #ifdef _WIN32
 int output = -1;  // standard output's descriptor, checked in start
@@ -180,7 +181,8 @@ struct Input {
 struct Run {
     Input input;
     Format format = Format::kText;
-    const ArgChar* out = nullptr;  // -o OUT; null or "-": standard output
+    const ArgChar* out = nullptr;      // -o OUT; null or "-": standard output
+    std::optional<std::string> title;  // --title TEXT, the picture's
 };
 
 // Opens the input, in binary mode: line ends are the reader's own rule on
@@ -236,7 +238,7 @@ bool writeAs(Format format, int descriptor, float tihe, int digits, const Run& r
     errno = 0;
     switch (format) {
         case Format::kText: return writeReport(descriptor, tihe, digits);
-        case Format::kSvg: return writeSvg(descriptor, tihe, digits, run.input.name);
+        case Format::kSvg: return writeSvg(descriptor, tihe, digits, run.input.name, run.title);
         case Format::kCsv: return writeCsv(descriptor, digits);
     }
     return false;
@@ -369,6 +371,7 @@ std::string help() {
            ", two directory levels above the working directory.\n"
            "\n"
            "  --svg         write the report as an SVG picture instead\n"
+           "  --title TEXT  the picture's title (default: the file's name and the count)\n"
            "  --csv         write the ranking as a CSV table instead: rank, name,\n"
            "                population, area, density, difference\n"
            "  -o, --output OUT\n"
@@ -419,6 +422,10 @@ int start(int argc, ArgChar** argv, const char*) {
                 run.out = value;
             } else if ((value = valueOf(arg, "--output=")) != nullptr) {
                 run.out = value;
+            } else if (is(arg, "--title")) {
+                const ArgChar* text = optionValue(arguments);
+                if (text == nullptr) return wrongUse("--title wants a text");
+                run.title = textOf(text);
             } else {
                 return wrongUse("unknown option '" + shown(arg) + "'");
             }
@@ -437,6 +444,7 @@ int start(int argc, ArgChar** argv, const char*) {
     }
     if (what == kReport && svg && csv) return wrongUse("--svg and --csv: one at a time");
     run.format = svg ? Format::kSvg : csv ? Format::kCsv : Format::kText;
+    if (what == kReport && run.title && !svg) return wrongUse("--title goes with --svg");
 #ifdef _WIN32
     output = _fileno(stdout);  // none for a program started without one
     if (output < 0) {
