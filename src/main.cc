@@ -272,23 +272,27 @@ int writeOut(const Run& run, float tihe, int digits) {
 
 // The hint, where what was read looked amiss and tihedus-check's reading,
 // run to its first error, confirms it: on the file read again from where it
-// began, or on its first bytes. Asked before the report is written (the
-// input is closed then, and OUT may be the input), said after it. Empty
-// where there is none, or it cannot be had.
+// began (with a progress line of its own on a terminal), or on its first
+// bytes. Asked before the report is written (the input is closed then, and
+// OUT may be the input), said after it. Empty where there is none, or it
+// cannot be had.
 std::string hintFor(const Input& input, std::FILE* in, bool rereads, std::fpos_t start, const FirstBytes& first) {
     try {
         Hint hint;
         if (rereads && std::fsetpos(in, &start) == 0) {
             LineInput again = fileInput(in);
+            beginProgress("tihedus", static_cast<std::uint64_t>(std::max(regularSize(in), 0LL)), again);
             hint = hintOf(again, true, first);
         } else {
             LineInput kept = memoryInput(first.bytes);
             hint = hintOf(kept, first.total == first.bytes.size(), first);
         }
+        endProgress();
         return hintLine(hint, input.name, input.kind == Input::kStandardInput ? "-" : input.name);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
+    endProgress();
     return {};
 }
 
