@@ -26,8 +26,20 @@ bool firstError(void* context, const Finding& f) {
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// A line that is one of the layout's values: <nimi>, <rahvaarv> or <pindala> (with attributes, too).
+// A line as the layout writes a value: one element and its text, <tag>text</tag> (blanks before
+// it, attributes, any tag: a name under <name> is read as well as under <nimi>).
+bool isValueLine(std::string_view line) {
+    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
+    if (line.size() < 2 || line[0] != '<' || !isLetter(line[1])) return false;
+    const std::size_t gt = line.find('>');
+    if (gt == std::string_view::npos) return false;
+    const std::size_t lt = line.find('<', gt);
+    return lt != std::string_view::npos && lt > gt + 1 && line.substr(lt, 2) == "</";
+}
+
+// A line of the layout's own values: <nimi>, <rahvaarv> or <pindala> (blanks before it, attributes).
 bool isLayoutLine(std::string_view line) {
     while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
     for (const std::string_view tag : {"<nimi", "<rahvaarv", "<pindala"}) {
@@ -35,6 +47,17 @@ bool isLayoutLine(std::string_view line) {
             return true;
     }
     return false;
+}
+
+// Whether no line of the bytes is one that `is` says.
+bool noLine(std::string_view bytes, bool (*is)(std::string_view)) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos) end = bytes.size();
+        if (is(bytes.substr(at, end - at))) return false;
+        at = end + 1;
+    }
+    return true;
 }
 
 }  // namespace
@@ -45,21 +68,15 @@ void keepFirstBytes(FirstBytes& first, const LineInput& in) {
     first.total += in.end;
 }
 
-bool noLayoutLine(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t end = bytes.find('\n', at);
-        if (end == std::string_view::npos) end = bytes.size();
-        if (isLayoutLine(bytes.substr(at, end - at))) return false;
-        at = end + 1;
-    }
-    return true;
-}
+bool noValueLine(std::string_view bytes) { return noLine(bytes, isValueLine); }
+
+bool noLayoutLine(std::string_view bytes) { return noLine(bytes, isLayoutLine); }
 
 bool looksAmiss(std::string_view firstBytes, const std::vector<Riik>& records) {
     const std::size_t looked = std::min(records.size(), kLookedAtRecords);
     for (std::size_t i = 0; i < looked; ++i)
         if (records[i].nimi.empty() || std::isnan(records[i].tihedus)) return true;
-    return noLayoutLine(firstBytes);
+    return noValueLine(firstBytes);
 }
 
 Hint hintOf(LineInput& in, bool whole, const FirstBytes& firstBytes) {

@@ -25,12 +25,17 @@ struct FirstBytes {
 };
 void keepFirstBytes(FirstBytes& first, const LineInput& in);  // at each refill
 
-// Whether the reading looks amiss, from what it read anyway: no line of the first bytes is one of the
-// layout's values (<nimi>, <rahvaarv>, <pindala>, blanks before them allowed), or one of the first
+// Whether the reading looks amiss, from what it read anyway: no line of the first bytes holds one
+// element and its text, as the layout's value lines do (noValueLine), or one of the first
 // kLookedAtRecords records (in file order) has no name or a density that is not a number.
 constexpr std::size_t kLookedAtRecords = 8;
-bool noLayoutLine(std::string_view firstBytes);
 bool looksAmiss(std::string_view firstBytes, const std::vector<Riik>& records);
+// No line holds one element and its text (<nimi>Eesti</nimi>, <name>Eesti</name>: blanks before it,
+// attributes and any tag allowed).
+bool noValueLine(std::string_view firstBytes);
+// No line holds one of the layout's own values, <nimi>, <rahvaarv> or <pindala> (blanks before it and
+// attributes allowed): what a hint calls a file in no line of the layout.
+bool noLayoutLine(std::string_view firstBytes);
 
 // What tihedus-check says first of a file that looked amiss, where it says an error.
 enum class HintKind : std::uint8_t { kNone, kTable, kNotUtf8, kNoLayoutLine, kMisread };

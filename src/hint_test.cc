@@ -35,15 +35,28 @@ std::string utf16(const std::string& ascii) {
     return out;
 }
 
+TEST(NoValueLine, Table) {
+    EXPECT_FALSE(noValueLine(kSample));
+    EXPECT_FALSE(noValueLine("<data>\n    <pindala>45227.0</pindala>\n"));
+    EXPECT_FALSE(noValueLine("<nimi lang=\"et\">Eesti</nimi>"));
+    EXPECT_FALSE(noValueLine("\t<rahvaarv>1</rahvaarv>\r\n"));
+    EXPECT_FALSE(noValueLine("<data>\n  <row>\n    <name>Eesti</name>\n  </row>\n</data>\n"));
+    EXPECT_TRUE(noValueLine(""));
+    EXPECT_TRUE(noValueLine("name,population,area\nEesti,1365900,45227\n"));
+    EXPECT_TRUE(noValueLine("<riigid><riik><nimi>Eesti</nimi><rahvaarv>1365,9</rahvaarv></riik></riigid>"));
+    EXPECT_TRUE(noValueLine("<riigid>\n<riik nimi=\"Eesti\" rahvaarv=\"1365,9\" pindala=\"45227\"/>\n</riigid>\n"));
+    EXPECT_TRUE(noValueLine("<nimi></nimi>\n<a>b<c>d</c></a>\n<x>y\n"));
+    EXPECT_TRUE(noValueLine("Riigid <nimi>, 2023\n"));
+    EXPECT_TRUE(noValueLine(utf16(kSample)));
+}
+
 TEST(NoLayoutLine, Table) {
     EXPECT_FALSE(noLayoutLine(kSample));
     EXPECT_FALSE(noLayoutLine("<data>\n    <pindala>45227.0</pindala>\n"));
     EXPECT_FALSE(noLayoutLine("<nimi lang=\"et\">Eesti</nimi>"));
     EXPECT_FALSE(noLayoutLine("\t<rahvaarv>1</rahvaarv>\r\n"));
-    EXPECT_TRUE(noLayoutLine(""));
-    EXPECT_TRUE(noLayoutLine("name,population,area\nEesti,1365900,45227\n"));
-    EXPECT_TRUE(noLayoutLine("<riigid><riik><nimi>Eesti</nimi><rahvaarv>1365,9</rahvaarv></riik></riigid>"));
     EXPECT_TRUE(noLayoutLine("<data>\n  <row>\n    <name>Eesti</name>\n  </row>\n</data>\n"));
+    EXPECT_TRUE(noLayoutLine("<riigid><riik><nimi>Eesti</nimi></riik></riigid>"));
     EXPECT_TRUE(noLayoutLine("<nimetus>x</nimetus>\n<pindalad>1</pindalad>\n"));
     EXPECT_TRUE(noLayoutLine(utf16(kSample)));
 }
@@ -72,7 +85,7 @@ TEST(Hint, WhatEachFileGets) {
          HintKind::kNoLayoutLine, 1},
         {"UTF-16", utf16(kSample), HintKind::kNotUtf8, 1},
         {"an XML declaration as line 1", "<?xml version=\"1.0\"?>\n" + kSample, HintKind::kMisread, 1},
-        // No layout line, or no name, but read as the file says: tihedus-check passes them.
+        // Read as the file says: tihedus-check passes them (the last three look amiss, and are checked).
         {"English tags read as they say", englishTags, HintKind::kNone, 0},
         {"no country", "<riigid>\n</riigid>\n", HintKind::kNone, 0},
         {"an empty file", "", HintKind::kNone, 0},
