@@ -6,7 +6,8 @@
 #   args             the arguments, one a line (absent: input.xml)
 #   stdin            a file given as standard input (absent: none)
 #   stdout           "full": standard output is /dev/full (skipped where there
-#                    is none, and under an emulator); "null": /dev/null, its
+#                    is none, and under an emulator); "pipe": a pipe whose
+#                    reader leaves after one byte; "null": /dev/null, its
 #                    bytes not compared
 #   memory-limit     the program's address space in KiB (ulimit -v; skipped
 #                    under an emulator and the sanitizers)
@@ -62,7 +63,11 @@ done
 stdin=/dev/null
 [ -f "$case_dir/stdin" ] && stdin=$case_dir/stdin
 stdout=$work/out
-if [ "$(cat "$case_dir/stdout" 2>/dev/null)" = full ]; then
+pipe=false
+if [ "$(cat "$case_dir/stdout" 2>/dev/null)" = pipe ]; then
+  pipe=true
+  : >"$work/out"
+elif [ "$(cat "$case_dir/stdout" 2>/dev/null)" = full ]; then
   if [ ! -w /dev/full ] || [ ${#emulator[@]} -gt 0 ]; then
     echo "skipped: no /dev/full here"
     exit 77
@@ -141,6 +146,9 @@ elif [ -f "$case_dir/signal" ]; then
       break
     fi
   done
+elif $pipe; then
+  (launch) <"$stdin" 2>"$work/err" | head -c 1 >/dev/null
+  got_exit=${PIPESTATUS[0]}
 else
   (launch) <"$stdin" >"$stdout" 2>"$work/err"
   got_exit=$?
