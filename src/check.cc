@@ -12,6 +12,7 @@
 #include "file_kind.h"
 #include "fix_hint.h"
 #include "format.h"
+#include "held.h"
 #include "judgement.h"
 #include "riik.h"
 #include "tags.h"
@@ -118,7 +119,7 @@ struct Check {
     Waiting<SaidCountry> said;
     Layout previous;  // the file's country paired last
     Run run;
-    std::vector<Finding> held;  // findings not yet told, in line order
+    HeldFindings held;  // findings not yet told
     std::uint64_t errorsFound = 0;
     bool changed = false;  // a country came since the last pairing
     // What the file is: until it is known, no finding stands. A table or a file in UTF-16 gets one
@@ -168,31 +169,30 @@ std::string shown(const Check& c, float value) {
 
 // Tells the held findings that no later finding can come before.
 void flush(Check& c, std::uint64_t floor) {
-    std::size_t told = 0;
-    for (; told < c.held.size() && c.held[told].line <= floor; ++told) {
-        const Finding& f = c.held[told];
-        const Severity severity = severityOf(f.kind);
-        if (severity != Severity::kNote) ++(severity == Severity::kError ? c.result.errors : c.result.warnings);
-        if (!c.result.stopped && !c.sink.found(c.sink.context, f)) {
-            c.result.stopped = true;
-            endInput(*c.in);
-        }
-    }
-    c.held.erase(c.held.begin(), c.held.begin() + static_cast<std::ptrdiff_t>(told));
+    release(
+        c.held, floor,
+        [](void* context, const Finding& f) {
+            Check& c = *static_cast<Check*>(context);
+            const Severity severity = severityOf(f.kind);
+            if (severity != Severity::kNote) ++(severity == Severity::kError ? c.result.errors : c.result.warnings);
+            if (!c.result.stopped && !c.sink.found(c.sink.context, f)) {
+                c.result.stopped = true;
+                endInput(*c.in);
+            }
+        },
+        &c);
 }
 
 // Keeps a finding to tell in line order, after those of its line found before it.
 void keep(Check& c, Finding&& f) {
     if (c.result.stopped || (c.wholeFile && f.kind != K::kTable && f.kind != K::kNotUtf8)) return;
     if (severityOf(f.kind) == Severity::kError) ++c.errorsFound;
-    auto at = c.held.end();
-    while (at != c.held.begin() && (at - 1)->line > f.line) --at;
-    c.held.insert(at, std::move(f));
+    hold(c.held, std::move(f));
 }
 
 // A table, or a file in UTF-16: one error says it, in place of what its first lines seemed to hold.
 void sayForTheFile(Check& c, Finding&& f) {
-    c.held.clear();
+    dropHeld(c.held);
     c.errorsFound = 0;
     keep(c, std::move(f));
     c.wholeFile = true;
@@ -215,6 +215,9 @@ std::uint64_t floorLine(const Check& c) {
     // The report's first country may be told at line 1, until it is paired.
     if (c.result.countries == 0 || (c.read.count != 0 && nth(c.read, 0).first)) floor = 1;
     if (c.run.open) floor = std::min(floor, c.run.finding.line);
+    // The list's end where the report ends no list may be told at the end of the file, while no error is.
+    const std::uint64_t listEnd = c.tags.file.listEndLine;
+    if (listEnd != 0 && c.reportEnd == 0 && c.errorsFound == 0) floor = std::min(floor, listEnd);
     return floor;
 }
 
@@ -575,13 +578,13 @@ void tellPointer(Check& c) {
     c.pointer = Check::Pointer::kTold;
     Finding f = findingAt(K::kOtherLayout, 1);
     f.fix = fixCommand(c.hint);
-    c.held.insert(c.held.begin(), std::move(f));
+    holdFirst(c.held, std::move(f));  // nothing is told before it: the floor is 0 while it is to come
 }
 
 // Whether the findings held for the pointer are as many as may be: then it is told, or there is none.
 void holdForPointer(Check& c) {
     if (c.pointer != Check::Pointer::kUnknown && c.pointer != Check::Pointer::kPending) return;
-    if (c.held.size() < kMostHeldForPointer && c.saidCountries < kPointerCountries) return;
+    if (c.held.came < kMostHeldForPointer && c.saidCountries < kPointerCountries) return;
     tellPointer(c);
     if (c.pointer == Check::Pointer::kUnknown) c.pointer = Check::Pointer::kNone;
 }
@@ -635,8 +638,10 @@ void knowTheFile(Check& c) {
                                    (c.file.look.find("little") != std::string::npos ? "le" : "be") +
                                    " writes it in the layout, in UTF-8";
         sayForTheFile(c, std::move(notUtf8));
-    } else if (c.file.kind == FileKind::kTable) {
-        sayForTheFile(c, findingAt(K::kTable, c.file.line));
+    } else if (c.file.kind == FileKind::kTable) {  // its one error is kept at the end, with what --fix needs
+        dropHeld(c.held);
+        c.errorsFound = 0;
+        c.wholeFile = true;
         c.tableRead = true;
         c.table = tableReading(TableSink{&c, tableRow, tableNote});
         replay(
@@ -652,11 +657,10 @@ void tellTable(Check& c) {
     const HeadingUnit unit = c.table.populationUnit;
     c.hint.unitsSaid =
         unit == HeadingUnit::kPeople || unit == HeadingUnit::kThousands || unit == HeadingUnit::kMillions;
-    for (Finding& f : c.held) {
-        if (f.kind != K::kTable) continue;
-        f.fix = fixCommand(c.hint);
-        f.otherFix = fixColumns(c.hint);
-    }
+    Finding f = findingAt(K::kTable, c.file.line);
+    f.fix = fixCommand(c.hint);
+    f.otherFix = fixColumns(c.hint);
+    keep(c, std::move(f));
 }
 
 void piece(void* context, const char* text, std::size_t size) {
@@ -757,8 +761,9 @@ void atEnd(Check& c) {
 
 }  // namespace
 
-CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& sink) {
+CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& sink, std::size_t mostHeld) {
     Check c;
+    c.held.most = mostHeld;
     c.sink = sink;
     c.in = &in;
     c.digits = exponentDigits;
@@ -782,5 +787,6 @@ CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink&
     tellPointer(c);
     if (c.tableRead) tellTable(c);
     flush(c, kNoLine);
+    c.result.lost = c.held.lost;
     return c.result;
 }

@@ -25,6 +25,7 @@
 #include "encoding.h"
 #include "fix.h"
 #include "format.h"
+#include "progress.h"
 #include "reader.h"
 #include "replace_file.h"
 #include "report.h"
@@ -82,7 +83,7 @@ constexpr char kHelp[] =
     "                 holds that value\n"
     "\n"
     "  -q, --quiet    leave out warnings and notes (the last line counts them)\n"
-    "  --help         show this text\n"
+    "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "  --             end of options: what follows is FILE, even -x.xml\n"
     "\n"
@@ -96,11 +97,16 @@ struct Output {
     bool quiet = false;  // -q: warnings are counted, not written
 };
 
+// A progress line on the terminal is erased first. A reader that has gone (a
+// closed pipe, as after `| head`) ends the check in silence.
 bool flush(Output& out) {
     if (!out.failed && !out.text.empty()) {
+        clearProgress();
+        errno = 0;
         if (!writeAll(1, out.text.data(), out.text.size())) {
             out.failed = true;
-            std::fprintf(stderr, "tihedus-check: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
+            if (errno != EPIPE)
+                std::fprintf(stderr, "tihedus-check: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
         }
         out.text.clear();
     }
@@ -151,6 +157,7 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
     std::FILE* file = openInput(arg);
     if (file == nullptr) return 2;
     LineInput in = fileInput(file);
+    beginProgress("tihedus-check", static_cast<std::uint64_t>(std::max(regularSize(file), 0LL)), in);
     errno = 0;
     struct Telling {
         Output& out;
@@ -166,11 +173,17 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
                            }};
     const CheckResult result = checkCountries(in, digits, tell);
     const int readError = errno;
+    endProgress();
     closeInput(file);
     if (out.failed) return 2;
     if (!result.read) {
         std::fprintf(stderr, "tihedus-check: %s: read error: %s\n", path.c_str(),
                      std::strerror(readError != 0 ? readError : EIO));
+        return 2;
+    }
+    if (result.lost) {
+        std::fprintf(stderr, "tihedus-check: %s: the findings held in a temporary file could not be read back\n",
+                     path.c_str());
         return 2;
     }
     out.text += path + ": " + counted(result.countries, "country", "countries") + ", " +
@@ -232,6 +245,7 @@ bool takeValue(Fixing& fixing, std::size_t option, const ArgChar* value, std::st
                   ": give utf-8, windows-1252, iso-8859-1, utf-16le, utf-16be or utf-16";
     } else {
         fixing.output = value;
+        if (*value == ArgChar{0}) why = "-o wants a file, not an empty name";
     }
     return why.empty();
 }
@@ -259,6 +273,7 @@ bool produceFix(void* context, const ByteSink& sink) {
                                const Telling& t = *static_cast<Telling*>(context);
                                const Severity severity = severityOf(f.kind);
                                if (t.quiet && severity != Severity::kError) return true;
+                               clearProgress();
                                std::fprintf(stderr, "%s:%llu: %s: %s\n", t.path,
                                             static_cast<unsigned long long>(f.line), severityWord(severity),
                                             describe(f).c_str());
@@ -276,9 +291,11 @@ bool produceFix(void* context, const ByteSink& sink) {
     options.columns = run.fixing.columns;
     if (run.fixing.encoding != nullptr) options.encoding = encodingNamed(textOf(run.fixing.encoding));
     LineInput in = fileInput(run.file);
+    beginProgress("tihedus-check", static_cast<std::uint64_t>(std::max(regularSize(run.file), 0LL)), in);
     errno = 0;
     const FixResult result = fixCountries(in, options, sink, tell);
     const int readError = errno;
+    endProgress();
     closeInput(std::exchange(run.file, nullptr));  // before the rename: Windows renames no open file
     if (!result.read) {
         std::fprintf(stderr, "tihedus-check: %s: read error: %s\n", path,
@@ -333,9 +350,9 @@ int run(int argc, ArgChar** argv, const char* closed) {
             files.push_back(arg);
             continue;
         }
-        if (is(arg, "--help") || is(arg, "--version")) {
-            out.text = withLineEnds(is(arg, "--help") ? std::string(kUsage) + kHelp
-                                                      : std::string("tihedus-check " TIHEDUS_VERSION "\n"));
+        if (is(arg, "--help") || is(arg, "-h") || is(arg, "--version")) {
+            out.text = withLineEnds(!is(arg, "--version") ? std::string(kUsage) + kHelp
+                                                          : std::string("tihedus-check " TIHEDUS_VERSION "\n"));
             return flush(out) ? 0 : 2;
         }
         bool roundAreas = false;  // --round-areas: areas are rounded whatever is given; still taken

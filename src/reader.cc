@@ -28,6 +28,8 @@ bool refill(LineInput& in) {
         if (std::ferror(in.file)) in.failed = true;
         return false;
     }
+    if (in.hook != nullptr) [[unlikely]]
+        in.hook->refilled(in.hook->context, in);
     return true;
 }
 
@@ -486,7 +488,10 @@ bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind) {
         uus.tihedus = exactQuotient(uus.rahvaarv, uus.pindala);
         rahvas += uus.rahvaarv;
         addArea(pind, uus.pindala);
-        if (watched) in.watch->record(in.watch->context, std::move(handed));
+        if (watched) {
+            ++in.watch->records;
+            in.watch->record(in.watch->context, std::move(handed));
+        }
         if (!told(in, skipLine(in), LineRole::kClosing)) break;
     }
     if (in.watch != nullptr)
