@@ -30,10 +30,7 @@ void fault(Decoding& d, DecodingFault kind, std::uint32_t unit) {
 
 void put(Decoding& d, std::uint32_t point, std::string& out) {
     if (point == '\n') ++d.line;
-    if (point < 0x80)
-        out += static_cast<char>(point);
-    else
-        appendUtf8(out, point);
+    appendUtf8(out, point);
 }
 
 // One byte of an 8-bit encoding.
