@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "ascii.h"
 #include "check.h"
 #include "encoding.h"
 #include "fix.h"
@@ -29,6 +30,7 @@
 #include "reader.h"
 #include "replace_file.h"
 #include "report.h"
+#include "values.h"
 
 namespace {
 
@@ -206,7 +208,8 @@ struct Fixing {
 };
 
 // The options of --fix that take a value, in either form: --name-column H and --name-column=H.
-constexpr const char* kValueOptions[] = {"--name-column", "--population-column", "--area-column", "--encoding", "-o"};
+constexpr const char* kValueOptions[] = {kColumnOptions[0].data(), kColumnOptions[1].data(), kColumnOptions[2].data(),
+                                         "--encoding", "-o"};
 
 // The value of a value option at arg: after its '=', or the next argument; `given` says whether arg is one.
 const ArgChar* valueOf(Arguments& arguments, const ArgChar* arg, const char* name, bool& given) {
@@ -216,13 +219,6 @@ const ArgChar* valueOf(Arguments& arguments, const ArgChar* arg, const char* nam
     const ArgChar* value = name[1] == '-' ? afterPrefix(arg, joined.c_str()) : nullptr;
     given = value != nullptr;
     return value;
-}
-
-// Whether two headings are one, as a table's are matched: ASCII letters in any case.
-bool sameHeading(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return !a.empty() && a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // Takes a value option: false, with why, where its value is missing or wrong.
@@ -236,7 +232,8 @@ bool takeValue(Fixing& fixing, std::size_t option, const ArgChar* value, std::st
         fixing.columns[option] = textOf(value);
         if (fixing.columns[option].empty()) why = name + " wants a heading";
         for (std::size_t other = 0; other < 3; ++other)
-            if (other != option && sameHeading(fixing.columns[other], fixing.columns[option]))
+            if (other != option && !fixing.columns[other].empty() &&
+                sameAnyCase(fixing.columns[other], fixing.columns[option]))
                 why = std::string(kValueOptions[other]) + " and " + name + " name one column: give each its own";
     } else if (option == 3) {
         fixing.encoding = value;

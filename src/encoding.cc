@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "markup.h"  // lowerAscii
+#include "ascii.h"
 #include "utf8.h"
 
 namespace {
@@ -78,8 +78,6 @@ bool startUtf16(Decoding& d, const unsigned char (&first)[2]) {
 }  // namespace
 
 Encoding encodingNamed(std::string_view name) {
-    std::string lower;
-    for (const char c : name) lower += lowerAscii(c);
     static constexpr struct {
         std::string_view name;
         Encoding encoding;
@@ -102,7 +100,7 @@ Encoding encodingNamed(std::string_view name) {
         {"utf16", kUtf16},
     };
     for (const auto& n : kNames)
-        if (lower == n.name) return n.encoding;
+        if (sameAnyCase(name, n.name)) return n.encoding;
     return kUnknown;
 }
 

@@ -23,12 +23,11 @@ std::string fixCommand(const FixHint& hint) {
 }
 
 std::string fixColumns(const FixHint& hint) {
-    static const char* const kColumns[] = {"name", "population", "area"};
     std::string missing, options;
     for (int i = 0; i < kFields; ++i) {
         if (!hint.missing[i]) continue;
-        missing += (missing.empty() ? "" : " or ") + std::string(kColumns[i]);
-        options += (options.empty() ? "--" : ", --") + std::string(kColumns[i]) + "-column";
+        missing += (missing.empty() ? "" : " or ") + std::string(kValueNames[i]);
+        options += (options.empty() ? "" : ", ") + std::string(kColumnOptions[i]);
     }
     return missing.empty() ? "" : "its header names no " + missing + " column: give its heading with " + options;
 }

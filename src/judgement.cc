@@ -312,9 +312,10 @@ void tellTags(const TagCountry& t, Told& told, const FindingSink& sink) {
     if (!t.tag.empty() && firstTime(told, "<" + t.tag + ">")) tell(FindingKind::kCountryTag, t.line, -1, t.tag);
     for (int i = 0; i < kFields; ++i) {
         const TagText& v = t.values[i];
-        if (v.alias != 0 || v.capital)
-            if (firstTime(told, std::to_string(i) + kAliases[i][v.alias] + (v.capital ? "*" : "")))
-                tell(FindingKind::kOtherTag, v.line, i, kAliases[i][v.alias]);
+        if (v.alias == 0 && !v.capital) continue;
+        std::string word(kValueWords[i][v.alias]);
+        if (firstTime(told, std::to_string(i).append(word).append(v.capital ? "*" : "")))
+            tell(FindingKind::kOtherTag, v.line, i, std::move(word));
     }
     for (const auto& [line, tag] : t.others)
         if (firstTime(told, "<" + tag + ">")) tell(FindingKind::kReadPast, line, -1, tag);

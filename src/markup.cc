@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ascii.h"
+
 namespace {
 
 using S = ScanState;

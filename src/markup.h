@@ -10,9 +10,6 @@
 
 #include "hash.h"
 
-// Tags, unit words and encodings are ASCII, read in any case.
-inline char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Longer names are not kept: such a name is matched by its length and a hash.
 constexpr std::size_t kMostTagName = 64;
 constexpr std::size_t kMostDeclared = 256;  // bytes kept of the XML declaration

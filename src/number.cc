@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "markup.h"
+#include "ascii.h"
 
 namespace {
 
@@ -77,13 +77,8 @@ bool readUnit(std::string_view rest, TagNumber& n) {
     for (std::size_t b = blankAt(rest, false); b != 0; b = blankAt(rest, false)) rest.remove_prefix(b);
     if (rest.empty()) return true;
     static constexpr std::string_view kUnits[] = {"km\xC2\xB2", "km2", "tuhat", "tuh"};
-    const auto same = [&](std::string_view unit) {
-        if (unit.size() != rest.size()) return false;
-        for (std::size_t j = 0; j < unit.size(); ++j)
-            if (lowerAscii(rest[j]) != unit[j]) return false;
-        return true;
-    };
-    const auto unit = std::find_if(std::begin(kUnits), std::end(kUnits), same);
+    const auto unit =
+        std::find_if(std::begin(kUnits), std::end(kUnits), [&](std::string_view u) { return sameAnyCase(rest, u); });
     if (unit == std::end(kUnits)) return false;
     n.unit = *unit;
     return true;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <bit>
 
-#include "markup.h"  // lowerAscii
+#include "ascii.h"
 #include "quote.h"
-#include "tags.h"  // kMostNumberText: a number's text is kept as the tag reading keeps it
+#include "values.h"
 
 namespace {
 
@@ -18,9 +18,6 @@ using enum TableScan;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kSeparators[] = {',', ';', '\t'};
-// The headings of each column, the name's in the order they are preferred.
-constexpr std::string_view kHeadings[3][4] = {
-    {"nimi", "name", "country", "riik"}, {"rahvaarv", "population", "pop"}, {"pindala", "area", "area_km2", "km2"}};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -69,10 +66,6 @@ void take(TableReading& r, TableSplit& s, const char* p, const char* end) {
     }
 }
 
-bool sameWord(std::string_view text, std::string_view word) {
-    return std::ranges::equal(text, word, [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
-}
-
 // Whether a heading names a column: the heading given for it, or one of its words with no unit or one of
 // its own; the rank of the word.
 bool namesColumn(const TableReading& r, std::string_view h, std::size_t c, int& rank, HeadingUnit& unit) {
@@ -84,12 +77,12 @@ bool namesColumn(const TableReading& r, std::string_view h, std::size_t c, int& 
     rank = 0;
     const auto given = [&](std::size_t of) {  // the heading given for a column, or its word with a unit
         return !r.chosen[of].empty() &&
-               (sameWord(h, r.chosen[of]) || (unit != HeadingUnit::kNone && sameWord(word, r.chosen[of])));
+               (sameAnyCase(h, r.chosen[of]) || (unit != HeadingUnit::kNone && sameAnyCase(word, r.chosen[of])));
     };
-    if (!r.chosen[c].empty()) return given(c) && (fits || sameWord(h, r.chosen[c]));
+    if (!r.chosen[c].empty()) return given(c) && (fits || sameAnyCase(h, r.chosen[c]));
     if (given(0) || given(1) || given(2)) return false;  // another column's, as given
-    for (; fits && rank < 4 && !kHeadings[c][rank].empty(); ++rank)
-        if (sameWord(word, kHeadings[c][rank])) return true;
+    for (; fits && rank < 4 && !kValueWords[c][rank].empty(); ++rank)
+        if (sameAnyCase(word, kValueWords[c][rank])) return true;
     return false;
 }
 
@@ -427,7 +420,7 @@ HeadingUnit headingUnit(std::string_view heading, std::string_view& word) {
         {"square meters", kOtherArea},
     };
     for (const auto& u : kUnits)
-        if (sameWord(unit, u.unit)) return u.is;
+        if (sameAnyCase(unit, u.unit)) return u.is;
     return kUnknown;
 }
 
@@ -468,12 +461,10 @@ std::vector<std::string> quoted(std::vector<std::string> items, bool separators 
     return items;
 }
 
-std::string columnWord(TableColumn c) { return c == kName ? "name" : c == kPopulation ? "population" : "area"; }
-
 }  // namespace
 
 std::string describe(const TableNote& n) {
-    const std::string column = columnWord(n.column);
+    const std::string column(kValueNames[static_cast<std::size_t>(n.column)]);
     switch (n.kind) {
         case kCrLineEnds:
             return "the lines end in a CR alone, as old Mac files have them, and a table is read by LF or CR LF: save "
@@ -504,10 +495,10 @@ std::string describe(const TableNote& n) {
             return "the " + column + " could be read from each of the columns " + listed(quoted(n.names), " and ") +
                    ": keep one, or rename the others";
         case kMissingColumn: {
-            const auto& words = kHeadings[static_cast<std::size_t>(n.column)];
+            const auto& words = kValueWords[static_cast<std::size_t>(n.column)];
             return "the header " + quoteText(n.text, kMostHeaderLine) + " has no " + column + " column: head it " +
-                   listed(quoted({words, std::ranges::find(words, "")}), " or ") + ", or give its heading with --" +
-                   column + "-column";
+                   listed(quoted({words, std::ranges::find(words, "")}), " or ") + ", or give its heading with " +
+                   std::string(kColumnOptions[static_cast<std::size_t>(n.column)]);
         }
         case kFieldCount:
             return "this row has " + std::to_string(n.fields) + (n.fields == 1 ? " field" : " fields") +

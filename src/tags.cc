@@ -5,21 +5,12 @@
 #include <cstring>
 #include <utility>
 
+#include "ascii.h"
 #include "number.h"
 
 namespace {
 
 constexpr std::size_t kNone = TagReading::kNone;
-
-// Whether the text is the word (in lower case) in any case; exact: in lower case.
-bool isWord(std::string_view text, std::string_view word, bool& exact) {
-    if (text.size() != word.size()) return false;
-    exact = text == word;
-    if (exact) return true;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (lowerAscii(text[i]) != word[i]) return false;
-    return true;
-}
 
 // A name without its namespace prefix: ns0:riik is a riik, as ElementTree writes it. A namespace's
 // declaration (xmlns:x) names nothing.
@@ -29,48 +20,25 @@ std::string_view localName(std::string_view name) {
     return name.substr(0, colon) == "xmlns" ? std::string_view() : name.substr(colon + 1);
 }
 
-bool isRiik(std::string_view name) {
-    bool exact = false;
-    return isWord(localName(name), "riik", exact);
-}
+bool isRiik(std::string_view name) { return sameAnyCase(localName(name), "riik"); }
 
-// Which value a name says, if any: the one given for a value, else each of kAliases, in any case. Looked
-// up by the name's length: most tags of a file are looked at here.
+// Which value a name says, if any: the one given for a value, else one of a value's words, in any case.
 bool valueName(const TagReading& r, std::string_view prefixed, Spelling& spelling, int& field) {
     const std::string_view name = localName(prefixed);
-    if (!r.lineAtOnce)  // names are given (or a test reads every line piece by piece)
-        for (int f = 0; f < kFields; ++f) {
-            bool exact = false;
-            if (r.chosen[f].empty() || !isWord(name, r.chosen[f], exact)) continue;
-            field = f;
-            spelling = {1, false};  // another word than the layout's
-            return true;
-        }
-    struct Word {
-        std::string_view word;
-        int field, alias;
-    };
-    static constexpr Word kNone{}, kWords[][4] = {{},
-                                                  {},
-                                                  {},
-                                                  {{"pop", 1, 2}, {"km2", 2, 3}},
-                                                  {{"nimi", 0, 0}, {"name", 0, 1}, {"riik", 0, 3}, {"area", 2, 1}},
-                                                  {},
-                                                  {},
-                                                  {{"country", 0, 2}, {"pindala", 2, 0}},
-                                                  {{"rahvaarv", 1, 0}, {"area_km2", 2, 2}},
-                                                  {},
-                                                  {{"population", 1, 1}}};
-    if (name.size() >= std::size(kWords)) return false;
-    for (const Word& w : kWords[name.size()]) {
-        bool exact = false;
-        if (w.word.empty()) break;
-        if (!isWord(name, w.word, exact) || !r.chosen[w.field].empty()) continue;
-        field = w.field;
-        spelling = {w.alias, !exact};
+    for (int f = 0; f < kFields; ++f) {
+        if (r.chosen[f].empty() || !sameAnyCase(name, r.chosen[f])) continue;
+        field = f;
+        spelling = {1, false};  // another word than the layout's
         return true;
     }
-    (void)kNone;
+    for (int f = 0; f < kFields; ++f)
+        for (int alias = 0; alias < 4 && r.chosen[f].empty(); ++alias) {
+            const std::string_view word = kValueWords[f][alias];
+            if (word.empty() || !sameAnyCase(name, word)) continue;
+            field = f;
+            spelling = {alias, name != word};
+            return true;
+        }
     return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "finding.h"
 #include "quote.h"
+#include "values.h"
 
 namespace {
 
@@ -326,7 +327,6 @@ const char* const kRoles[] = {"the list's opening line, which it skips",
                               "an area",
                               "a country's closing line",
                               "nothing: it is after the end of the list"};
-const char* const kColumnOptions[] = {"--name-column", "--population-column", "--area-column"};
 const char* const kUnits[] = {"people", "thousands", "millions"};
 const char* const kOtherUnits[] = {"if they are thousands, give --thousands; if millions, --millions",
                                    "if they count people, give --people; if millions, --millions",
@@ -406,7 +406,7 @@ std::string fill(std::string_view name, const Finding& f) {
     if (name == "listed") return kListed;
     if (name == "fault") return f.other >= 1 && f.other <= 6 ? filledFault(f) : "";
     if (name == "country") return f.read.empty() ? "" : quoteText(f.read);
-    if (name == "columnOption") return pick(kColumnOptions, f.field);
+    if (name == "columnOption") return f.field >= 0 && f.field < kFields ? std::string(kColumnOptions[f.field]) : "";
     if (name == "unit") return f.other >= 0 && f.other < 3 ? kUnits[f.other] : "";
     if (name == "otherUnits") return f.other >= 0 && f.other < 3 ? kOtherUnits[f.other] : "";
     if (name == "line") return n(f.line);

@@ -1,0 +1,12 @@
+// ASCII letters read in any case, as tags, headings, unit words and encodings' names are.
+#pragma once
+
+#include <algorithm>
+#include <string_view>
+
+inline char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether two texts are the same but for the case of ASCII letters.
+inline bool sameAnyCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
