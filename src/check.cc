@@ -111,7 +111,7 @@ struct Check {
     TagReading tags;
     Units units;
     Told told;
-    double thousands = 0, area = 0, most = 0;  // of the countries read as they say
+    UnitsTotals totals;                        // of the countries read as they say
     std::uint64_t group[4] = {};               // the report's group being read, before its record: its lines
     std::uint64_t reportEnd = 0;               // the end line the report ended the list at
     // The countries of each reading not yet paired.
@@ -453,9 +453,7 @@ void matched(Check& c) {
     closeRun(c);
     const SaidCountry& s = nth(c.said, 0);
     warnOf(s.tags, s.judged, c.told, c.digits, {&c, keepFound});
-    c.thousands += s.judged.thousands;
-    c.area += s.judged.area;
-    c.most = std::max(c.most, s.judged.thousands);
+    countUnits(c.totals, s.judged);
     paired(c, s);
 }
 
@@ -751,10 +749,10 @@ void atEnd(Check& c) {
         f.other = static_cast<int>(roleOf(c, f.line));
         keep(c, std::move(f));
     }
-    if (const UnitsLook look = unitsLook(c.thousands, c.area, c.most); look != UnitsLook::kPlausible) {
+    if (const UnitsLook look = unitsLook(c.totals); look != UnitsLook::kPlausible) {
         Finding f = findingAt(look == UnitsLook::kTooMany ? K::kPeople : K::kFewPeople,
                               std::max<std::uint64_t>(c.lines, 1));  // known at the end
-        f.meant = shown(c, static_cast<float>(c.thousands * 1000 / c.area));
+        f.meant = shown(c, static_cast<float>(c.totals.thousands * 1000 / c.totals.area));
         keep(c, std::move(f));
     }
 }

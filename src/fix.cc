@@ -41,9 +41,9 @@ struct Fix {
     std::uint64_t areasRounded = 0;  // areas with a fraction written rounded, and the one changed most
     Finding mostChanged;
     double mostChange = -1;
-    std::uint64_t lastLine = 0;                                     // the last line of the last country
-    double thousands = 0, area = 0, most = 0;                       // of the countries judged: the units' test
-    double waitingThousands = 0, waitingArea = 0, waitingMost = 0;  // ... of those waiting, counted if settled
+    std::uint64_t lastLine = 0;  // the last line of the last country
+    UnitsTotals totals;          // of the countries judged: the units' test
+    UnitsTotals waitingTotals;   // ... of those waiting, counted if settled
     // Numbers read two ways, told at the end if the file never says which (the first few of each mark),
     // with their marks, and whether one waited to be written for it.
     struct Deferred {
@@ -189,10 +189,7 @@ void country(void* context, TagCountry&& t) {
     }
     // The units' test counts every country said clearly, written or not: a file of millions is refused for
     // its decimals of thousands, and the test says why.
-    (waits ? f.waitingThousands : f.thousands) += j.thousands;
-    (waits ? f.waitingArea : f.area) += j.area;
-    double& most = waits ? f.waitingMost : f.most;
-    most = std::max(most, j.thousands);
+    countUnits(waits ? f.waitingTotals : f.totals, j);
     const Written w = writingOf(t, j, f.units);
     if (w.refusal.kind != FindingKind::kCount) return tell(f, w.refusal);
     warn(f, t, j);
@@ -350,9 +347,8 @@ void readOnce(Fix& f) {
     }
     tellDecoding(f);
     tellAreasRounded(f);
-    const bool all = allSettled(f);
-    const double thousands = f.thousands + (all ? f.waitingThousands : 0), area = f.area + (all ? f.waitingArea : 0);
-    const UnitsLook look = unitsLook(thousands, area, std::max(f.most, all ? f.waitingMost : 0));
+    const UnitsTotals totals = allSettled(f) ? together(f.totals, f.waitingTotals) : f.totals;
+    const UnitsLook look = unitsLook(totals);
     if (look == UnitsLook::kPlausible) return;
     // Units not said are refused where the average is beyond belief; units said are written, with a doubt.
     Finding n = findingAt(unitsSaid(f.units)            ? FindingKind::kFixUnitsDoubt
@@ -360,8 +356,9 @@ void readOnce(Fix& f) {
                                                         : FindingKind::kFixMillions,
                           last);
     char density[kNumberTextSize];
-    n.meant.assign(density, formatNumber(area > 0 ? static_cast<float>(thousands * 1000 / area) : 0.0f,
-                                         f.options->exponentDigits, density));
+    n.meant.assign(density,
+                   formatNumber(totals.area > 0 ? static_cast<float>(totals.thousands * 1000 / totals.area) : 0.0f,
+                                f.options->exponentDigits, density));
     n.other = f.units.people ? 0 : f.units.thousands ? 1 : 2;
     n.said = f.unitsSaidBy;
     tell(f, n);

@@ -5,16 +5,13 @@
 #include <cstdint>
 #include <iterator>
 
-void hintCountry(FixHint& hint, const Judgement& judged) {
-    if (!judged.clear) return;
-    hint.thousands += judged.thousands;
-    hint.area += judged.area;
-    hint.most = std::max(hint.most, judged.thousands);
-}
+#include "values.h"
+
+void hintCountry(FixHint& hint, const Judgement& judged) { countUnits(hint.totals, judged); }
 
 std::string fixCommand(const FixHint& hint) {
     std::string command = "tihedus-check --fix";
-    const UnitsLook look = hint.unitsSaid ? UnitsLook::kPlausible : unitsLook(hint.thousands, hint.area, hint.most);
+    const UnitsLook look = hint.unitsSaid ? UnitsLook::kPlausible : unitsLook(hint.totals);
     if (look == UnitsLook::kTooMany) command += " --people";
     if (look == UnitsLook::kTooFew) command += " --millions";
     if (!hint.encoding.empty()) command += " --encoding " + hint.encoding;

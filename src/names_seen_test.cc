@@ -1,4 +1,4 @@
-#include "judgement.h"
+#include "names_seen.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,10 @@ TEST(NamesSeen, NamesAimedAtOneCornerOfTheTableCostWhatOthersDo) {
         std::string name = "Riik " + std::to_string(i);
         if ((publicHash(name) & 0xFFFF) < 3277) aimed.push_back(std::move(name));
     }
-    Told told;
-    for (const std::string& name : aimed) EXPECT_FALSE(seenBefore(told, name));
-    EXPECT_LE(told.probes, 4 * aimed.size());
-    for (const std::string& name : aimed) EXPECT_TRUE(seenBefore(told, name));
+    NamesSeen seen;
+    for (const std::string& name : aimed) EXPECT_FALSE(seenBefore(seen, name));
+    EXPECT_LE(seen.probes, 4 * aimed.size());
+    for (const std::string& name : aimed) EXPECT_TRUE(seenBefore(seen, name));
 }
 
 TEST(NamesSeen, WhatIsSeenDoesNotDependOnTheKey) {
@@ -44,10 +44,10 @@ TEST(NamesSeen, WhatIsSeenDoesNotDependOnTheKey) {
     std::vector<bool> verdicts[2];
     for (int run = 0; run < 2; ++run) {
         setHashKey(random(), random());
-        Told told;
+        NamesSeen seen;
         std::set<std::string> reference;
         for (const std::string& name : names) {
-            verdicts[run].push_back(seenBefore(told, name));
+            verdicts[run].push_back(seenBefore(seen, name));
             EXPECT_EQ(verdicts[run].back(), !reference.insert(name).second) << name;
         }
     }
