@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <string_view>
 
+// Space, tab, CR and LF: the blanks between XML's markup, and around a name.
+constexpr std::string_view kAsciiBlanks = " \t\r\n";
+inline bool isAsciiBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 inline char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether two texts are the same but for the case of ASCII letters.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "ascii.h"
 #include "table.h"
 
 namespace {
@@ -134,7 +135,7 @@ SaidEncoding encodingSaid(std::string_view b) {
         b = text;
     } else {
         b.remove_prefix(said.mark ? 3 : 0);
-        b.remove_prefix(std::min(b.size(), b.find_first_not_of(" \t\r\n")));
+        b.remove_prefix(std::min(b.size(), b.find_first_not_of(kAsciiBlanks)));
     }
     const std::size_t end = b.find("?>");
     if (!b.starts_with("<?xml") || end == std::string_view::npos) return said;

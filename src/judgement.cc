@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "ascii.h"
 #include "format.h"
 #include "quotient.h"
 #include "references.h"
@@ -209,12 +210,6 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
 
 namespace {
 
-bool isBlankByte(char b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n'; }
-
-}  // namespace
-
-namespace {
-
 // Told once for each tag: false when it was.
 bool firstTime(Told& told, std::string tag) {
     if (std::find(told.tags.begin(), told.tags.end(), tag) != told.tags.end() || told.tags.size() == 64) return false;
@@ -259,7 +254,7 @@ void warnOf(const TagCountry& t, const Judgement& j, Told& told, int digits, con
     };
     const std::string& nimi = t.values[0].text;
     if (nimi.empty()) warn(FindingKind::kEmptyName, 0);
-    if (!nimi.empty() && (isBlankByte(nimi.front()) || isBlankByte(nimi.back())))
+    if (!nimi.empty() && (isAsciiBlank(nimi.front()) || isAsciiBlank(nimi.back())))
         warn(FindingKind::kBlanksAroundName, 0);
     if (t.values[0].reference) {
         std::string decoded;

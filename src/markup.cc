@@ -232,7 +232,7 @@ Markup inStartTag(MarkupScan& s, const char*& p, const char* end) {
                 s.quote = *p++;
                 s.quoted = true;
                 opens(s, OpenMarkup::kQuote, S::kQuoted);
-            } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            } else if (isAsciiBlank(c)) {
                 ++p;
             } else {
                 s.state = S::kAttributes;
@@ -337,7 +337,7 @@ Markup inInstruction(MarkupScan& s, const char*& p) {
             ++s.matched;
         } else {
             s.declaration = false;
-            s.inDeclaration = (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '?') && s.declarationLine == 0;
+            s.inDeclaration = (isAsciiBlank(c) || c == '?') && s.declarationLine == 0;
             if (s.inDeclaration) s.declarationLine = s.tagLine;
         }
     }

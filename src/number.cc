@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -10,16 +11,10 @@
 
 namespace {
 
-// The blank (as trimmed around a number) at the start of s: its length, 0 if none. grouping: only
-// those that group digits (no tab or line end).
+// The blank at the start of s: its length, 0 if none. grouping: only those that group digits.
 std::size_t blankAt(std::string_view s, bool grouping) {
-    if (s.empty()) return 0;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    if (s[0] == ' ') return 1;
-    if (!grouping && (s[0] == '\t' || s[0] == '\r' || s[0] == '\n')) return 1;
-    if (s.size() >= 2 && byte(0) == 0xC2 && byte(1) == 0xA0) return 2;  // U+00A0
-    if (s.size() >= 3 && byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0x89 || byte(2) == 0xAF))
-        return 3;  // U+2009, U+202F
+    for (std::size_t i = 0; i < (grouping ? kGroupingBlanks : std::size(kNumberBlanks)); ++i)
+        if (s.starts_with(kNumberBlanks[i])) return kNumberBlanks[i].size();
     return 0;
 }
 

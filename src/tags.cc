@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "ascii.h"
@@ -46,12 +47,12 @@ void tell(TagReading& r, const Finding& finding) {
     if (r.sink.found != nullptr) r.sink.found(r.sink.context, finding);
 }
 
-bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+bool blank(std::string_view text) { return text.find_first_not_of(kAsciiBlanks) == std::string_view::npos; }
 
 // Whether a value's text says nothing: blanks, and U+0085, U+2028 and U+2029, which some tools take for
 // line ends. XML takes them for text, and so does a value that holds more.
 bool onlyBlanksAndSeparators(std::string_view text) {
-    for (std::size_t at = 0; (at = text.find_first_not_of(" \t\r\n", at)) != std::string_view::npos;) {
+    for (std::size_t at = 0; (at = text.find_first_not_of(kAsciiBlanks, at)) != std::string_view::npos;) {
         if (text.substr(at, 2) == "\xC2\x85") {
             at += 2;
         } else if (text.substr(at, 3) == "\xE2\x80\xA8" || text.substr(at, 3) == "\xE2\x80\xA9") {
@@ -63,7 +64,7 @@ bool onlyBlanksAndSeparators(std::string_view text) {
     return true;
 }
 inline bool saysNothing(std::string_view text) {
-    const std::size_t at = text.find_first_not_of(" \t\r\n");
+    const std::size_t at = text.find_first_not_of(kAsciiBlanks);
     return at == std::string_view::npos ||
            ((text[at] == '\xC2' || text[at] == '\xE2') && onlyBlanksAndSeparators(text));
 }
@@ -94,12 +95,13 @@ TagText lineOnly(std::uint64_t line) {
 // a number. A text that fits is kept as it stands, however it arrives.
 constexpr std::size_t kMostRun = 16;
 
-bool isBlank(std::string_view bytes) {
-    return bytes == " " || bytes == "\t" || bytes == "\r" || bytes == "\n" || bytes == "\xC2\xA0" ||
-           bytes == "\xE2\x80\x89" || bytes == "\xE2\x80\xAF";
-}
+bool isBlank(std::string_view bytes) { return std::ranges::find(kNumberBlanks, bytes) != std::end(kNumberBlanks); }
 
-bool beginsBlank(std::string_view bytes) { return bytes == "\xC2" || bytes == "\xE2" || bytes == "\xE2\x80"; }
+// The start of a blank of more bytes.
+bool beginsBlank(std::string_view bytes) {
+    return std::ranges::any_of(kNumberBlanks,
+                               [&](std::string_view b) { return b.size() > bytes.size() && b.starts_with(bytes); });
+}
 
 // Appends bytes unless the text is full (false then).
 bool keep(std::string& text, std::string_view bytes) {
