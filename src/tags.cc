@@ -482,21 +482,6 @@ void endTag(TagReading& r) {
         r.file.listEndLine = r.scan.tagLine;  // a stray end of the list is its end all the same
 }
 
-// The usual line of a value read at once, as scan reads its pieces of markup one by one: 5 % off the
-// check of a million countries (instructions).
-bool plainLine(TagReading& r, const char* p, const char* end) {
-    PlainElement element;
-    if (!plainElement(r.scan, p, end, element)) return false;
-    if (r.scan.wantText && !element.before.empty() && r.field >= 0) takeText(r, element.before, true);
-    r.referenceState = 0;
-    startTag(r);
-    endStartTag(r);
-    if (r.scan.wantText && !element.text.empty() && r.field >= 0) takeText(r, element.text, true);
-    r.referenceState = 0;
-    endTag(r);
-    return true;
-}
-
 // Whether [p, end) is <tag>text</tag> for this tag, with no '<' in the text: then its text.
 template <std::size_t N>
 bool wraps(const char* p, const char* end, const char (&tag)[N], std::string_view& text) {
@@ -539,11 +524,6 @@ bool plainValue(TagReading& r, const char* p, const char* end) {
         (r.countryAt != kNone && r.countryAt != at) || (field > 0 && text.size() > kMostNumberText))
         return false;
     if (weak) noName(r);
-    static constexpr std::string_view kTags[] = {"nimi", "rahvaarv", "pindala"};
-    r.scan.tagLine = r.scan.line;
-    std::copy(kTags[field].begin(), kTags[field].end(), r.scan.name.bytes.begin());
-    r.scan.name.length = kTags[field].size();
-    r.scan.selfClosing = false;
     r.counted = false;
     r.spelling = Spelling();
     beginValue(r, field, r.spelling, r.scan.line, r.depth);
@@ -558,23 +538,18 @@ bool plainValue(TagReading& r, const char* p, const char* end) {
     return true;
 }
 
-// The name riik, as the scanner reads it.
-void riikName(TagName& name) {
-    std::copy_n("riik", 4, name.bytes.begin());
-    name.length = 4;
-}
-
 // The layout's own <riik> line where it opens a country: what startTag and endStartTag make of it there.
 bool openRiik(TagReading& r) {
     if (r.countryAt != kNone || r.depth == kMostOpenElements) return false;
     for (std::size_t at = 0; at < r.depth; ++at)
         if (r.open[at].riik) return false;  // it may end that one
-    riikName(r.scan.name);
     r.counted = false;
     r.spelling = {3, false};
     TagElement& e = r.open[r.depth++];
-    e.name = r.scan.name;
-    e.line = r.scan.tagLine;
+    e.name = TagName();
+    std::copy_n("riik", 4, e.name.bytes.begin());
+    e.name.length = 4;
+    e.line = r.scan.line;
     e.field = 0;
     e.weak = e.riik = true;
     e.holdsCountry = false;
@@ -588,9 +563,8 @@ bool openRiik(TagReading& r) {
 bool closeRiik(TagReading& r) {
     const std::size_t at = r.depth - 1;
     if (r.depth < 2 || r.countryAt != at || nameText(r.open[at].name) != std::string_view("riik")) return false;
-    riikName(r.scan.name);
     r.depth = at;
-    endCountry(r, r.scan.tagLine, false);
+    endCountry(r, r.scan.line, false);
     return true;
 }
 
@@ -604,28 +578,20 @@ bool plainRiik(TagReading& r, const char* p, const char* end) {
     if ((!opens && !(size == 7 && std::memcmp(p, "</riik>", 7) == 0)) || r.scan.state != ScanState::kText ||
         r.valueAt != kNone || r.deeper != 0 || r.innerAt != kNone || r.depth == 0)
         return false;
-    const std::uint64_t tagLine = r.scan.tagLine;
-    r.scan.tagLine = r.scan.line;
-    if (opens ? openRiik(r) : closeRiik(r)) {
-        r.scan.selfClosing = false;
-        r.referenceState = 0;
-        return true;
-    }
-    r.scan.tagLine = tagLine;
-    return false;
+    if (!(opens ? openRiik(r) : closeRiik(r))) return false;
+    r.referenceState = 0;
+    return true;
 }
 
-void scan(TagReading& r, const char* p, const char* end) {
-    if (r.lineAtOnce && (plainValue(r, p, end) || plainRiik(r, p, end) || plainLine(r, p, end))) return;
+// The bytes' pieces of markup, one by one.
+void scanPieces(TagReading& r, const char* p, const char* end) {
     while (p != end) {
         const Markup m = nextMarkup(r.scan, p, end);
         switch (m) {
             case Markup::kNone: return;
             case Markup::kStart:
-            case Markup::kTag:
                 r.referenceState = 0;
                 startTag(r);
-                if (m == Markup::kTag) endStartTag(r);
                 break;
             case Markup::kAttribute: attributeName(r); break;
             case Markup::kStartEnd: endStartTag(r); break;
@@ -642,6 +608,11 @@ void scan(TagReading& r, const char* p, const char* end) {
                 break;
         }
     }
+}
+
+void scan(TagReading& r, const char* p, const char* end) {
+    if (r.lineAtOnce && (plainValue(r, p, end) || plainRiik(r, p, end))) return;
+    scanPieces(r, p, end);
 }
 
 }  // namespace
@@ -671,19 +642,14 @@ void endTagLine(TagReading& r) {
     if (r.valueAt != kNone && r.firstLine == std::string::npos && r.value.line == r.scan.line)
         r.firstLine = r.value.text.size();
     static constexpr char kLineEnd[] = "\n";
-    if (r.scan.state == ScanState::kText && r.scan.wantText) {  // text, as the scanner gives it
-        r.scan.text = std::string_view(kLineEnd, 1);
-        if (r.field >= 0) takeText(r, r.scan.text, true);
-    } else if (r.scan.state != ScanState::kText) {  // in text that is not wanted it is nothing
-        scan(r, kLineEnd, kLineEnd + 1);
-    }
+    scanPieces(r, kLineEnd, kLineEnd + 1);
     if (r.scan.referenceLine != 0 && !r.entityTold) {
         r.entityTold = true;
         Finding f = findingAt(FindingKind::kEntityReference, r.scan.referenceLine);
         f.lines[0] = r.scan.entityLine;
         tell(r, f);
     }
-    ++r.scan.line;
+    endMarkupLine(r.scan);
     r.lineHasBytes = false;
 }
 
