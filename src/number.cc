@@ -238,9 +238,6 @@ TagNumber readTagNumber(std::string_view text) {
 }
 
 std::string_view withoutBlanks(std::string_view text) {
-    // Most texts neither start nor end with any byte of a blank: told at once.
-    const auto edge = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r') || (c & 0x80) != 0; };
-    if (text.empty() || (!edge(text.front()) && !edge(text.back()))) return text;
     for (std::size_t b = blankAt(text, false); b != 0; b = blankAt(text, false)) text.remove_prefix(b);
     for (std::size_t b = blankAtEnd(text); b != 0; b = blankAtEnd(text)) text.remove_suffix(b);
     return text;

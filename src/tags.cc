@@ -51,7 +51,7 @@ bool blank(std::string_view text) { return text.find_first_not_of(kAsciiBlanks) 
 
 // Whether a value's text says nothing: blanks, and U+0085, U+2028 and U+2029, which some tools take for
 // line ends. XML takes them for text, and so does a value that holds more.
-bool onlyBlanksAndSeparators(std::string_view text) {
+bool saysNothing(std::string_view text) {
     for (std::size_t at = 0; (at = text.find_first_not_of(kAsciiBlanks, at)) != std::string_view::npos;) {
         if (text.substr(at, 2) == "\xC2\x85") {
             at += 2;
@@ -62,11 +62,6 @@ bool onlyBlanksAndSeparators(std::string_view text) {
         }
     }
     return true;
-}
-inline bool saysNothing(std::string_view text) {
-    const std::size_t at = text.find_first_not_of(kAsciiBlanks);
-    return at == std::string_view::npos ||
-           ((text[at] == '\xC2' || text[at] == '\xE2') && onlyBlanksAndSeparators(text));
 }
 
 // A value that no country will carry; an empty one says nothing to lose.
