@@ -35,6 +35,7 @@ struct SeenLine {
     bool values = false;             // it holds a name, a population or an area
     std::uint64_t endsMarkupOf = 0;  // it ends markup, a comment say, that opens on this earlier line
     LineRole role = LineRole::kHeader;
+    bool afterEnd = false;  // after the report's end line: it does not read it
     char head[kHeadBytes];
 };
 
@@ -345,9 +346,11 @@ Finding valueSlip(const ReadCountry& r, const SaidCountry& s) {
     return f;
 }
 
-LineRole roleOf(const Check& c, std::uint64_t n) {
+// What the report reads line n as, as a finding names it ({role}): a LineRole, or one past them for a line
+// after its end line.
+int roleOf(const Check& c, std::uint64_t n) {
     const SeenLine* line = seen(c, n);
-    return line != nullptr ? line->role : LineRole::kAfterEnd;
+    return line != nullptr && !line->afterEnd ? static_cast<int>(line->role) : static_cast<int>(LineRole::kClosing) + 1;
 }
 
 // Where the report's lines and the file's part, when the country opens elsewhere than the report's
@@ -390,7 +393,7 @@ Finding shift(const Check& c, const ReadCountry& r, const SaidCountry& s) {
         return f;
     }
     name(c, f, 0, t.line);
-    f.other = static_cast<int>(roleOf(c, t.line));
+    f.other = roleOf(c, t.line);
     return f;
 }
 
@@ -680,28 +683,15 @@ void piece(void* context, const char* text, std::size_t size) {
     readTags(c.tags, text, size);
 }
 
-void lineRead(void* context, LineRole role) {
-    Check& c = *static_cast<Check*>(context);
-    if (c.result.stopped) return;
-    SeenLine& line = current(c);
-    const std::uint64_t n = ++c.lines;
-    line.number = n;
-    line.role = role;
-    line.values = valueBeganOn(c.tags, n);
-    line.endsMarkupOf = c.tags.scan.closedLine == n ? c.tags.scan.closedFrom : 0;
-    endTagLine(c.tags);
-    if (c.file.kind == FileKind::kUndecided) {
-        seeFileLineEnd(c.file);
-        knowTheFile(c);
-    } else if (c.tableRead) {
-        endTableLine(c.table);
-    }
+// What the report reads line n as: the group it is in, the end of the list; on line 1, what the tags say
+// there that the report skips.
+void readAs(Check& c, LineRole role, std::uint64_t n) {
     const TagFile& file = c.tags.file;
-    if (role == LineRole::kHeader && file.listLine == 1 && c.tags.scan.byteOrderMark)
-        keep(c, findingAt(K::kByteOrderMark, 1));
-    if (role == LineRole::kHeader && file.listLine == 1 && c.tags.scan.declarationLine == 1)
-        keep(c, findingAt(K::kDeclaration, 1));
     switch (role) {
+        case LineRole::kHeader:
+            if (file.listLine == 1 && c.tags.scan.byteOrderMark) keep(c, findingAt(K::kByteOrderMark, 1));
+            if (file.listLine == 1 && c.tags.scan.declarationLine == 1) keep(c, findingAt(K::kDeclaration, 1));
+            break;
         case LineRole::kOpening: c.group[0] = n; break;
         case LineRole::kName: c.group[1] = n; break;
         case LineRole::kPopulation: c.group[2] = n; break;
@@ -711,8 +701,27 @@ void lineRead(void* context, LineRole role) {
                 nth(c.read, c.read.count - 1).lines[4] = n;
             break;
         case LineRole::kEnd: c.reportEnd = n; break;
-        default: break;
     }
+}
+
+// A line has ended: as the report reads it, by its role, or after its end line.
+void lineEnded(Check& c, LineRole role, bool afterEnd) {
+    if (c.result.stopped) return;
+    SeenLine& line = current(c);
+    const std::uint64_t n = ++c.lines;
+    line.number = n;
+    line.role = role;
+    line.afterEnd = afterEnd;
+    line.values = valueBeganOn(c.tags, n);
+    line.endsMarkupOf = c.tags.scan.closedLine == n ? c.tags.scan.closedFrom : 0;
+    endTagLine(c.tags);
+    if (c.file.kind == FileKind::kUndecided) {
+        seeFileLineEnd(c.file);
+        knowTheFile(c);
+    } else if (c.tableRead) {
+        endTableLine(c.table);
+    }
+    if (!afterEnd) readAs(c, role, n);
     // Pairing waits for a country of either reading.
     if (c.changed) {
         c.changed = false;
@@ -722,6 +731,8 @@ void lineRead(void* context, LineRole role) {
     next.length = 0;
     next.cr = false;
 }
+
+void lineRead(void* context, LineRole role) { lineEnded(*static_cast<Check*>(context), role, false); }
 
 void recordRead(void* context, Riik&& uus) {
     Check& c = *static_cast<Check*>(context);
@@ -746,7 +757,7 @@ void atEnd(Check& c) {
         Finding f = findingAt(file.listEndLine != 0 ? K::kListEndNotEnd : K::kNoEndLine,
                               file.listEndLine != 0 ? file.listEndLine : c.lines);
         name(c, f, 0, f.line);
-        f.other = static_cast<int>(roleOf(c, f.line));
+        f.other = roleOf(c, f.line);
         keep(c, std::move(f));
     }
     if (const UnitsLook look = unitsLook(c.totals); look != UnitsLook::kPlausible) {
@@ -771,7 +782,9 @@ CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink&
     in.watch = &watch;
     float rahvas = 0;
     std::int64_t pind = 0;
-    c.result.read = readCountries(in, rahvas, pind);
+    readCountries(in, rahvas, pind);
+    while (skipLine(in)) lineEnded(c, LineRole::kHeader, true);  // the report reads no further than its end line
+    c.result.read = !in.failed;
     in.watch = nullptr;
     if (c.result.stopped) return c.result;
     if (c.file.kind == FileKind::kUndecided) {

@@ -494,8 +494,5 @@ bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind) {
         }
         if (!told(in, skipLine(in), LineRole::kClosing)) break;
     }
-    if (in.watch != nullptr)
-        while (told(in, skipLine(in), LineRole::kAfterEnd)) {
-        }
     return !in.failed;
 }
