@@ -20,6 +20,7 @@
 
 #include "arguments.h"
 #include "format.h"
+#include "phases.h"
 #include "quotient.h"
 #include "ranking.h"
 #include "reader.h"
@@ -211,6 +212,7 @@ int run(const Input& input, bool svg) {
     const bool read = readCountries(lines, rahvas, pind);
     const int readError = errno;
     if (in != stdin) std::fclose(in);
+    phaseEnds("reading");
     // A path that opens but cannot be read is no country file either. A
     // directory counts as one that cannot be opened, as on Windows, where it
     // does not open.
@@ -236,6 +238,7 @@ int run(const Input& input, bool svg) {
     errno = 0;
     const bool written = svg ? writeSvg(output, tihe, digits, input.name) : writeReport(output, tihe, digits);
     const int writeError = errno;
+    phaseEnds("output");
     keepTheRecords();
     if (written) return 0;
     say("write error", reason(writeError));
