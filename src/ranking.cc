@@ -4,7 +4,6 @@
 #include "ranking.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -255,33 +254,19 @@ std::uint32_t orderKey(float difference) {
     return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
-// The radix sort's digits of a key, lowest first: 11, 10 and 10 bits, then
-// the top bit, which the key of every difference of at least 0 has set, so
-// that its pass is left out. (Three passes over a million keys instead of
-// four of a byte each.)
-constexpr int kDigits = 4;
-constexpr int kDigitShift[kDigits] = {0, 11, 21, 31};
-constexpr std::uint32_t kDigitMask[kDigits] = {0x7FF, 0x3FF, 0x3FF, 0x1};
-
-// How many keys have each value of each digit, at [digit][value + 1]: made
-// while the keys are.
-using DigitCounts = std::array<std::array<std::uint32_t, 0x7FF + 2>, kDigits>;
-
-void count(DigitCounts& counts, std::uint32_t key) {
-    for (int d = 0; d < kDigits; ++d) ++counts[d][((key >> kDigitShift[d]) & kDigitMask[d]) + 1];
-}
-
 // Sorts (key << 32 | arrival) values by key, keeping arrivals in order within
-// a key: a stable radix sort on the key's digits, whose counts are given.
-void sortByKey(std::vector<std::uint64_t>& values, DigitCounts& counts) {
+// a key: a stable radix sort on the key's four bytes.
+void sortByKey(std::vector<std::uint64_t>& values) {
+    std::size_t count[4][257] = {};
+    for (const std::uint64_t v : values)
+        for (int b = 0; b < 4; ++b) ++count[b][((v >> (32 + 8 * b)) & 0xFF) + 1];
     std::vector<std::uint64_t> other(values.size());
-    for (int d = 0; d < kDigits; ++d) {
-        const int shift = 32 + kDigitShift[d];
-        const std::uint64_t mask = kDigitMask[d];
-        std::uint32_t* start = counts[d].data();
-        if (start[((values[0] >> shift) & mask) + 1] == values.size()) continue;  // one value of the digit
-        for (std::uint64_t i = 0; i < mask + 1; ++i) start[i + 1] += start[i];
-        for (const std::uint64_t v : values) other[start[(v >> shift) & mask]++] = v;
+    for (int b = 0; b < 4; ++b) {
+        const int shift = 32 + 8 * b;
+        std::size_t* start = count[b];
+        if (start[((values[0] >> shift) & 0xFF) + 1] == values.size()) continue;  // one byte value
+        for (int i = 0; i < 256; ++i) start[i + 1] += start[i];
+        for (const std::uint64_t v : values) other[start[(v >> shift) & 0xFF]++] = v;
         values.swap(other);
     }
 }
@@ -389,13 +374,8 @@ void bubbleSort() {
     // equal differences in arrival order, as (key << 32 | arrival).
     std::vector<std::uint64_t> sorted;
     sorted.reserve(riigid.size());
-    DigitCounts counts{};
-    for (const Riik& riik : riigid) {
-        if (std::isnan(riik.erinevus)) continue;
-        const std::uint32_t key = orderKey(riik.erinevus);
-        count(counts, key);
-        sorted.push_back(std::uint64_t{key} << 32 | sorted.size());
-    }
+    for (const Riik& riik : riigid)
+        if (!std::isnan(riik.erinevus)) sorted.push_back(std::uint64_t{orderKey(riik.erinevus)} << 32 | sorted.size());
     const bool anyNan = sorted.size() < riigid.size();
     std::vector<std::uint32_t> place;
     if (anyNan) {
@@ -406,7 +386,7 @@ void bubbleSort() {
     const std::size_t n = sorted.size();
     if (n < 2) return;  // nothing moves
     phaseEnds("keys");
-    sortByKey(sorted, counts);
+    sortByKey(sorted);
     phaseEnds("sort");
 
     // order[s]: the arrival that ends at sorted position s. Runs are taken
