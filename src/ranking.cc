@@ -4,7 +4,6 @@
 #include "ranking.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -187,43 +186,6 @@ std::size_t memberBefore(const PlaceSet& set, std::size_t place, std::uint32_t c
     return kNone;
 }
 
-// The replay's step back to the j-th record (length = j + 1): the
-// rotations since it came undone, the offset moved back by them, and the
-// index among the free places of the one it takes, which is the new offset.
-struct Replay {
-    std::uint32_t rotationsAfter;  // the smaller records that came after the j-th
-    std::size_t offset = 0;
-};
-
-std::size_t stepBack(Replay& r, std::uint32_t length, std::uint32_t smallerBefore, std::uint32_t& rotations) {
-    rotations = (r.rotationsAfter - smallerBefore) % length;  // since the j-th came
-    r.rotationsAfter = smallerBefore;
-    const std::size_t offset = r.offset >= rotations ? r.offset - rotations : r.offset + length - rotations;
-    r.offset = offset > 0 ? offset - 1 : length - 1;  // where the j-th was appended
-    return r.offset;
-}
-
-// Up to this many records, a run's free places are a plain list: the one
-// taken is read off by its index, and those after it move down by one.
-// Replaying a run of 16 that way took 4.6 ns a record instead of 16 with the
-// set, one of 512 took 12 instead of 16; at 1024 the two cost the same, and
-// the list's moves grow with the run.
-constexpr std::size_t kShortRun = 512;
-
-void placeShortRun(std::span<std::uint32_t> run, std::uint32_t smaller) {
-    std::array<std::uint32_t, kShortRun> free;
-    const std::size_t size = run.size();
-    for (std::size_t i = 0; i < size; ++i) free[i] = static_cast<std::uint32_t>(i);
-    Replay r{smaller};
-    for (std::size_t j = size; j-- > 0;) {
-        std::uint32_t rotations;
-        const std::size_t last = stepBack(r, static_cast<std::uint32_t>(j + 1), run[j], rotations);
-        run[j] = free[last];
-        std::copy(free.begin() + static_cast<std::ptrdiff_t>(last) + 1,
-                  free.begin() + static_cast<std::ptrdiff_t>(j) + 1, free.begin() + static_cast<std::ptrdiff_t>(last));
-    }
-}
-
 }  // namespace
 
 // The places are found backwards, from the run as it ends. Invariant: at
@@ -257,16 +219,17 @@ void placeShortRun(std::span<std::uint32_t> run, std::uint32_t smaller) {
 // X, Y and W end at places 0, 1 and 2: the ordering gives Z, X, Y, W.
 void placeRun(std::span<std::uint32_t> run, std::uint32_t smaller, PlaceSet& free) {
     const std::size_t size = run.size();
-    if (size <= kShortRun) {
-        placeShortRun(run, smaller);
-        return;
-    }
     makeFull(free, size);
-    Replay r{smaller};          // every smaller record comes before the run's end
+    std::uint32_t rotationsAfter = smaller;  // every smaller record comes before the run's end
+    std::size_t offset = 0;
     std::size_t taken = kNone;  // the place taken last
     for (std::size_t j = size; j-- > 0;) {
-        std::uint32_t rotations;
-        const std::size_t last = stepBack(r, static_cast<std::uint32_t>(j + 1), run[j], rotations);
+        const auto length = static_cast<std::uint32_t>(j + 1);
+        const std::uint32_t smallerBefore = run[j];
+        const std::uint32_t rotations = (rotationsAfter - smallerBefore) % length;  // since the j-th came
+        rotationsAfter = smallerBefore;
+        offset = offset >= rotations ? offset - rotations : offset + length - rotations;  // undo them
+        const std::size_t last = offset > 0 ? offset - 1 : length - 1;                    // where the j-th was appended
         // That free place is the (rotations + 1)-th before the one taken
         // last: found near it when it is near, else by its index. Past a
         // word's worth of rotations the walk seldom ends in time: not tried.
@@ -275,6 +238,7 @@ void placeRun(std::span<std::uint32_t> run, std::uint32_t smaller, PlaceSet& fre
         remove(free, place);
         run[j] = static_cast<std::uint32_t>(place);
         taken = place;
+        offset = last;
     }
 }
 
