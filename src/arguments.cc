@@ -19,7 +19,7 @@
 #endif
 
 #ifdef _WIN32
-std::string shown(const wchar_t* arg) {
+std::string textOf(const wchar_t* arg) {
     std::string text;
     for (; *arg != L'\0'; ++arg) {
         std::uint32_t c = static_cast<std::uint16_t>(*arg);
@@ -34,15 +34,17 @@ std::string shown(const wchar_t* arg) {
         text += static_cast<char>(more == 0 ? c : (0xFF00 >> (more + 1) & 0xFF) | c >> 6 * more);
         for (int i = more - 1; i >= 0; --i) text += static_cast<char>(0x80 | (c >> 6 * i & 0x3F));
     }
-    return escapeText(text);
+    return text;
 }
 
 std::FILE* openFile(const wchar_t* path) { return _wfopen(path, L"rb"); }
 #else
-std::string shown(const char* arg) { return escapeText(arg); }
+std::string textOf(const char* arg) { return arg; }
 
 std::FILE* openFile(const char* path) { return std::fopen(path, "rb"); }
 #endif
+
+std::string shown(const ArgChar* arg) { return escapeText(textOf(arg)); }
 
 bool is(const ArgChar* arg, const char* text) {
     for (; *text != '\0'; ++arg, ++text) {

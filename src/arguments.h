@@ -13,8 +13,11 @@ using ArgChar = wchar_t;
 using ArgChar = char;
 #endif
 
-// An argument as a message shows it: its bytes (on Windows its UTF-8),
-// escaped as escapeText does.
+// An argument's text: its bytes (on Windows its UTF-8, half a surrogate
+// pair U+FFFD).
+std::string textOf(const ArgChar* arg);
+
+// An argument as a message shows it: its text, escaped as escapeText does.
 std::string shown(const ArgChar* arg);
 
 // Opens the file an argument names, for reading bytes.

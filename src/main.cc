@@ -11,6 +11,7 @@
 #include <fstream>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -192,7 +193,7 @@ void keepTheRecords() {
     kept = new (std::nothrow) std::vector<Riik>(std::move(riigid));
 }
 
-int run(const Input& input, bool svg) {
+int run(const Input& input, bool svg, const std::optional<std::string>& title) {
     const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
 
     errno = 0;
@@ -236,7 +237,7 @@ int run(const Input& input, bool svg) {
     setDifferences(tihe);
     bubbleSort();
     errno = 0;
-    const bool written = svg ? writeSvg(output, tihe, digits, input.name) : writeReport(output, tihe, digits);
+    const bool written = svg ? writeSvg(output, tihe, digits, input.name, title) : writeReport(output, tihe, digits);
     const int writeError = errno;
     phaseEnds("output");
     keepTheRecords();
@@ -276,6 +277,7 @@ int start(int argc, ArgChar** argv, const char*) {
     enum { kReport, kHelp, kVersion } what = kReport;
     Input input;
     bool svg = false;
+    std::optional<std::string> title;  // --title TEXT
     Arguments arguments{argc, argv};
     bool option = false;
     for (const ArgChar* arg; what == kReport && (arg = nextArgument(arguments, option)) != nullptr;) {
@@ -286,6 +288,13 @@ int start(int argc, ArgChar** argv, const char*) {
                 what = kVersion;
             } else if (is(arg, "--svg")) {
                 svg = true;
+            } else if (is(arg, "--title")) {
+                const ArgChar* text = optionValue(arguments);
+                if (text == nullptr) {
+                    say(std::string("--title wants a text (") + kUsage + ")");
+                    return 2;
+                }
+                title = textOf(text);
             } else {
                 say("unknown option '" + shown(arg) + "' (" + kUsage + ")");
                 return 2;
@@ -302,6 +311,10 @@ int start(int argc, ArgChar** argv, const char*) {
             input.name = shown(arg);
         }
     }
+    if (what == kReport && title && !svg) {
+        say(std::string("--title goes with --svg (") + kUsage + ")");
+        return 2;
+    }
 #ifdef _WIN32
     output = _fileno(stdout);  // none for a program started without one
     if (output < 0) {
@@ -314,7 +327,7 @@ int start(int argc, ArgChar** argv, const char*) {
         case kVersion: return writeLines("tihedus " TIHEDUS_VERSION "\n") ? 0 : 1;
         case kReport: break;
     }
-    return run(input, svg);
+    return run(input, svg, title);
 }
 
 // Out of memory (a name larger than the memory there is): exit 1. Only

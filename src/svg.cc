@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,12 @@ constexpr double kBandWidth = 64;  // a margin for what the axis cannot place
 constexpr double kNameMost = 320;  // a longer name is cut, in full in its title
 constexpr double kPlotTop = 96;    // the upper axis line
 constexpr double kHistogramHeight = 150;
-constexpr double kAverageTop = 58;  // where the average line starts, beside its label
+constexpr double kAverageTop = 58;   // where the average line starts, beside its label
+constexpr double kAboveLabels = 70;  // the line above the axis' labels: the average's, the count scale's name
 constexpr char kPerBin[] = "countries per bin";
+constexpr char kDensityHeader[] = "density";
+constexpr double kScaleAxis = 10;   // the histogram's count scale, right of the names' end
+constexpr double kScaleLabels = 4;  // where its counts end
 
 // A decimal logarithm's rounding error, far below a pixel: an exact power
 // of ten is taken as one.
@@ -62,20 +67,29 @@ struct Picture {
     double plotLeft = 0;
     Band low, infinite, nan;
     double rankRight = 0, nameRight = 0;
-    bool average = false;  // the average stands on the axis
+    double densityRight = 0;  // the column of the rows' densities, as text
+    bool average = false;     // the average stands on the axis
     double averageX = 0;
+    bool averageByLabel = false;  // its line would cross a label above the axis
     double rowsTop = 0, rowsBottom = 0, width = 0, height = 0;
-    std::string about;          // the title after the file's name
-    Fit source;                 // how much of the file's name the title shows
+    std::string_view name;      // the title: the file's name or the title given
+    std::string about;          // what follows it: the count, which rows there are
+    Fit nameFit;                // how much of the name the title line shows
     std::vector<double> edges;  // a histogram's bins' edges, and their counts
     std::vector<std::uint64_t> bins;
     std::uint64_t lowCount = 0, infiniteCount = 0, nanCount = 0;
+    std::uint64_t most = 0, countStep = 1;  // the most in one bar; the count scale's step
 };
 
 double plotRight(const Picture& picture) { return picture.plotLeft + kPlotWidth; }
 
 double axisX(const Picture& picture, double value) {
     return picture.plotLeft + (decimalLog(value) - picture.lo) / (picture.hi - picture.lo) * kPlotWidth;
+}
+
+// The x of the tick at 10^k.
+double decadeX(const Picture& picture, int k) {
+    return picture.plotLeft + (k - picture.lo) * (kPlotWidth / (picture.hi - picture.lo));
 }
 
 double bandCenter(const Band& band) { return band.left + kBandWidth / 2; }
@@ -89,6 +103,16 @@ double densityX(const Picture& picture, float value) {
         case Place::kNan: return bandCenter(picture.nan);
     }
     return 0;
+}
+
+// A file's name without its folders.
+std::string_view withoutFolders(std::string_view path) {
+#ifdef _WIN32
+    const std::size_t folders = path.find_last_of("/\\:");
+#else
+    const std::size_t folders = path.rfind('/');
+#endif
+    return folders == std::string_view::npos ? path : path.substr(folders + 1);
 }
 
 // The places of the rows: all of them, or the first and last kEndRows with
@@ -138,11 +162,55 @@ void putText(Sink& out, std::string_view text) {
     }
 }
 
-void putCount(Sink& out, std::uint64_t value) {
-    char text[24];
-    put(out,
-        std::string_view(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)));
+// A short text made in place, for a number: the picture writes it, or
+// measures it before writing anything.
+struct ShortText {
+    char text[kNumberTextSize];
+    std::size_t size = 0;
+    void add(std::string_view part) { size += part.copy(text + size, part.size()); }
+    std::string_view view() const { return {text, size}; }
+};
+
+ShortText countText(std::uint64_t value) {
+    ShortText count;
+    count.size =
+        static_cast<std::size_t>(std::to_chars(count.text, count.text + sizeof count.text, value).ptr - count.text);
+    return count;
 }
+
+// A number as the report writes it.
+ShortText numberText(float value, int digits) {
+    ShortText number;
+    number.size = formatNumber(value, digits, number.text);
+    return number;
+}
+
+// Ten to the power k as the report would write it: "%.6g" of the exact
+// value, the exponent padded to `digits` digits.
+ShortText powerText(int k, int digits) {
+    ShortText power;
+    if (k >= 0 && k < 6) {
+        power.add("1");
+        power.add(std::string_view("00000", static_cast<std::size_t>(k)));
+    } else if (k < 0 && k >= -4) {
+        power.add("0.");
+        power.add(std::string_view("000", static_cast<std::size_t>(-k - 1)));
+        power.add("1");
+    } else {
+        power.add(k < 0 ? "1e-" : "1e+");
+        const int magnitude = k < 0 ? -k : k;
+        for (int shown = magnitude < 10 ? 1 : 2; shown < digits; ++shown) power.add("0");
+        power.add(countText(static_cast<std::uint64_t>(magnitude)).view());
+    }
+    return power;
+}
+
+// How wide a short text shows.
+double widthOf(const ShortText& text) { return fitText(text.view(), kNameMost).width; }
+
+void putCount(Sink& out, std::uint64_t value) { put(out, countText(value).view()); }
+
+void putNumber(Sink& out, float value, int digits) { put(out, numberText(value, digits).view()); }
 
 // A coordinate, to a tenth of a pixel.
 void putPixels(Sink& out, double value) {
@@ -155,30 +223,6 @@ void putPixels(Sink& out, double value) {
     if (tenths % 10 == 0) return;
     const char decimal[2] = {'.', static_cast<char>('0' + tenths % 10)};
     put(out, std::string_view(decimal, 2));
-}
-
-// A number as the report writes it.
-void putNumber(Sink& out, float value, int digits) {
-    char text[kNumberTextSize];
-    put(out, std::string_view(text, formatNumber(value, digits, text)));
-}
-
-// Ten to the power k as the report would write it: "%.6g" of the exact
-// value, the exponent padded to `digits` digits.
-void putPower(Sink& out, int k, int digits) {
-    if (k >= 0 && k < 6) {
-        put(out, "1");
-        put(out, std::string_view("00000", static_cast<std::size_t>(k)));
-    } else if (k < 0 && k >= -4) {
-        put(out, "0.");
-        put(out, std::string_view("000", static_cast<std::size_t>(-k - 1)));
-        put(out, "1");
-    } else {
-        put(out, k < 0 ? "1e-" : "1e+");
-        const int magnitude = k < 0 ? -k : k;
-        for (int shown = magnitude < 10 ? 1 : 2; shown < digits; ++shown) put(out, "0");
-        putCount(out, static_cast<std::uint64_t>(magnitude));
-    }
 }
 
 // The axis' decades, the margins it needs and the bins of a histogram, from
@@ -212,53 +256,14 @@ void planAxis(Picture& picture, float tihe) {
     }
 }
 
-// The columns, left to right: rank, name, the low margin, the axis, the
-// infinite and nan margins.
-void planColumns(Picture& picture) {
-    int digits = 1;
-    for (std::size_t n = picture.count; n >= 10; n /= 10) ++digits;
-    picture.rankRight = kPad + digits * 7.5;
-    double names = 0;
-    for (std::size_t slot = 0; slot < rowSlots(picture); ++slot) {
-        const std::size_t i = countryInSlot(picture, slot);
-        if (i == kNoRow) continue;
-        const Fit fit = fitText(riigid[i].nimi, kNameMost);
-        names = std::max(names, fit.width + (fit.cut ? kEllipsisWidth : 0));
+// The histogram's count scale: a tick every 1, 2 or 5 times a power of ten
+// countries, at most five above 0, and so at least kHistogramHeight / 5 apart.
+std::uint64_t countStep(std::uint64_t most) {
+    for (std::uint64_t power = 1;; power *= 10) {
+        for (const std::uint64_t step : {power, 2 * power, 5 * power}) {
+            if (most <= 5 * step) return step;
+        }
     }
-    // The histogram's labels stand in the names' column.
-    if (picture.bounded) names = std::max(names, fitText(kPerBin, kNameMost).width - 12);
-    picture.nameRight = picture.rankRight + 12 + names;
-    // Half a tick label's room on either side of the axis.
-    double x = picture.nameRight + 16;
-    if (picture.low.used) {
-        picture.low.left = x;
-        x += kBandWidth;
-    }
-    picture.plotLeft = x + kLabelRoom / 2;
-    x = plotRight(picture) + kLabelRoom / 2;
-    for (Band* band : {&picture.infinite, &picture.nan}) {
-        if (!band->used) continue;
-        band->left = x;
-        x += kBandWidth;
-    }
-    picture.width = std::ceil(x + kPad);
-}
-
-// The title after the file's name: the count, which rows there are, and an
-// average the axis cannot place.
-void planTitle(Picture& picture, float tihe, int digits, std::string_view source) {
-    std::string& about = picture.about;
-    about = ": " + std::to_string(picture.count) + (picture.count == 1 ? " country" : " countries");
-    if (picture.bounded) about += ", the first and last " + std::to_string(kEndRows) + " as rows";
-    if (!picture.average) {
-        char text[kNumberTextSize];
-        about += "; Keskmine tihedus = ";
-        about.append(text, formatNumber(tihe, digits, text));
-        about += ", not on a logarithmic axis";
-    }
-    // The title is 16 px bold: half as wide again as the 12 px text measured.
-    const double room = (picture.width - 2 * kPad) / 1.5;
-    picture.source = fitText(source, std::max(room - fitText(about, room).width, 3 * kEllipsisWidth));
 }
 
 // The histogram: bins of equal width on the axis, and the margins' counts.
@@ -281,18 +286,89 @@ void countBins(Picture& picture) {
             case Place::kNan: ++picture.nanCount; break;
         }
     }
+    picture.most = std::max({picture.lowCount, picture.infiniteCount, picture.nanCount, std::uint64_t{1}});
+    for (const std::uint64_t count : picture.bins) picture.most = std::max(picture.most, count);
+    picture.countStep = countStep(picture.most);
+}
+
+// The columns, left to right: rank, name, the low margin, the axis, the
+// infinite and nan margins, the densities.
+void planColumns(Picture& picture, int digits) {
+    int rankDigits = 1;
+    for (std::size_t n = picture.count; n >= 10; n /= 10) ++rankDigits;
+    picture.rankRight = kPad + rankDigits * 7.5;
+    double names = 0;
+    double densities = fitText(kDensityHeader, kNameMost).width;
+    for (std::size_t slot = 0; slot < rowSlots(picture); ++slot) {
+        const std::size_t i = countryInSlot(picture, slot);
+        if (i == kNoRow) continue;
+        const Fit fit = fitText(riigid[i].nimi, kNameMost);
+        names = std::max(names, fit.width + (fit.cut ? kEllipsisWidth : 0));
+        densities = std::max(densities, widthOf(numberText(riigid[i].tihedus, digits)));
+    }
+    // The histogram's count scale stands in the names' column: its counts
+    // end kScaleLabels right of the names' end, its name kScaleAxis right.
+    if (picture.bounded) {
+        names =
+            std::max({names, widthOf(countText(picture.most / picture.countStep * picture.countStep)) - kScaleLabels,
+                      fitText(kPerBin, kNameMost).width - kScaleAxis});
+    }
+    picture.nameRight = picture.rankRight + 12 + names;
+    // Half a tick label's room on either side of the axis.
+    double x = picture.nameRight + 16;
+    if (picture.low.used) {
+        picture.low.left = x;
+        x += kBandWidth;
+    }
+    picture.plotLeft = x + kLabelRoom / 2;
+    x = plotRight(picture) + kLabelRoom / 2;
+    for (Band* band : {&picture.infinite, &picture.nan}) {
+        if (!band->used) continue;
+        band->left = x;
+        x += kBandWidth;
+    }
+    picture.densityRight = x + 16 + densities;
+    picture.width = std::ceil(picture.densityRight + kPad);
+}
+
+// The title: the title given, or the file's name without its folders, the
+// count and which rows there are.
+void planTitle(Picture& picture, std::string_view source, const std::optional<std::string_view>& title) {
+    if (title) {
+        picture.name = *title;
+    } else {
+        picture.name = withoutFolders(source);
+        picture.about = ": " + std::to_string(picture.count) + (picture.count == 1 ? " country" : " countries");
+        if (picture.bounded) picture.about += ", the first and last " + std::to_string(kEndRows) + " as rows";
+    }
+    // The title is 16 px bold: half as wide again as the 12 px text measured.
+    const double room = (picture.width - 2 * kPad) / 1.5;
+    picture.nameFit = fitText(picture.name, std::max(room - fitText(picture.about, room).width, 3 * kEllipsisWidth));
+}
+
+// Whether a vertical line at x would cross a tick's label.
+bool byALabel(const Picture& picture, double x, int digits) {
+    for (int k = picture.lo; k <= picture.hi; ++k) {
+        if (k % picture.step != 0) continue;
+        const double half = widthOf(powerText(k, digits)) / 2;
+        if (std::abs(x - decadeX(picture, k)) < half + 2) return true;
+    }
+    return false;
 }
 
 // Everything is planned, and allocated, before the first byte is written.
-Picture planPicture(float tihe, int digits, std::string_view source) {
+Picture planPicture(float tihe, int digits, std::string_view source, const std::optional<std::string_view>& title) {
     Picture picture;
     picture.count = riigid.size();
     picture.bounded = picture.count > kMostRows;
     planAxis(picture, tihe);
-    planColumns(picture);
-    planTitle(picture, tihe, digits, source);
     if (picture.bounded) countBins(picture);
-    if (picture.average) picture.averageX = axisX(picture, tihe);
+    planColumns(picture, digits);
+    planTitle(picture, source, title);
+    if (picture.average) {
+        picture.averageX = axisX(picture, tihe);
+        picture.averageByLabel = byALabel(picture, picture.averageX, digits);
+    }
     picture.rowsTop = kPlotTop + (picture.bounded ? kHistogramHeight + 24 : 4);
     picture.rowsBottom = picture.rowsTop + static_cast<double>(rowSlots(picture)) * kRowHeight;
     picture.height = std::ceil(picture.rowsBottom + 34);
@@ -356,20 +432,20 @@ constexpr char kStyle[] =
     ".v{stroke:#000;stroke-width:2}\n"
     "</style>\n";
 
-// The title: the file's name (all of it, or as much as the line holds) and
-// what follows it.
-void putTitle(Sink& out, const Picture& picture, std::string_view source, bool whole) {
+// The title: the name (all of it, or as much as the line holds) and what
+// follows it.
+void putTitle(Sink& out, const Picture& picture, bool whole) {
     if (whole) {
-        putText(out, source);
+        putText(out, picture.name);
     } else {
-        putText(out, source.substr(0, picture.source.bytes));
-        if (picture.source.cut) put(out, "\u2026");
+        putText(out, picture.name.substr(0, picture.nameFit.bytes));
+        if (picture.nameFit.cut) put(out, "\u2026");
     }
     putText(out, picture.about);
 }
 
 // The document's start, its title and style, and the lines above the axis.
-void writeHead(Sink& out, const Picture& picture, float tihe, int digits, std::string_view source) {
+void writeHead(Sink& out, const Picture& picture, float tihe, int digits) {
     put(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"");
     attribute(out, "width", picture.width);
     attribute(out, "height", picture.height);
@@ -378,7 +454,7 @@ void writeHead(Sink& out, const Picture& picture, float tihe, int digits, std::s
     put(out, " ");
     putPixels(out, picture.height);
     put(out, "\" font-family=\"sans-serif\" font-size=\"12\">\n<title>");
-    putTitle(out, picture, source, true);
+    putTitle(out, picture, true);
     put(out, "</title>\n");
     put(out, kStyle);
     put(out, "<rect fill=\"#fff\"");
@@ -386,9 +462,15 @@ void writeHead(Sink& out, const Picture& picture, float tihe, int digits, std::s
     attribute(out, "height", picture.height);
     put(out, "/>\n");
     openText(out, "h", kPad, 28);
-    putTitle(out, picture, source, false);
+    putTitle(out, picture, false);
     put(out, "</text>\n");
-    if (!picture.average) return;
+    if (!picture.average) {
+        openText(out, "", kPad, 50);
+        put(out, "Keskmine tihedus = ");
+        putNumber(out, tihe, digits);
+        put(out, ", not on a logarithmic axis</text>\n");
+        return;
+    }
     put(out, "<circle class=\"B\" cx=\"20\" cy=\"46\" r=\"4\"/>\n");
     putLabel(out, "", 28, 50, "below the average");
     put(out, "<circle class=\"A\" cx=\"166\" cy=\"46\" r=\"4\"/>\n");
@@ -396,42 +478,59 @@ void writeHead(Sink& out, const Picture& picture, float tihe, int digits, std::s
     putLabel(out, "r", 320, 50, "density: people per km\u00b2, on a logarithmic axis");
     // The average's label beside the top of its line, on the side it fits.
     const bool right = picture.averageX + 6 + 200 <= picture.width;
-    openText(out, right ? "" : "e", picture.averageX + (right ? 6 : -6), 70);
+    openText(out, right ? "" : "e", picture.averageX + (right ? 6 : -6), kAboveLabels);
     put(out, "Keskmine tihedus = ");
     putNumber(out, tihe, digits);
     put(out, "</text>\n");
 }
 
+// Something drawn down through the rows, from `from` to `to`: in a bounded
+// picture in two pieces, around the row that says how many are left out, so
+// that nothing crosses its text.
+template <typename Draw>
+void downTheRows(const Picture& picture, double from, double to, Draw draw) {
+    if (!picture.bounded) return draw(from, to);
+    const double gap = picture.rowsTop + static_cast<double>(kEndRows) * kRowHeight;
+    draw(from, gap);
+    draw(gap + kRowHeight, to);
+}
+
 // The axis: a line above the rows and one below, a tick at every decade,
 // the labelled ones with their values and a grid line through the rows; the
-// margins shaded, with their names.
+// margins shaded, with their names; the densities' column named.
 void writeAxis(Sink& out, const Picture& picture, int digits) {
     const double bottom = picture.rowsBottom + 4;
     const int decades = picture.hi - picture.lo;
     const double spacing = kPlotWidth / decades;
     for (const Band* band : {&picture.low, &picture.infinite, &picture.nan}) {
         if (!band->used) continue;
-        putRect(out, "k", band->left + 6, kPlotTop, kBandWidth - 12, bottom - kPlotTop);
-        put(out, "/>\n");
+        downTheRows(picture, kPlotTop, bottom, [&](double from, double to) {
+            putRect(out, "k", band->left + 6, from, kBandWidth - 12, to - from);
+            put(out, "/>\n");
+        });
         const char* name = band == &picture.low ? "0 or less" : band == &picture.infinite ? "\u221e" : "nan";
         for (const double y : {kPlotTop - 8, bottom + 18}) putLabel(out, "m", bandCenter(*band), y, name);
     }
     for (int k = picture.lo; k <= picture.hi; ++k) {
-        const double x = picture.plotLeft + (k - picture.lo) * spacing;
+        const double x = decadeX(picture, k);
         const bool labelled = k % picture.step == 0;
         if (!labelled && spacing < 4) continue;
-        putLine(out, labelled ? "g" : "f", x, kPlotTop, x, bottom);
+        downTheRows(picture, kPlotTop, bottom,
+                    [&](double from, double to) { putLine(out, labelled ? "g" : "f", x, from, x, to); });
         putLine(out, "x", x, kPlotTop - 4, x, kPlotTop);
         putLine(out, "x", x, bottom, x, bottom + 4);
         if (!labelled) continue;
         for (const double y : {kPlotTop - 8, bottom + 18}) {
             openText(out, "m", x, y);
-            putPower(out, k, digits);
+            put(out, powerText(k, digits).view());
             put(out, "</text>\n");
         }
     }
     putLine(out, "x", picture.plotLeft, kPlotTop, plotRight(picture), kPlotTop);
     putLine(out, "x", picture.plotLeft, bottom, plotRight(picture), bottom);
+    for (const double y : {picture.rowsTop - 12, bottom + 18}) {
+        putLabel(out, "e r", picture.densityRight, y, kDensityHeader);
+    }
 }
 
 // A stripe behind every other row, under the grid.
@@ -448,12 +547,13 @@ void putCountries(Sink& out, std::uint64_t count) {
 }
 
 // One country: its rank and name, a bar from the average to its density and
-// a dot there, whose title is the report's line.
+// a dot there, whose title is the report's line, and its density as the
+// report writes it.
 void writeRow(Sink& out, const Picture& picture, std::size_t slot, float tihe, int digits) {
     const double top = picture.rowsTop + static_cast<double>(slot) * kRowHeight;
     const std::size_t i = countryInSlot(picture, slot);
     if (i == kNoRow) {
-        openText(out, "", picture.plotLeft, top + 12);
+        openText(out, "", kPad, top + 12);
         put(out, "\u2026 ");
         putCount(out, picture.count - 2 * kEndRows);
         put(out, " more countries, ");
@@ -488,6 +588,9 @@ void writeRow(Sink& out, const Picture& picture, std::size_t slot, float tihe, i
     put(out, " ");
     putText(out, riik.nimi);
     put(out, "</title></circle>\n");
+    openText(out, "e", picture.densityRight, top + 12);
+    putNumber(out, riik.tihedus, digits);
+    put(out, "</text>\n");
 }
 
 // A histogram bar, its count and what it counts in its title.
@@ -498,26 +601,38 @@ void putBar(Sink& out, std::string_view style, double x, double width, double he
     putCountries(out, count);
 }
 
-// The histogram: a bar for every bin that holds a density, and one in each
-// margin, their heights to scale.
+// The histogram: a count scale, a bar for every bin that holds a density,
+// and one in each margin, their heights to scale.
 void writeHistogram(Sink& out, const Picture& picture, float tihe, int digits) {
-    std::uint64_t most = std::max({picture.lowCount, picture.infiniteCount, picture.nanCount});
-    for (const std::uint64_t count : picture.bins) most = std::max(most, count);
-    const double top = kPlotTop + 8;
-    putLabel(out, "e", picture.nameRight, top + 12, kPerBin);
-    openText(out, "e r", picture.nameRight, top + 28);
-    put(out, "most in one: ");
-    putCount(out, most);
-    put(out, "</text>\n");
+    const double top = kPlotTop + 8, bottom = top + kHistogramHeight;
     const auto height = [&](std::uint64_t count) {
-        return std::max(1.0, static_cast<double>(count) / static_cast<double>(most) * kHistogramHeight);
+        return static_cast<double>(count) / static_cast<double>(picture.most) * kHistogramHeight;
     };
+    // The scale: its name above the axis' labels, a line up the histogram's
+    // left, and at every step a tick, its count and a grid line to the last
+    // bar.
+    const double scale = picture.nameRight + kScaleAxis;
+    double right = plotRight(picture);
+    for (const Band* band : {&picture.infinite, &picture.nan}) {
+        if (band->used) right = bandCenter(*band) + 12;
+    }
+    putLabel(out, "e r", scale, kAboveLabels, kPerBin);
+    for (std::uint64_t count = 0; count <= picture.most; count += picture.countStep) {
+        const double y = bottom - height(count);
+        putLine(out, count == 0 ? "x" : "f", scale, y, right, y);
+        putLine(out, "x", scale - 4, y, scale, y);
+        openText(out, "e r", picture.nameRight + kScaleLabels, y + 4);
+        putCount(out, count);
+        put(out, "</text>\n");
+    }
+    putLine(out, "x", scale, top, scale, bottom);
+    const auto barHeight = [&](std::uint64_t count) { return std::max(1.0, height(count)); };
     const double width = kPlotWidth / static_cast<double>(picture.bins.size());
     for (std::size_t i = 0; i < picture.bins.size(); ++i) {
         if (picture.bins[i] == 0) continue;
         const double lower = picture.edges[i], upper = picture.edges[i + 1];
         const char* style = !picture.average ? "n" : upper <= tihe ? "b" : lower >= tihe ? "a" : "n";
-        putBar(out, style, picture.plotLeft + static_cast<double>(i) * width, width - 1, height(picture.bins[i]),
+        putBar(out, style, picture.plotLeft + static_cast<double>(i) * width, width - 1, barHeight(picture.bins[i]),
                picture.bins[i]);
         put(out, " from ");
         putNumber(out, static_cast<float>(lower), digits);
@@ -535,7 +650,7 @@ void writeHistogram(Sink& out, const Picture& picture, float tihe, int digits) {
                    {picture.nan, picture.nanCount, "n", ": nan"}};
     for (const auto& margin : margins) {
         if (margin.count == 0) continue;
-        putBar(out, margin.style, bandCenter(margin.band) - 12, 24, height(margin.count), margin.count);
+        putBar(out, margin.style, bandCenter(margin.band) - 12, 24, barHeight(margin.count), margin.count);
         put(out, margin.name);
         put(out, "</title></rect>\n");
     }
@@ -543,19 +658,31 @@ void writeHistogram(Sink& out, const Picture& picture, float tihe, int digits) {
 
 }  // namespace
 
-bool writeSvg(int descriptor, float tihe, int digits, std::string_view source) {
-    const Picture picture = planPicture(tihe, digits, source);
+bool writeSvg(int descriptor, float tihe, int digits, std::string_view source, std::optional<std::string_view> title) {
+    const Picture picture = planPicture(tihe, digits, source, title);
     Sink out{descriptor, std::vector<char>(std::size_t{1} << 16)};
-    writeHead(out, picture, tihe, digits, source);
+    writeHead(out, picture, tihe, digits);
     writeStripes(out, picture);
     writeAxis(out, picture, digits);
     if (picture.bounded) writeHistogram(out, picture, tihe, digits);
     for (std::size_t slot = 0; slot < rowSlots(picture); ++slot) writeRow(out, picture, slot, tihe, digits);
     if (picture.average) {
-        openElement(
-            out, "line", "v",
-            {{"x1", picture.averageX}, {"y1", kAverageTop}, {"x2", picture.averageX}, {"y2", picture.rowsBottom + 4}});
-        put(out, " id=\"average\"/>\n");
+        const char* id = " id=\"average\"";  // on its first piece
+        const auto piece = [&](double from, double to) {
+            openElement(out, "line", "v",
+                        {{"x1", picture.averageX}, {"y1", from}, {"x2", picture.averageX}, {"y2", to}});
+            put(out, id);
+            put(out, "/>\n");
+            id = "";
+        };
+        // Past a tick's label it leaves a gap, from above the label to the tick.
+        const double bottom = picture.rowsBottom + 4;
+        if (picture.averageByLabel) {
+            piece(kAverageTop, kPlotTop - 20);
+            downTheRows(picture, kPlotTop - 4, bottom, piece);
+        } else {
+            downTheRows(picture, kAverageTop, bottom, piece);
+        }
     }
     put(out, "</svg>\n");
     flush(out);

@@ -2,19 +2,23 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 // Writes the report of riigid, in its order, with the average tihe, as one
 // SVG document to the descriptor: a row per country (its name, its density
-// as a dot on a logarithmic axis, a bar from the average to it, and the
-// report's line as the dot's title), the average as a vertical line, and a
-// title naming `source` and the count. Densities a logarithmic axis cannot
-// place stand in margins beside it. A list longer than kMostRows gets a
-// histogram of the densities instead, and rows for its first and last
+// as a dot on a logarithmic axis, a bar from the average to it, the report's
+// line as the dot's title, and its density as text at the row's end), the
+// average as a vertical line, and a title: `title` when one is given, else
+// the file's name in `source` (as messages name the file) without its
+// folders, and the count. Densities a logarithmic axis cannot place stand in
+// margins beside it. A list longer than kMostRows gets a histogram of the
+// densities instead, with a count scale, and rows for its first and last
 // kEndRows. The numbers are written as the report writes them; text from the
-// file is only ever character data. The same bytes on every platform, lines
-// ending in LF. False when the write fails.
-bool writeSvg(int descriptor, float tihe, int exponentDigits, std::string_view source);
+// file, and the title, are only ever character data. The same bytes on every
+// platform, lines ending in LF. False when the write fails.
+bool writeSvg(int descriptor, float tihe, int exponentDigits, std::string_view source,
+              std::optional<std::string_view> title = std::nullopt);
 
 constexpr std::size_t kMostRows = 1000;
 constexpr std::size_t kEndRows = 25;

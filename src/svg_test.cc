@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "country_files.h"
@@ -54,10 +56,11 @@ TEST(LabelStep, LabelsStandApart) {
     }
 }
 
-std::string svgOf(float tihe, int digits = 3) {
+std::string svgOf(float tihe, int digits = 3, std::string_view source = "countries.xml",
+                  std::optional<std::string_view> title = std::nullopt) {
     TemporaryFile t;
     fill(t, "");
-    EXPECT_TRUE(writeSvg(fileno(t.file), tihe, digits, "countries.xml"));
+    EXPECT_TRUE(writeSvg(fileno(t.file), tihe, digits, source, title));
     std::rewind(t.file);
     std::string bytes;
     char buffer[1 << 16];
@@ -72,6 +75,23 @@ std::vector<std::string> texts(const std::string& svg, const std::string& start,
         const std::size_t from = at + start.size();
         found.push_back(svg.substr(from, svg.find(end, from) - from));
     }
+    return found;
+}
+
+std::string numberText(float value, int digits) {
+    char number[kNumberTextSize];
+    return std::string(number, formatNumber(value, digits, number));
+}
+
+// The texts of the rows' densities: in the column its header names.
+std::vector<std::string> densityTexts(const std::string& svg) {
+    const std::string header = "\">density</text>";
+    const std::size_t at = svg.find(header);
+    if (at == std::string::npos) return {};
+    const std::size_t x = svg.rfind(" x=\"", at);
+    const std::string column = svg.substr(x, svg.find("\" ", x + 4) - x + 1);
+    std::vector<std::string> found = texts(svg, "<text class=\"e\"" + column, "</text>");
+    for (std::string& text : found) text.erase(0, text.find('>') + 1);
     return found;
 }
 
@@ -120,16 +140,48 @@ TEST(WriteSvg, RowsUpToAThousandThenAHistogramOfBoundedSize) {
         makeCountries(n, tihe);
         const std::string svg = svgOf(tihe, 2);
         const std::vector<std::string> titles = texts(svg, "r=\"4\"><title>", "</title>");
-        std::vector<std::string> want;
+        std::vector<std::string> want, densities;
         for (std::size_t i = 0; i < n; ++i) {
-            if (n <= kMostRows || i < kEndRows || i >= n - kEndRows) want.push_back(reportLine(riigid[i], 2));
+            if (n <= kMostRows || i < kEndRows || i >= n - kEndRows) {
+                want.push_back(reportLine(riigid[i], 2));
+                densities.push_back(numberText(riigid[i].tihedus, 2));
+            }
         }
         ASSERT_EQ(titles, want) << n;
+        // Each row ends in its density as the report writes it.
+        EXPECT_EQ(densityTexts(svg), densities) << n;
         if (n > kMostRows) {
             EXPECT_EQ(countedInTheHistogram(svg), n);
             EXPECT_LT(svg.size(), std::size_t{64} << 10) << n;
         }
     }
+    riigid.clear();
+}
+
+// The title: the file's name without its folders and the count, or the
+// title given, written as text from the file is.
+TEST(WriteSvg, TitleGivenOrTheFilesNameAndTheCount) {
+    makeCountries(3, 100);
+    const struct {
+        std::string_view source;
+        std::optional<std::string_view> title;
+        const char* written;
+    } cases[] = {
+        {"countries.xml", std::nullopt, "countries.xml: 3 countries"},
+        {"../../data/countries.xml", std::nullopt, "countries.xml: 3 countries"},
+        {"standard input", std::nullopt, "standard input: 3 countries"},
+        {"data/x.xml", "Tihedus <b>&amp;</b> \x01\"x\xff\xE2\x80\xAE",
+         "Tihedus &lt;b&gt;&amp;amp;&lt;/b&gt; &quot;x\xEF\xBF\xBD"},
+        {"data/x.xml", "", ""},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> titles = texts(svgOf(100, 3, c.source, c.title), "\n<title>", "</title>");
+        EXPECT_EQ(titles, std::vector<std::string>{c.written}) << c.source;
+    }
+#ifdef _WIN32
+    EXPECT_EQ(texts(svgOf(100, 3, "..\\data\\x.xml"), "\n<title>", "</title>"),
+              std::vector<std::string>{"x.xml: 3 countries"});
+#endif
     riigid.clear();
 }
 
