@@ -2,12 +2,15 @@
 // walked; the programs' start.
 #include "arguments.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
 
+#include "progress.h"
 #include "quote.h"
 
 #ifdef _WIN32
@@ -53,6 +56,24 @@ bool is(const ArgChar* arg, const char* text) {
     return *arg == ArgChar{0};
 }
 
+const ArgChar* valueOf(const ArgChar* arg, const char* start) {
+    for (; *start != '\0'; ++arg, ++start) {
+        if (*arg != static_cast<ArgChar>(*start)) return nullptr;
+    }
+    return arg;
+}
+
+long long regularSize(std::FILE* file) {
+#ifdef _WIN32
+    struct _stat64 status {};
+    if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return -1;
+#else
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+#endif
+    return static_cast<long long>(status.st_size);
+}
+
 const ArgChar* nextArgument(Arguments& a, bool& option) {
     while (a.next < a.argc) {
         const ArgChar* const arg = a.argv[a.next++];
@@ -96,6 +117,7 @@ int startProgram(const Program& program, int argc, ArgChar** argv) {
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
+    endProgress();
     std::fprintf(stderr, "%s: out of memory\n", program.name);
     return program.outOfMemory;
 }

@@ -25,6 +25,12 @@ std::FILE* openFile(const ArgChar* path);
 
 // Whether the argument is exactly this (ASCII) text.
 bool is(const ArgChar* arg, const char* text);
+// The rest of the argument after this (ASCII) start ("--output=" of "--output=x.svg"); null when it
+// does not start so.
+const ArgChar* valueOf(const ArgChar* arg, const char* start);
+
+// The size of an open regular file; -1 for a file that is none (a pipe, a terminal, a device).
+long long regularSize(std::FILE* file);
 
 // The command line walked as GNU tools read one: options anywhere among the
 // operands, "--" ends them, "-" is an operand.

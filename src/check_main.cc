@@ -23,6 +23,7 @@
 #include "check.h"
 #include "fix.h"
 #include "format.h"
+#include "progress.h"
 #include "reader.h"
 #include "replace_file.h"
 #include "report.h"
@@ -62,7 +63,7 @@ constexpr char kHelp[] =
     "  --thousands    the file's populations are thousands already\n"
     "  --round-areas  an area with a fraction is rounded to the nearest km2\n"
     "\n"
-    "  --help         show this text\n"
+    "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "  --             end of options: what follows is FILE, even -x.xml\n"
     "\n"
@@ -74,11 +75,16 @@ struct Output {
     bool failed = false;
 };
 
+// A progress line on the terminal is erased first. A reader that has gone (a
+// closed pipe, as after `| head`) ends the check in silence.
 bool flush(Output& out) {
     if (!out.failed && !out.text.empty()) {
+        clearProgress();
+        errno = 0;
         if (!writeAll(1, out.text.data(), out.text.size())) {
             out.failed = true;
-            std::fprintf(stderr, "tihedus-check: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
+            if (errno != EPIPE)
+                std::fprintf(stderr, "tihedus-check: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
         }
         out.text.clear();
     }
@@ -120,6 +126,7 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
     std::FILE* file = openInput(arg);
     if (file == nullptr) return 2;
     LineInput in = fileInput(file);
+    beginProgress("tihedus-check", static_cast<std::uint64_t>(std::max(regularSize(file), 0LL)), in);
     errno = 0;
     struct Telling {
         Output& out;
@@ -134,6 +141,7 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
                            }};
     const CheckResult result = checkCountries(in, digits, tell);
     const int readError = errno;
+    endProgress();
     closeInput(file);
     if (out.failed) return 2;
     if (!result.read) {
@@ -174,6 +182,7 @@ bool produceFix(void* context, const ByteSink& sink) {
     const std::string shownPath = shown(run.arg);
     const char* const path = shownPath.c_str();
     const FindingSink tell{const_cast<char*>(path), [](void* context, const Finding& f) {
+                               clearProgress();
                                std::fprintf(stderr, "%s:%llu: %s: %s\n", static_cast<const char*>(context),
                                             static_cast<unsigned long long>(f.line),
                                             severityOf(f.kind) == Severity::kError ? "error" : "warning",
@@ -186,9 +195,11 @@ bool produceFix(void* context, const ByteSink& sink) {
     options.units.roundAreas = run.fixing.roundAreas;
     options.lineEnd = run.fixing.lineEnd;
     LineInput in = fileInput(run.file);
+    beginProgress("tihedus-check", static_cast<std::uint64_t>(std::max(regularSize(run.file), 0LL)), in);
     errno = 0;
     const FixResult result = fixCountries(in, options, sink, tell);
     const int readError = errno;
+    endProgress();
     closeInput(std::exchange(run.file, nullptr));  // before the rename: Windows renames no open file
     if (!result.read) {
         std::fprintf(stderr, "tihedus-check: %s: read error: %s\n", path,
@@ -243,9 +254,9 @@ int run(int argc, ArgChar** argv, const char* closed) {
             files.push_back(arg);
             continue;
         }
-        if (is(arg, "--help") || is(arg, "--version")) {
-            out.text = withLineEnds(is(arg, "--help") ? std::string(kUsage) + kHelp
-                                                      : std::string("tihedus-check " TIHEDUS_VERSION "\n"));
+        if (is(arg, "--help") || is(arg, "-h") || is(arg, "--version")) {
+            out.text = withLineEnds(!is(arg, "--version") ? std::string(kUsage) + kHelp
+                                                          : std::string("tihedus-check " TIHEDUS_VERSION "\n"));
             return flush(out) ? 0 : 2;
         }
         bool* const flag = is(arg, "--fix")           ? &fixing.on

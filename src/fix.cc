@@ -133,6 +133,7 @@ void warn(Fix& f, const TagCountry& t, const Judgement& j) {
 void country(void* context, TagCountry&& t) {
     Fix& f = *static_cast<Fix*>(context);
     ++f.result.countries;
+    if (f.in->watch != nullptr) ++f.in->watch->records;  // for a progress line
     f.lastLine = t.endLine;
     Judgement j = judge(t, f.units);
     if (f.again) {  // every country was judged whole by the first reading: those left are written

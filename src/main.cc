@@ -20,11 +20,15 @@
 #include <vector>
 
 #include "arguments.h"
+#include "csv.h"
 #include "format.h"
+#include "hint.h"
 #include "phases.h"
+#include "progress.h"
 #include "quotient.h"
 #include "ranking.h"
 #include "reader.h"
+#include "replace_file.h"
 #include "report.h"
 #include "riik.h"
 #include "svg.h"
@@ -100,7 +104,7 @@ constexpr const char* kInputPath = "..\\..\\ValdoraRiigid.xml";
 constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
 #endif
 
-constexpr const char* kUsage = "usage: tihedus [--help] [--version] [--svg] [FILE]";
+constexpr const char* kUsage = "usage: tihedus [-h] [--version] [--svg [--title TEXT] | --csv] [-o OUT] [FILE]";
 
 #ifdef _WIN32
 int output = -1;  // standard output's descriptor, checked in start
@@ -109,8 +113,9 @@ constexpr int output = 1;
 #endif
 
 // One line on standard error, saying why the run fails: "tihedus: " and the
-// parts, separated by ": ".
+// parts, separated by ": ". A progress line on the terminal goes first.
 void say(std::string_view first, std::string_view second = {}, std::string_view third = {}) {
+    clearProgress();
     std::string line = "tihedus: ";
     line += first;
     for (const std::string_view part : {second, third}) {
@@ -126,6 +131,16 @@ void say(std::string_view first, std::string_view second = {}, std::string_view 
 // I/O error).
 const char* reason(int error) { return std::strerror(error != 0 ? error : EIO); }
 
+// A failed write, said; but a reader that has gone (a closed pipe, as after
+// `| head`) ends the run in silence, as command-line tools do.
+void sayWriteError(int error, std::string_view where = {}) {
+    if (error == EPIPE) return;
+    if (where.empty())
+        say("write error", reason(error));
+    else
+        say(where, "write error", reason(error));
+}
+
 // Writes text line by line, each line ended as the report's lines are; false
 // when the write fails, after saying why.
 bool writeLines(std::string_view text) {
@@ -139,18 +154,21 @@ bool writeLines(std::string_view text) {
     }
     errno = 0;
     if (writeAll(output, lines.data(), lines.size())) return true;
-    say("write error", reason(errno));
+    sayWriteError(errno);
     return false;
 }
 
+// What the run writes: the text report, or the same as a picture or a table.
+enum class Format { kText, kSvg, kCsv };
+
 // The one message the report has for an input it cannot read, on standard
-// output.
-int fail() {
+// output. A picture or a table is no report: it fails with nothing there.
+void fail(Format format) {
+    if (format != Format::kText) return;
     char text[32] = "Faili ei saa avada";
     std::strcat(text, kLineEnd);
     errno = 0;
-    if (!writeAll(output, text, std::strlen(text))) say("write error", reason(errno));
-    return 1;
+    if (!writeAll(output, text, std::strlen(text))) sayWriteError(errno);
 }
 
 // The input the report reads.
@@ -158,6 +176,14 @@ struct Input {
     enum Kind { kDefault, kNamed, kStandardInput } kind = kDefault;
     const ArgChar* path = nullptr;  // kNamed: FILE as the command line gives it
     std::string name = kInputPath;  // the input as messages name it
+};
+
+// What the command line asks.
+struct Run {
+    Input input;
+    Format format = Format::kText;
+    const ArgChar* out = nullptr;      // -o OUT; null or "-": standard output
+    std::optional<std::string> title;  // --title TEXT, the picture's
 };
 
 // Opens the input, in binary mode: line ends are the reader's own rule on
@@ -193,35 +219,129 @@ void keepTheRecords() {
     kept = new (std::nothrow) std::vector<Riik>(std::move(riigid));
 }
 
-int run(const Input& input, bool svg, const std::optional<std::string>& title) {
+// What a run of the report sees of its input besides the records, at each
+// refill: its first bytes, for the hint, and how far it has come, for a
+// progress line.
+struct Watching {
+    FirstBytes first;
+    bool progress = false;
+};
+
+void refilled(void* context, LineInput& in) {
+    Watching& w = *static_cast<Watching*>(context);
+    keepFirstBytes(w.first, in);
+    if (w.progress) progressRefilled(in);
+}
+
+// Writes the ordered report, in its format, to the descriptor; false when a
+// write fails (errno says why).
+bool writeAs(Format format, int descriptor, float tihe, int digits, const Run& run) {
+    errno = 0;
+    switch (format) {
+        case Format::kText: return writeReport(descriptor, tihe, digits);
+        case Format::kSvg: return writeSvg(descriptor, tihe, digits, run.input.name, run.title);
+        case Format::kCsv: return writeCsv(descriptor, digits);
+    }
+    return false;
+}
+
+// -o OUT: the report written whole to a file of its own, which then takes
+// OUT's place, or not at all.
+struct Written {
+    const Run& run;
+    float tihe;
+    int digits;
+};
+
+bool produce(void* context, const ByteSink& sink) {
+    const Written& w = *static_cast<Written*>(context);
+    if (writeAs(w.run.format, sink.descriptor, w.tihe, w.digits, w.run)) return true;
+    sayWriteError(errno, shown(w.run.out));
+    return false;
+}
+
+// The report to standard output or OUT: 0 written, 1 not (said).
+int writeOut(const Run& run, float tihe, int digits) {
+    if (run.out == nullptr || is(run.out, "-")) {
+        if (writeAs(run.format, output, tihe, digits, run)) return 0;
+        sayWriteError(errno);
+        return 1;
+    }
+    Written written{run, tihe, digits};
+    return replaceFile(run.out, FileProducer{&written, produce, "tihedus"}) == 0 ? 0 : 1;
+}
+
+// The hint, where what was read looked amiss and tihedus-check's reading,
+// run to its first error, confirms it: on the file read again from where it
+// began (with a progress line of its own on a terminal), or on its first
+// bytes. Asked before the report is written (the input is closed then, and
+// OUT may be the input), said after it. Empty where there is none, or it
+// cannot be had.
+std::string hintFor(const Input& input, std::FILE* in, bool rereads, std::fpos_t start, const FirstBytes& first) {
+    try {
+        Hint hint;
+        if (rereads && std::fsetpos(in, &start) == 0) {
+            LineInput again = fileInput(in);
+            beginProgress("tihedus", static_cast<std::uint64_t>(std::max(regularSize(in), 0LL)), again);
+            hint = hintOf(again, true, first);
+        } else {
+            LineInput kept = memoryInput(first.bytes);
+            hint = hintOf(kept, first.total == first.bytes.size(), first);
+        }
+        endProgress();
+        return hintLine(hint, input.name, input.kind == Input::kStandardInput ? "-" : input.name);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    endProgress();
+    return {};
+}
+
+int runReport(const Run& run) {
+    const Input& input = run.input;
     const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
 
     errno = 0;
     std::FILE* in = openInput(input);
     if (in == nullptr) {
         const int error = errno;
-        fail();
+        fail(run.format);
         // Without FILE this is the one failure the program has always had,
         // and it stays that one line on standard output.
-        if (input.kind != Input::kDefault) say(input.name, reason(error));
+        if (input.kind != Input::kDefault || run.format != Format::kText) say(input.name, reason(error));
         return 1;
     }
+    // Given FILE or -, the run watches its reading; without, it stays what it
+    // always was.
+    const bool given = input.kind != Input::kDefault;
+    std::fpos_t start{};
+    const bool rereads = given && rereadable(in, start);
+    Watching watching;
+    RefillHook hook{&watching, refilled};
     float rahvas = 0;
     std::int64_t pind = 0;
     LineInput lines = fileInput(in);
+    if (given) {
+        lines.hook = &hook;
+        watching.progress = progressWanted();
+        if (watching.progress) beginProgress("tihedus", static_cast<std::uint64_t>(std::max(regularSize(in), 0LL)));
+    }
     errno = 0;
     const bool read = readCountries(lines, rahvas, pind);
     const int readError = errno;
-    if (in != stdin) std::fclose(in);
+    endProgress();
+    const bool amiss = given && read && looksAmiss(watching.first.bytes, riigid);
+    const std::string hint = amiss ? hintFor(input, in, rereads, start, watching.first) : std::string();
+    if (in != stdin) std::fclose(in);  // before OUT replaces it: Windows renames no open file
     phaseEnds("reading");
     // A path that opens but cannot be read is no country file either. A
     // directory counts as one that cannot be opened, as on Windows, where it
     // does not open.
     if (!read) {
-        fail();
+        fail(run.format);
         if (readError != EISDIR) {
             say(input.name, "read error", reason(readError));
-        } else if (input.kind != Input::kDefault) {
+        } else if (given || run.format != Format::kText) {
             say(input.name, reason(readError));
         }
         return 1;
@@ -236,14 +356,11 @@ int run(const Input& input, bool svg, const std::optional<std::string>& title) {
     }
     setDifferences(tihe);
     bubbleSort();
-    errno = 0;
-    const bool written = svg ? writeSvg(output, tihe, digits, input.name, title) : writeReport(output, tihe, digits);
-    const int writeError = errno;
+    const int status = writeOut(run, tihe, digits);
     phaseEnds("output");
     keepTheRecords();
-    if (written) return 0;
-    say("write error", reason(writeError));
-    return 1;
+    if (status == 0 && !hint.empty()) say(hint);
+    return status;
 }
 
 // --help: usage, what is read and written, the exit codes, the manual.
@@ -260,48 +377,69 @@ std::string help() {
            kInputPath +
            ", two directory levels above the working directory.\n"
            "\n"
-           "  --svg      write the report as an SVG picture instead\n"
-           "  --help     show this help and exit\n"
-           "  --version  show the version and exit\n"
-           "  --         end of options: a FILE that starts with - follows\n"
+           "  --svg         write the report as an SVG picture instead\n"
+           "  --title TEXT  the picture's title (default: the file's name and the count)\n"
+           "  --csv         write the ranking as a CSV table instead: rank, name,\n"
+           "                population, area, density, difference\n"
+           "  -o, --output OUT\n"
+           "                write to the file OUT, whole or not at all, instead of\n"
+           "                standard output\n"
+           "  -h, --help    show this help and exit\n"
+           "  --version     show the version and exit\n"
+           "  --            end of options: a FILE that starts with - follows\n"
+           "\n"
+           "Where what it read is plainly no country file (a table, say), it says so on\n"
+           "standard error and names tihedus-check, which tells where and why.\n"
            "\n"
            "Exit status: 0 when the report was written; 1 when the file cannot be opened\n"
-           "or read (the output is then \"Faili ei saa avada\"), the report cannot be\n"
-           "written or memory runs out, with the reason on standard error; 2 for a wrong\n"
-           "command line. The manual: man tihedus, or README.md.\n";
+           "or read (the output is then \"Faili ei saa avada\", but for --svg and --csv),\n"
+           "the report cannot be written or memory runs out, with the reason on standard\n"
+           "error; 2 for a wrong command line. The manual: man tihedus, and the guide,\n"
+           "doc/guide.md.\n";
+}
+
+// A wrong command line: why, and the usage; exit 2.
+int wrongUse(const std::string& why) {
+    say(why + " (" + kUsage + ")");
+    return 2;
 }
 
 // The command line, read left to right: --help, --version and a wrong
 // argument end it where they stand.
 int start(int argc, ArgChar** argv, const char*) {
     enum { kReport, kHelp, kVersion } what = kReport;
-    Input input;
-    bool svg = false;
-    std::optional<std::string> title;  // --title TEXT
+    Run run;
+    Input& input = run.input;
+    bool svg = false, csv = false;
     Arguments arguments{argc, argv};
     bool option = false;
     for (const ArgChar* arg; what == kReport && (arg = nextArgument(arguments, option)) != nullptr;) {
         if (option) {
-            if (is(arg, "--help")) {
+            const ArgChar* value = nullptr;  // of an option that takes one
+            if (is(arg, "--help") || is(arg, "-h")) {
                 what = kHelp;
             } else if (is(arg, "--version")) {
                 what = kVersion;
             } else if (is(arg, "--svg")) {
                 svg = true;
+            } else if (is(arg, "--csv")) {
+                csv = true;
+            } else if (is(arg, "-o") || is(arg, "--output")) {
+                if ((value = optionValue(arguments)) == nullptr) return wrongUse(shown(arg) + " wants a file");
+                run.out = value;
+            } else if ((value = valueOf(arg, "--output=")) != nullptr) {
+                run.out = value;
             } else if (is(arg, "--title")) {
                 const ArgChar* text = optionValue(arguments);
-                if (text == nullptr) {
-                    say(std::string("--title wants a text (") + kUsage + ")");
-                    return 2;
-                }
-                title = textOf(text);
+                if (text == nullptr) return wrongUse("--title wants a text");
+                run.title = textOf(text);
             } else {
-                say("unknown option '" + shown(arg) + "' (" + kUsage + ")");
-                return 2;
+                return wrongUse("unknown option '" + shown(arg) + "'");
             }
+            if (value != nullptr && *value == ArgChar{0})
+                return wrongUse("the output file's name is empty: give one, or - for standard output");
         } else if (input.kind != Input::kDefault) {
-            say("a second FILE, '" + shown(arg) + "': one at a time (" + kUsage + ")");
-            return 2;
+            return wrongUse("a second FILE, '" + shown(arg) + "': one at a time");
         } else if (is(arg, "-")) {
             input.kind = Input::kStandardInput;
             input.name = "standard input";
@@ -311,10 +449,9 @@ int start(int argc, ArgChar** argv, const char*) {
             input.name = shown(arg);
         }
     }
-    if (what == kReport && title && !svg) {
-        say(std::string("--title goes with --svg (") + kUsage + ")");
-        return 2;
-    }
+    if (what == kReport && svg && csv) return wrongUse("--svg and --csv: one at a time");
+    run.format = svg ? Format::kSvg : csv ? Format::kCsv : Format::kText;
+    if (what == kReport && run.title && !svg) return wrongUse("--title goes with --svg");
 #ifdef _WIN32
     output = _fileno(stdout);  // none for a program started without one
     if (output < 0) {
@@ -327,7 +464,7 @@ int start(int argc, ArgChar** argv, const char*) {
         case kVersion: return writeLines("tihedus " TIHEDUS_VERSION "\n") ? 0 : 1;
         case kReport: break;
     }
-    return run(input, svg, title);
+    return runReport(run);
 }
 
 // Out of memory (a name larger than the memory there is): exit 1. Only

@@ -22,6 +22,8 @@ bool refill(LineInput& in) {
         if (std::ferror(in.file)) in.failed = true;
         return false;
     }
+    if (in.hook != nullptr) [[unlikely]]
+        in.hook->refilled(in.hook->context, in);
     return true;
 }
 
@@ -573,7 +575,10 @@ bool readGroups(LineInput& in, float& rahvas, std::int64_t& pind, bool usualAtOn
         uus.tihedus = exactQuotient(uus.rahvaarv, uus.pindala);
         rahvas += uus.rahvaarv;
         addArea(pind, uus.pindala);
-        if (watched) in.watch->record(in.watch->context, std::move(handed));
+        if (watched) {
+            ++in.watch->records;
+            in.watch->record(in.watch->context, std::move(handed));
+        }
         if (usual) {
             if (watched) [[unlikely]]
                 tellLine(in, g, 4, LineRole::kClosing);

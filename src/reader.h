@@ -26,6 +26,16 @@ struct LineWatch {
     void (*piece)(void* context, const char* text, std::size_t size) = nullptr;
     void (*line)(void* context, LineRole role) = nullptr;
     void (*record)(void* context, Riik&& uus) = nullptr;
+    std::uint64_t records = 0;  // records handed over so far (a progress line counts them)
+};
+
+// Someone told each time the input's buffer is refilled from its file, with
+// the input as it then stands: its new bytes are buffer[0, end). Once per
+// buffer, never per line: a progress line, the file's first bytes kept.
+struct LineInput;
+struct RefillHook {
+    void* context = nullptr;
+    void (*refilled)(void* context, LineInput& in) = nullptr;
 };
 
 // The input, read a buffer at a time from a file, or from bytes in memory.
@@ -39,6 +49,7 @@ struct LineInput {
     std::size_t end = 0;
     bool failed = false;         // the file could not be read to its end
     LineWatch* watch = nullptr;  // shown every line's bytes, when set
+    RefillHook* hook = nullptr;  // told of every refill, when set
 };
 
 // bufferSize: how much is read at a time (tests use small ones).

@@ -256,7 +256,7 @@ bool copyInto(Replacement& r) {
 int replace(Replacement& r, const ArgChar* out, const FileProducer& producer) {
     std::filesystem::path folder;
     if (!prepare(r, out, folder) || !makeTemporary(r, folder)) return 2;
-    const bool keep = producer.produce(producer.context, ByteSink{&r, writeTemporary});
+    const bool keep = producer.produce(producer.context, ByteSink{&r, writeTemporary, r.temporary});
     if (!r.failure.empty()) return 2;
     if (!keep) return 1;
     return (r.target.empty() ? copyInto(r) : putInPlace(r)) ? 0 : 2;
@@ -291,7 +291,8 @@ int replaceFile(const ArgChar* out, const FileProducer& producer) {
     armed = 0;
     if (r.into > 2) closeFile(r.into);
     if (r.failure.empty()) return status;
+    if (r.reason == std::errc::broken_pipe) return 2;  // a reader gone: silent, as command-line tools are
     const std::string reason = r.reason ? ": " + r.reason.message() : "";
-    std::fprintf(stderr, "tihedus-check: %s%s\n", r.failure.c_str(), reason.c_str());
+    std::fprintf(stderr, "%s: %s%s\n", producer.program, r.failure.c_str(), reason.c_str());
     return 2;
 }

@@ -14,6 +14,9 @@
 struct ByteSink {
     void* context = nullptr;
     bool (*write)(void* context, const char* bytes, std::size_t size) = nullptr;
+    // Where write puts the bytes, for a producer that writes there itself and says why when that
+    // fails; -1: none.
+    int descriptor = -1;
 };
 
 // Writes the whole new file through the sink, and says whether it is to be
@@ -21,13 +24,15 @@ struct ByteSink {
 struct FileProducer {
     void* context = nullptr;
     bool (*produce)(void* context, const ByteSink& sink) = nullptr;
+    const char* program = "tihedus-check";  // what replaceFile's messages start with
 };
 
 // Writes what the producer makes to OUT (null or "-": standard output): 0
 // written; 1 the producer refused, and nothing is written anywhere; 2
 // failed, after one line on standard error naming the path and giving the
 // system's reason (a failed sink write, and memory running out in the
-// producer: std::bad_alloc and std::length_error are caught here).
+// producer: std::bad_alloc and std::length_error are caught here); a
+// standard output or FIFO whose reader has gone fails with no line.
 //
 // The bytes go to a temporary file (openTemporary) beside OUT's file, which
 // is renamed over it once whole and synced: a symbolic link is followed (its

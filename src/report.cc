@@ -12,6 +12,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <poll.h>
 #include <unistd.h>
@@ -34,6 +35,16 @@ bool writeAll(int descriptor, const char* text, std::size_t size) {
         const std::size_t chunk = size < kMostAtOnce ? size : kMostAtOnce;
 #ifdef _WIN32
         const int written = _write(descriptor, text, static_cast<unsigned>(chunk));
+        // A pipe whose reader has gone. The C library says EINVAL for Windows' ERROR_NO_DATA; Wine gives
+        // ERROR_PIPE_NOT_CONNECTED, or, in a write the reader left during, ERROR_INVALID_HANDLE on a
+        // handle that is still a pipe's.
+        if (written < 0) {
+            const DWORD error = GetLastError();
+            if ((error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ||
+                 error == ERROR_INVALID_HANDLE) &&
+                GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor))) == FILE_TYPE_PIPE)
+                errno = EPIPE;
+        }
 #else
         const ssize_t written = write(descriptor, text, chunk);
         if (written < 0 && errno == EINTR) continue;

@@ -17,5 +17,6 @@ constexpr const char* kLineEnd = "\n";
 bool writeReport(int descriptor, float tihe, int exponentDigits);
 
 // Writes all the bytes, in as many calls as the system takes, waiting where
-// a non-blocking descriptor is full; false when it fails.
+// a non-blocking descriptor is full; false when it fails, errno saying why:
+// EPIPE for a pipe whose reader has gone, on Windows too.
 bool writeAll(int descriptor, const char* text, std::size_t size);

@@ -34,13 +34,21 @@
 #   stderr-contains     text standard error must hold (with neither of the
 #                       two, standard error must be empty)
 #   exit                the exit code (absent: 0)
+#   setup               bash lines sourced in WORK/a/b before the run (files
+#                       to write into, modes, links)
+#   check               a bash script run in WORK/a/b after the run, which
+#                       must succeed (what it prints says why not); no file
+#                       the program makes for itself may be left there
+#   after-NAME          the exact bytes WORK/a/b/NAME must hold after the run
+#                       (its line ends as standard output's are written)
 #   needs               facilities the case needs, one word each: fifo,
 #                       dev-full, closed-stdout, closed-stdin, sparse-files,
 #                       memory-limit, file-size-limit, nonblocking-pipe,
 #                       proc-self-mem (a file whose reading fails),
 #                       unicode-names (file names beyond ASCII, given in
 #                       UTF-8), windows-paths (a Windows program: backslashes,
-#                       drive letters)
+#                       drive letters), posix (file modes and symbolic links:
+#                       not a Windows program)
 # Where one is missing the case is skipped: exit code 77.
 # The scripts run in CASE_DIR. A Windows program (.exe) ends every line in
 # CR LF where the expected texts have LF, and names its default input
@@ -78,6 +86,7 @@ has() {
     proc-self-mem) ! $windows_program && [ -r /proc/self/mem ] ;;
     unicode-names) [ ${#emulator[@]} -eq 0 ] || [ "${LC_ALL:-}" = C.UTF-8 ] ;;
     windows-paths) $windows_program ;;
+    posix) ! $windows_program && ! $native_windows ;;
     *) echo "unknown facility: $1" >&2; return 1 ;;
   esac
 }
@@ -136,6 +145,7 @@ if [ -f "$case_dir/args" ]; then
 fi
 
 cd "$work/a/b" || exit 1
+if [ -f "$case_dir/setup" ]; then source "$case_dir/setup"; fi
 launch() {
   if [ "$limit" = unlimited ]; then
     "${emulator[@]}" "$program" "${args[@]}"
@@ -202,6 +212,24 @@ if [ "$output" = normal ] || [ "$output" = size-limit ] || [ "$output" = nonbloc
   fi
 fi
 check_stderr
+for after in "$case_dir"/after-*; do
+  [ -f "$after" ] || continue
+  name=${after##*/after-}
+  as_written "$after" "$work/want-$name" "$([ -e "$case_dir/binary-output" ] && echo binary)"
+  if ! cmp -s "$work/a/b/$name" "$work/want-$name"; then
+    echo "$name differs from the expected bytes:"
+    diff "$work/want-$name" "$work/a/b/$name" | head -20
+    status=1
+  fi
+done
+if [ -f "$case_dir/check" ] && ! said=$(bash "$case_dir/check" 2>&1); then
+  echo "the check after the run fails: $said"
+  status=1
+fi
+if ls -A "$work/a/b" | grep -q '^\.tihedus-fix-'; then
+  echo "a temporary file is left behind: $(ls -A "$work/a/b")"
+  status=1
+fi
 if [ "$output" = normal ] && [ "$want_exit" = 0 ] && [ -n "${TIHEDUS_CHECK:-}" ] && [ ${#args[@]} -eq 0 ] &&
    [ "$input" = "$work/ValdoraRiigid.xml" ] && [ ! -e "$case_dir/input-is-fifo" ]; then
   lines=$(tr -cd '\n' <"$work/out" | wc -c)

@@ -6,7 +6,8 @@
 #   args             the arguments, one a line (absent: input.xml)
 #   stdin            a file given as standard input (absent: none)
 #   stdout           "full": standard output is /dev/full (skipped where there
-#                    is none, and under an emulator)
+#                    is none, and under an emulator); "pipe": a pipe whose
+#                    reader leaves after one byte
 #   file-size-limit  the program's file-size limit in KiB (ulimit -f), its
 #                    standard output then a pipe, which no such limit holds
 #                    (skipped where no limit can be set, under an emulator
@@ -56,7 +57,11 @@ done
 stdin=/dev/null
 [ -f "$case_dir/stdin" ] && stdin=$case_dir/stdin
 stdout=$work/out
-if [ "$(cat "$case_dir/stdout" 2>/dev/null)" = full ]; then
+pipe=false
+if [ "$(cat "$case_dir/stdout" 2>/dev/null)" = pipe ]; then
+  pipe=true
+  : >"$work/out"
+elif [ "$(cat "$case_dir/stdout" 2>/dev/null)" = full ]; then
   if [ ! -w /dev/full ] || [ ${#emulator[@]} -gt 0 ]; then
     echo "skipped: no /dev/full here"
     exit 77
@@ -113,6 +118,9 @@ elif [ -f "$case_dir/signal" ]; then
   wait "$pid"
   got_exit=$?
   rm slow.xml
+elif $pipe; then
+  (launch) <"$stdin" 2>"$work/err" | head -c 1 >/dev/null
+  got_exit=${PIPESTATUS[0]}
 else
   (launch) <"$stdin" >"$stdout" 2>"$work/err"
   got_exit=$?
