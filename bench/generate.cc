@@ -5,9 +5,19 @@
 //   long-names the realistic countries, seven in twenty named in a long
 //              form: 40 % of names longer than a string keeps inline (15 bytes in
 //              libstdc++), each on the heap of its own
+// and shapes that a file from anyone may take, for tihedus-check (bench/hostile.sh):
+//   colliding      the realistic countries under names chosen so that FNV-1a, which once
+//                  placed the names seen, puts them all in the first 5 % of the table
+//   in-a-country   one country holding COUNT values no country holds, each in an
+//                  element of its own: every finding waits for the country's end
+//   after-a-shift  a line too many, then COUNT indented countries each holding one:
+//                  every country is misread, one run, told at its start once it ends
+//   before-pairing COUNT values no country holds before the first country, which the
+//                  report reads from those lines: all wait for the first pairing
 // With HEAP, also writes to that file how many bytes of heap the names take
 // as the program holds them (bench/run.sh's memory bound).
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,24 +65,76 @@ unsigned long long heapOf(const std::string& name) {
     return block < 32 ? 32 : block;
 }
 
+// FNV-1a, mixed, as the table of names seen once placed a name: its low bits were the slot.
+std::uint64_t fnvMixed(const std::string& name) {
+    std::uint64_t h = 14695981039346656037u;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 33;
+    return h != 0 ? h : 1;
+}
+
+// A name of the i-th candidate that falls in the first 5 % of a table of `slots` (a power of two).
+std::string collidingName(std::uint64_t& candidate, std::uint64_t slots) {
+    for (;; ++candidate) {
+        std::string name = "Riik ";
+        for (std::uint64_t n = candidate; n > 0; n /= 26) name += static_cast<char>('a' + n % 26);
+        if ((fnvMixed(name) & (slots - 1)) < slots / 20) return ++candidate, name;
+    }
+}
+
+// The shapes whose findings wait: COUNT values no country holds, placed as the kind says.
+void held(std::FILE* out, const std::string& kind, long long count) {
+    const char* const value = "<x><pop>7</pop></x>";
+    if (kind == "in-a-country") {
+        std::fputs("<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n", out);
+        for (long long i = 0; i < count; ++i) std::fprintf(out, "%s\n", value);
+        std::fputs("</riik>\n</riigid>\n", out);
+    } else if (kind == "after-a-shift") {
+        std::fputs("<riigid>\n\n", out);
+        for (long long i = 0; i < count; ++i)
+            std::fprintf(out,
+                         "  <riik>\n    <nimi>R%lld</nimi>\n    <rahvaarv>1,0</rahvaarv>\n    <pindala>1</pindala>\n  "
+                         "%s</riik>\n",
+                         i, value);
+        std::fputs("</riigid>\n", out);
+    } else {
+        std::fputs("<riigid>\n", out);
+        for (long long i = 0; i < count; ++i) std::fprintf(out, "%s\n", value);
+        std::fputs("<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n</riigid>\n", out);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool known = argc >= 2 && (std::strcmp(argv[1], "realistic") == 0 || std::strcmp(argv[1], "ties") == 0 ||
-                                     std::strcmp(argv[1], "long-names") == 0);
+    const std::string kind = argc >= 2 ? argv[1] : "";
+    const bool waiting = kind == "in-a-country" || kind == "after-a-shift" || kind == "before-pairing";
+    const bool known = kind == "realistic" || kind == "ties" || kind == "long-names" || kind == "colliding" || waiting;
     if ((argc != 4 && argc != 5) || !known) {
-        std::fprintf(stderr, "usage: generate realistic|ties|long-names COUNT SEED [HEAP]\n");
+        std::fprintf(stderr,
+                     "usage: generate realistic|ties|long-names|colliding|in-a-country|after-a-shift|before-pairing "
+                     "COUNT SEED [HEAP]\n");
         return 2;
     }
-    const bool ties = std::strcmp(argv[1], "ties") == 0;
-    const bool longNames = std::strcmp(argv[1], "long-names") == 0;
+    const bool ties = kind == "ties";
+    const bool longNames = kind == "long-names";
     const long long count = std::atoll(argv[2]);
     std::mt19937_64 random(std::strtoull(argv[3], nullptr, 10));
     std::FILE* out = stdout;
+    if (waiting) {
+        held(out, kind, count);
+        return std::fflush(out) == 0 ? 0 : 1;
+    }
+    std::uint64_t slots = 64, candidate = 1;  // the table of names seen holds them no more than 3/4 full
+    while (slots / 4 * 3 < static_cast<std::uint64_t>(count)) slots *= 2;
     std::fputs("<riigid>\n", out);
     unsigned long long heap = 0;
     for (long long i = 0; i < count; ++i) {
-        const std::string nimi = longNames ? longName(random) : name(random);
+        const std::string nimi = kind == "colliding" ? collidingName(candidate, slots)
+                                 : longNames         ? longName(random)
+                                                     : name(random);
         heap += heapOf(nimi);
         if (!ties) {
             // Log-uniform: populations 10 thousand to 1.5 billion, areas 2 to 17 million km².

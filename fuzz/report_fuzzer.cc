@@ -8,7 +8,8 @@
 // - the report starts with the average line, then has one line per record,
 //   in that order, each ending in the record's name;
 // - tihedus-check counts as many countries as the report has, tells its
-//   findings in file order, and has an error exactly when the report's
+//   findings in file order (the same when they wait in its scratch file
+//   as in memory), and has an error exactly when the report's
 //   records are not the countries the file's tags say, or the file holds
 //   values no country holds;
 // - the usual lines read at once say what their pieces of markup say;
@@ -141,6 +142,10 @@ bool saidNumbers(const TagCountry& t, Marks& marks, float& people, std::int32_t&
     }
     const TagNumber &p = n[0], &a = n[1];
     if (!p.number || !a.number) return false;
+    // A unit word of the other value's, km² for a population or thousands for an area, says another
+    // value than the number ("136km2" people): not clear.
+    const auto thousands = [](const TagNumber& x) { return x.unit.rfind("tuh", 0) == 0; };
+    if ((!p.unit.empty() && !thousands(p)) || thousands(a)) return false;
     const std::string text =
         std::string(p.negative ? "-" : "") + (p.digits.empty() ? "0" : p.digits) + "e" + std::to_string(3 - p.decimals);
     people = std::strtof(text.c_str(), nullptr);
@@ -334,22 +339,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     struct Findings {
         std::uint64_t count = 0, lastLine = 0, errors = 0, lost = 0;
         bool whole = false;  // a table or a file in UTF-16: one error says it for the whole file
-    } findings;
-    const CheckResult checkedFile =
-        checkCountries(checked, 3, {&findings, [](void* context, const Finding& f) {
-                                        auto& told = *static_cast<Findings*>(context);
-                                        check(f.line >= told.lastLine && f.line >= 1 && !describe(f).empty(),
-                                              "findings come in file order");
-                                        told.lastLine = f.line;
-                                        ++told.count;
-                                        told.errors += severityOf(f.kind) == Severity::kError;
-                                        told.lost += losesValue(f.kind);
-                                        told.whole |= f.kind == FindingKind::kTable || f.kind == FindingKind::kNotUtf8;
-                                        return true;
-                                    }});
-    check(checkedFile.read && checkedFile.errors + checkedFile.warnings == findings.count &&
+        std::string told;    // every finding, line and words
+    } findings, inMemory;
+    const auto tell = [](void* context, const Finding& f) {
+        auto& told = *static_cast<Findings*>(context);
+        const std::string words = describe(f);
+        check(f.line >= told.lastLine && f.line >= 1 && !words.empty(), "findings come in file order");
+        told.lastLine = f.line;
+        ++told.count;
+        told.errors += severityOf(f.kind) == Severity::kError;
+        told.lost += losesValue(f.kind);
+        told.whole |= f.kind == FindingKind::kTable || f.kind == FindingKind::kNotUtf8;
+        told.told += std::to_string(f.line) + ": " + words + "\n";
+        return true;
+    };
+    // All but two findings waiting to be told wait in the scratch file: told the same as from memory.
+    const CheckResult checkedFile = checkCountries(checked, 3, {&findings, tell}, 2);
+    check(checkedFile.read && !checkedFile.lost && checkedFile.errors + checkedFile.warnings == findings.count &&
               checkedFile.errors == findings.errors,
           "the check reads to its end and counts its findings");
+    LineInput again = memoryInput(bytes);
+    checkCountries(again, 3, {&inMemory, tell});
+    check(inMemory.told == findings.told, "findings waiting in the scratch file are told as from memory");
 
     riigid.clear();
     LineInput in = memoryInput(bytes);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format.h"
+#include "held.h"
 #include "judgement.h"
 #include "riik.h"
 #include "table.h"
@@ -115,7 +116,7 @@ struct Check {
     Waiting<SaidCountry> said;
     Layout previous;  // the file's country paired last
     Run run;
-    std::vector<Finding> held;  // findings not yet told, in line order
+    HeldFindings held;  // findings not yet told
     std::uint64_t errorsFound = 0;
     bool changed = false;  // a country came since the last pairing
     // What the file is, known from its first lines that are not blank (as firstLineSays has it): until it
@@ -161,30 +162,29 @@ std::string shown(const Check& c, float value) {
 
 // Tells the held findings that no later finding can come before.
 void flush(Check& c, std::uint64_t floor) {
-    std::size_t told = 0;
-    for (; told < c.held.size() && c.held[told].line <= floor; ++told) {
-        const Finding& f = c.held[told];
-        ++(severityOf(f.kind) == Severity::kError ? c.result.errors : c.result.warnings);
-        if (!c.result.stopped && !c.sink.found(c.sink.context, f)) {
-            c.result.stopped = true;
-            endInput(*c.in);
-        }
-    }
-    c.held.erase(c.held.begin(), c.held.begin() + static_cast<std::ptrdiff_t>(told));
+    release(
+        c.held, floor,
+        [](void* context, const Finding& f) {
+            Check& c = *static_cast<Check*>(context);
+            ++(severityOf(f.kind) == Severity::kError ? c.result.errors : c.result.warnings);
+            if (!c.result.stopped && !c.sink.found(c.sink.context, f)) {
+                c.result.stopped = true;
+                endInput(*c.in);
+            }
+        },
+        &c);
 }
 
 // Keeps a finding to tell in line order, after those of its line found before it.
 void keep(Check& c, Finding&& f) {
     if (c.result.stopped || (c.wholeFile && f.kind != K::kTable && f.kind != K::kNotUtf8)) return;
     if (severityOf(f.kind) == Severity::kError) ++c.errorsFound;
-    auto at = c.held.end();
-    while (at != c.held.begin() && (at - 1)->line > f.line) --at;
-    c.held.insert(at, std::move(f));
+    hold(c.held, std::move(f));
 }
 
 // A table, or a file in UTF-16: one error says it, in place of what its first lines seemed to hold.
 void sayForTheFile(Check& c, Finding&& f) {
-    c.held.clear();
+    dropHeld(c.held);
     c.errorsFound = 0;
     keep(c, std::move(f));
     c.wholeFile = true;
@@ -205,6 +205,9 @@ std::uint64_t floorLine(const Check& c) {
     // The report's first country may be told at line 1, until it is paired.
     if (c.result.countries == 0 || (c.read.count != 0 && nth(c.read, 0).first)) floor = 1;
     if (c.run.open) floor = std::min(floor, c.run.finding.line);
+    // The list's end where the report ends no list may be told at the end of the file, while no error is.
+    const std::uint64_t listEnd = c.tags.file.listEndLine;
+    if (listEnd != 0 && c.reportEnd == 0 && c.errorsFound == 0) floor = std::min(floor, listEnd);
     return floor;
 }
 
@@ -697,8 +700,9 @@ void atEnd(Check& c) {
 
 }  // namespace
 
-CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& sink) {
+CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& sink, std::size_t mostHeld) {
     Check c;
+    c.held.most = mostHeld;
     c.sink = sink;
     c.in = &in;
     c.digits = exponentDigits;
@@ -720,5 +724,6 @@ CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink&
     closeRun(c);
     atEnd(c);
     flush(c, kNoLine);
+    c.result.lost = c.held.lost;
     return c.result;
 }

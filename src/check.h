@@ -2,9 +2,11 @@
 // and the two readings paired country by country.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "finding.h"
+#include "held.h"
 #include "reader.h"
 
 // What checking a country file gave.
@@ -14,6 +16,7 @@ struct CheckResult {
     std::uint64_t warnings = 0;
     bool read = true;      // false: the file could not be read to its end
     bool stopped = false;  // the sink asked to stop
+    bool lost = false;     // findings held in a scratch file could not be read back
 };
 
 // Reads a country file with the report's own reading (readCountries) and, from the same bytes, as its
@@ -21,6 +24,8 @@ struct CheckResult {
 // of lines that misreads a run of countries is one error, where it starts), or where the file says
 // values no country holds; a warning for what the report reads as the file says but which is likely
 // not meant. The findings go to the sink in line order. Numbers are shown in the report's format with
-// this many exponent digits. Memory does not grow with a line's length, and with the countries only by
-// a hash of each name.
-CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& sink);
+// this many exponent digits. Memory does not grow with a line's length, nor with the findings waiting to
+// be told (past mostHeld of them they wait in a scratch file), and with the countries only by a hash of
+// each name.
+CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& sink,
+                           std::size_t mostHeld = kMostHeldInMemory);

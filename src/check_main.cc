@@ -149,6 +149,11 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
                      std::strerror(readError != 0 ? readError : EIO));
         return 2;
     }
+    if (result.lost) {
+        std::fprintf(stderr, "tihedus-check: %s: the findings held in a temporary file could not be read back\n",
+                     path.c_str());
+        return 2;
+    }
     out.text += path + ": " + counted(result.countries, "country", "countries") + ", " +
                 counted(result.errors, "error", "errors") + ", " + counted(result.warnings, "warning", "warnings") +
                 kLineEnd;
@@ -271,6 +276,7 @@ int run(int argc, ArgChar** argv, const char* closed) {
         } else if (is(arg, "-o")) {
             fixing.output = optionValue(arguments);
             if (fixing.output == nullptr) return wrongUse("-o wants a file");
+            if (*fixing.output == ArgChar{0}) return wrongUse("-o wants a file, not an empty name");
         } else {
             return wrongUse("unknown option " + shown(arg));
         }

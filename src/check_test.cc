@@ -22,19 +22,21 @@ struct Checked {
     std::vector<Found> findings;
 };
 
-Checked check(LineInput& in) {
+Checked check(LineInput& in, std::size_t mostHeld = kMostHeldInMemory) {
     Checked c;
-    c.result =
-        checkCountries(in, 3, {&c, [](void* context, const Finding& f) {
+    c.result = checkCountries(in, 3,
+                              {&c,
+                               [](void* context, const Finding& f) {
                                    static_cast<Checked*>(context)->findings.push_back({f.line, f.kind, describe(f)});
                                    return true;
-                               }});
+                               }},
+                              mostHeld);
     return c;
 }
 
-Checked check(const std::string& bytes) {
+Checked check(const std::string& bytes, std::size_t mostHeld = kMostHeldInMemory) {
     LineInput in = memoryInput(bytes);
-    return check(in);
+    return check(in, mostHeld);
 }
 
 const std::string kEesti = group("Eesti", "1365,9", "45227");
@@ -110,6 +112,11 @@ TEST(CheckCountries, ReadAsTheFileSays) {
          "</rahvaarv>\n<pindala>1</pindala>\n\n</riigid>\n",
          {}},
         {"lines after the end line", list(kEesti) + "\n<!-- done -->\nanything\n", {}},
+        {"U+2028, U+2029 or U+0085 alone after <riik>, line ends to some tools and text to XML: no name",
+         "<riigid>\n<riik>\xE2\x80\xA8\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n"
+         "<riik>\xC2\x85 "
+         "\xE2\x80\xA9\n<nimi>B</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n</riigid>\n",
+         {}},
         {"a byte-order mark", "\xEF\xBB\xBF" + list(kEesti), {{1, K::kByteOrderMark}}},
         {"a declaration on the list's line",
          "<?xml version=\"1.0\"?><riigid>\n" + kEesti + "</riigid>\n",
@@ -133,6 +140,11 @@ TEST(CheckCountries, ReadAsTheFileSays) {
         {"an indented end line and nothing after it",
          "<riigid>\n" + kEesti + "  </riigid>\n",
          {{7, K::kListEndNotEnd}}},
+        {"a list's end read as a country's closing line, with countries after it: told in its place",
+         "<riigid>\n<riik>\n<nimi>W</nimi>\n<rahvaarv>10,5</rahvaarv>\n<pindala>100</pindala>\n</riigid>\n<riik>\n"
+         "<nimi>W</nimi>\n<rahvaarv>10,5</rahvaarv>\n<pindala>100</pindala>\n</riik>\n<riik>\n<nimi>X</nimi\n"
+         "<rahvaarv>51,5</rahvaarv>\n<pindala>500</pindala>\n</riik>\n",
+         {{6, K::kListEndNotEnd}, {8, K::kNameTwice}}},
         {"capital and English tags, told once each",
          "<riigid>\n<riik>\n<Nimi>A</Nimi>\n<population>1,0</population>\n<pindala>1</pindala>\n</riik>\n"
          "<riik>\n<Nimi>B</Nimi>\n<population>2,0</population>\n<pindala>1</pindala>\n</riik>\n</riigid>\n",
@@ -311,8 +323,9 @@ TEST(CheckCountries, MisreadingsAreErrors) {
     for (const Case& c : cases) expectFindings(c);
 }
 
-// Findings in file order, the same from a file read a few bytes at a time,
-// and the report's own count of countries.
+// Findings in file order, the same from a file read a few bytes at a time
+// and when all but one wait in a scratch file, and the report's own count
+// of countries.
 TEST(CheckCountries, AgreesWithItselfAndTheReportOnRandomFiles) {
     std::mt19937 random(16);
     for (int round = 0; round < 3000; ++round) {
@@ -322,6 +335,13 @@ TEST(CheckCountries, AgreesWithItselfAndTheReportOnRandomFiles) {
         ASSERT_EQ(got.result.errors + got.result.warnings, got.findings.size());
         for (std::size_t i = 1; i < got.findings.size(); ++i)
             ASSERT_LE(got.findings[i - 1].line, got.findings[i].line) << bytes;
+        const Checked spilled = check(bytes, 1);
+        ASSERT_FALSE(spilled.result.lost);
+        ASSERT_EQ(spilled.findings.size(), got.findings.size()) << bytes;
+        for (std::size_t i = 0; i < got.findings.size(); ++i) {
+            ASSERT_EQ(spilled.findings[i].kind, got.findings[i].kind) << bytes;
+            ASSERT_EQ(spilled.findings[i].message, got.findings[i].message) << bytes;
+        }
 
         TemporaryFile file;
         fill(file, bytes);

@@ -108,6 +108,10 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
          kEesti},
         {"a raw tab in an attribute, read as XML reads it: a blank",
          "<riigid><riik nimi=\"Ees\tti\" rahvaarv=\"1\" pindala=\"1\"/></riigid>\n", layout({{"Ees ti", "1,0", "1"}})},
+        {"a raw line end in an attribute, LF, CR LF or CR, read as XML reads it: a blank",
+         "<riigid><riik nimi=\"Ida-\nViru\" rahvaarv=\"1\"\npindala=\"1\r\n\"/>\n<riik nimi=\"a\rb\" rahvaarv=\"2\" "
+         "pindala=\"2\"/></riigid>\n",
+         layout({{"Ida- Viru", "1,0", "1"}, {"a b", "2,0", "2"}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

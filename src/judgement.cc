@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "format.h"
+#include "hash.h"
 #include "quotient.h"
 
 std::string populationLine(const TagNumber& n) {
@@ -204,8 +205,7 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
     refusal = findingAt(FindingKind::kCount, name.line);
     refusal.said = name.text;
     std::string text = name.text;
-    if (name.attribute) std::replace(text.begin(), text.end(), '\t', ' ');  // as XML reads an attribute
-    if (text.find_first_of("<\n\r") != std::string::npos)                   // a lone CR is a line end to XML
+    if (text.find_first_of("<\n\r") != std::string::npos)  // a lone CR is a line end to XML
         refusal.kind = FindingKind::kFixNameBreak;
     else if (!name.reference)  // no reference, or a table's text: as it stands
         w.name = std::move(text);
@@ -230,16 +230,6 @@ bool likelyPeople(double thousands, double area, double most) {
 
 namespace {
 
-// 64 bits of a name: FNV-1a, then mixed so that every bit counts in the table's index.
-std::uint64_t hashOf(std::string_view name) {
-    std::uint64_t h = 14695981039346656037u;
-    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDu;
-    h ^= h >> 33;
-    return h != 0 ? h : 1;  // 0 marks a free slot
-}
-
 bool isBlankByte(char b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n'; }
 
 }  // namespace
@@ -247,9 +237,9 @@ bool isBlankByte(char b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n
 namespace {
 
 // Whether the hash is in the table; it is from now on.
-bool inTable(std::vector<std::uint64_t>& slots, std::uint64_t h) {
+bool inTable(std::vector<std::uint64_t>& slots, std::uint64_t h, std::uint64_t& probes) {
     std::size_t at = h & (slots.size() - 1);
-    for (; slots[at] != 0; at = (at + 1) & (slots.size() - 1))
+    for (; slots[at] != 0; at = (at + 1) & (slots.size() - 1), ++probes)
         if (slots[at] == h) return true;
     slots[at] = h;
     return false;
@@ -269,9 +259,10 @@ bool seenBefore(Told& told, std::string_view name) {
         std::vector<std::uint64_t> old(std::max<std::size_t>(told.names.size() * 2, 64));
         old.swap(told.names);
         for (const std::uint64_t h : old)
-            if (h != 0) inTable(told.names, h);
+            if (h != 0) inTable(told.names, h, told.probes);
     }
-    const bool seen = inTable(told.names, hashOf(name));
+    const std::uint64_t h = hashOf(name);
+    const bool seen = inTable(told.names, h != 0 ? h : 1, told.probes);  // 0 marks a free slot
     told.count += !seen;
     return seen;
 }

@@ -51,11 +51,12 @@ Written writingOf(const TagCountry& country, const Judgement& judged, const Unit
 std::string populationLine(const TagNumber& number);
 std::string areaLine(const TagNumber& number);
 
-// What the warnings tell once: the names seen, as 64-bit hashes in a table kept no more than three
-// quarters full, and the tags told.
+// What the warnings tell once: the names seen, as 64-bit hashes of the run's key (hash.h) in a table
+// kept no more than three quarters full, and the tags told.
 struct Told {
     std::vector<std::uint64_t> names;
     std::size_t count = 0;
+    std::uint64_t probes = 0;  // slots looked at: what the names have cost
     std::vector<std::string> tags;
 };
 // Whether the name was seen before; it is seen from now on.

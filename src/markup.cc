@@ -22,14 +22,9 @@ constexpr std::array<unsigned char, 256> kNameBytes = [] {
 bool beginsName(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 1) != 0; }
 bool inName(char c) { return (kNameBytes[static_cast<unsigned char>(c)] & 2) != 0; }
 
-constexpr std::uint64_t kHashBasis = 14695981039346656037u;  // FNV-1a
-std::uint64_t hashBytes(std::uint64_t hash, const char* p, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<unsigned char>(p[i])) * 1099511628211u;
-    return hash;
-}
-
 // Long names are hashed, so that their end tags still find them, without keeping them.
-void appendName(TagName& name, const char* p, std::size_t size) {
+void appendName(MarkupScan& s, const char* p, std::size_t size) {
+    TagName& name = s.name;
     if (name.length < kMostTagName) {
         const std::size_t kept = std::min(size, kMostTagName - static_cast<std::size_t>(name.length));
         std::memcpy(name.bytes.data() + name.length, p, kept);
@@ -38,8 +33,11 @@ void appendName(TagName& name, const char* p, std::size_t size) {
         size -= kept;
         if (size == 0) return;
     }
-    if (name.length == kMostTagName) name.hash = hashBytes(kHashBasis, name.bytes.data(), kMostTagName);
-    name.hash = hashBytes(name.hash, p, size);
+    if (name.length == kMostTagName) {
+        s.nameHash = hashStart();
+        hashAdd(s.nameHash, name.bytes.data(), kMostTagName);
+    }
+    hashAdd(s.nameHash, p, size);
     name.length += size;
 }
 
@@ -47,8 +45,9 @@ void appendName(TagName& name, const char* p, std::size_t size) {
 bool takeName(MarkupScan& s, const char*& p, const char* end) {
     const char* q = p;
     while (q != end && inName(*q)) ++q;
-    appendName(s.name, p, static_cast<std::size_t>(q - p));
+    appendName(s, p, static_cast<std::size_t>(q - p));
     p = q;
+    if (p != end && s.name.length > kMostTagName) s.name.hash = hashValue(s.nameHash);  // the name is whole
     return p != end;
 }
 
@@ -258,7 +257,7 @@ Markup inStartTag(MarkupScan& s, const char*& p, const char* end) {
     if (c == '=') s.state = S::kEquals;
     if (beginsName(c)) {
         s.name = TagName{};
-        appendName(s.name, &c, 1);
+        appendName(s, &c, 1);
         s.wantValue = false;
         s.state = S::kAttributeName;
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "hash.h"
+
 // Tags, unit words and encodings are ASCII, read in any case.
 inline char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -70,6 +72,7 @@ struct MarkupScan {
     std::uint64_t line = 1;     // the current line
     std::uint64_t tagLine = 0;  // the line of the current tag's '<'
     TagName name;
+    Hash nameHash;  // of the name being read, once longer than its kept bytes
     bool selfClosing = false;
     bool quoted = false;  // a quoted attribute value began (the reader clears it)
     std::string_view text;

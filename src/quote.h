@@ -7,8 +7,9 @@
 #include <string_view>
 
 // The text with escapes for bytes below 0x20 and 0x7F (\t, \r, \xHH), C1
-// controls as raw bytes or in UTF-8 (\u0080 to \u009F), bidirectional
-// embeddings, overrides and isolates (\u202A to \u202E, \u2066 to \u2069), a
+// controls as raw bytes or in UTF-8 (\u0080 to \u009F), the line and
+// paragraph separators (\u2028, \u2029), bidirectional embeddings,
+// overrides and isolates (\u202A to \u202E, \u2066 to \u2069), a
 // byte-order mark (\uFEFF) and bytes that are not UTF-8 (\xHH). For file
 // names: a plain name is shown as it is, backslashes and all.
 std::string escapeText(std::string_view text);

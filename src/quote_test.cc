@@ -30,11 +30,14 @@ TEST(Quoted, ShowsWhatIsThere) {
          "\"abc\\u202Efed\""},                                 // right-to-left override
         {"\xE2\x81\xA6x\xE2\x81\xA9", "\"\\u2066x\\u2069\""},  // isolates
         {"\xEF\xBB\xBF<riigid>", "\"\\uFEFF<riigid>\""},       // byte-order mark
-        {"\xE2\x80\x8B", "\"\xE2\x80\x8B\""},                  // other format characters stay
-        {"\xC3", "\"\\xC3\""},                                 // cut sequence
-        {"\xC0\xAF", "\"\\xC0\\xAF\""},                        // overlong
-        {"\xED\xA0\x80", "\"\\xED\\xA0\\x80\""},               // surrogate
-        {"\xF4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\""},      // beyond U+10FFFF
+        {"a\xE2\x80\xA8"
+         "b\xE2\x80\xA9",
+         "\"a\\u2028b\\u2029\""},                          // line and paragraph separators
+        {"\xE2\x80\x8B", "\"\xE2\x80\x8B\""},              // other format characters stay
+        {"\xC3", "\"\\xC3\""},                             // cut sequence
+        {"\xC0\xAF", "\"\\xC0\\xAF\""},                    // overlong
+        {"\xED\xA0\x80", "\"\\xED\\xA0\\x80\""},           // surrogate
+        {"\xF4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\""},  // beyond U+10FFFF
         {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
         {"say \"hi\" \\o/", "\"say \\\"hi\\\" \\\\o/\""},
     };

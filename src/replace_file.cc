@@ -16,6 +16,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -33,8 +34,9 @@ namespace {
 using FileStatus = struct _stat64;
 int statusOf(const wchar_t* path, FileStatus& status) { return _wstat64(path, &status); }
 bool isRegular(const FileStatus& status) { return (status.st_mode & _S_IFMT) == _S_IFREG; }
-int createNew(const wchar_t* path) {
-    return _wopen(path, _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+int createNew(const wchar_t* path, bool scratch) {
+    return _wopen(path, _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | (scratch ? _O_TEMPORARY | _O_SHORT_LIVED : 0),
+                  _S_IREAD | _S_IWRITE);
 }
 int openInto(const wchar_t* path) { return _wopen(path, _O_WRONLY | _O_APPEND | _O_BINARY); }
 int closeFile(int descriptor) { return _close(descriptor); }
@@ -48,7 +50,7 @@ long long readSome(int descriptor, char* bytes, std::size_t size) {
 using FileStatus = struct stat;
 int statusOf(const char* path, FileStatus& status) { return stat(path, &status); }
 bool isRegular(const FileStatus& status) { return S_ISREG(status.st_mode); }
-int createNew(const char* path) { return open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); }
+int createNew(const char* path, bool) { return open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); }
 int openInto(const char* path) { return open(path, O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC); }
 int closeFile(int descriptor) { return close(descriptor); }
 int syncFile(int descriptor) { return fsync(descriptor); }
@@ -57,13 +59,39 @@ bool rewound(int descriptor) { return lseek(descriptor, 0, SEEK_SET) == 0; }
 long long readSome(int descriptor, char* bytes, std::size_t size) { return read(descriptor, bytes, size); }
 #endif
 
-// The signals that end a run, and the temporary file as their handler sees
+// The signals that end a run, those the system has (SIGPIPE and SIGXFSZ
+// are ignored: a failed write), and the temporary file as their handler sees
 // it: only what a handler may touch.
+constexpr int kEnding[] = {
+    SIGINT,    SIGTERM,
 #ifdef SIGHUP
-constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP};
-#else
-constexpr int kEnding[] = {SIGINT, SIGTERM};
+    SIGHUP,
 #endif
+#ifdef SIGQUIT
+    SIGQUIT,
+#endif
+#ifdef SIGALRM
+    SIGALRM,
+#endif
+#ifdef SIGUSR1
+    SIGUSR1,
+#endif
+#ifdef SIGUSR2
+    SIGUSR2,
+#endif
+#ifdef SIGVTALRM
+    SIGVTALRM,
+#endif
+#ifdef SIGPROF
+    SIGPROF,
+#endif
+#ifdef SIGXCPU
+    SIGXCPU,
+#endif
+#ifdef SIGBREAK
+    SIGBREAK,
+#endif
+};
 volatile std::sig_atomic_t armed = 0;
 int armedDescriptor = -1;
 std::filesystem::path::value_type armedPath[4096];
@@ -108,6 +136,22 @@ bool fail(Replacement& r, const std::string& where, const char* what, std::error
     return false;
 }
 
+#ifndef _WIN32
+// Whether the path is the system's own link to an open descriptor:
+// /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N, or under /proc one
+// ending in /fd/N (/proc/self/fd/N, /proc/P/task/T/fd/N). Any other path,
+// under /proc too, is what it names.
+bool descriptorLink(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    const std::string_view last = name.substr(slash + 1);
+    const bool number = !last.empty() && last.find_first_not_of("0123456789") == std::string_view::npos;
+    if (name == "/dev/stdin" || name == "/dev/stdout" || name == "/dev/stderr") return true;
+    if (name.starts_with("/dev/fd/")) return number && slash == 7;
+    return name.starts_with("/proc/") && number && name.substr(0, slash).ends_with("/fd") &&
+           name.find("/../") == std::string_view::npos && name.find("/./") == std::string_view::npos;
+}
+#endif
+
 // OUT with its symbolic links followed: the file a new one replaces.
 // `descriptor` tells a link of the system's own for an open descriptor
 // (/dev/stdout, /proc/self/fd/N), whose file is written into instead.
@@ -118,7 +162,7 @@ std::filesystem::path followed(const ArgChar* out, bool& descriptor) {
 #else
     for (int hop = 0; hop < 40; ++hop) {
         const std::string& name = path.native();
-        descriptor = descriptor || name.rfind("/proc/", 0) == 0 || name.rfind("/dev/fd/", 0) == 0;
+        descriptor = descriptor || descriptorLink(name);
         char link[4096];
         const ssize_t size = readlink(name.c_str(), link, sizeof link);
         if (size <= 0 || static_cast<std::size_t>(size) == sizeof link) break;
@@ -172,11 +216,8 @@ bool prepare(Replacement& r, const ArgChar* out, std::filesystem::path& folder) 
     return r.failure.empty();
 }
 
-// The temporary file, made where a signal that ends the run finds it.
-bool makeTemporary(Replacement& r, const std::filesystem::path& folder) {
-    const std::string shownFolder = shown(folder.c_str());
-    if (folder.native().size() + 32 > std::size(armedPath))
-        return fail(r, shownFolder, kNoTemporary, {ENAMETOOLONG, std::generic_category()});
+// The first number to try for a temporary file's name.
+std::uint64_t temporaryNumber() {
     std::uint64_t number = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     try {
         std::random_device device;
@@ -184,14 +225,31 @@ bool makeTemporary(Replacement& r, const std::filesystem::path& folder) {
     } catch (const std::exception&) {
         // the clock's alone, then: the name is only to be free, the creation keeps it ours
     }
+    return number;
+}
+
+#ifndef _WIN32
+// The signals that end a run held back while a temporary file has a name and no one to remove it.
+void holdEnding(sigset_t& before) {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : kEnding) sigaddset(&ending, signal);
+    sigprocmask(SIG_BLOCK, &ending, &before);
+}
+#endif
+
+// The temporary file, made where a signal that ends the run finds it.
+bool makeTemporary(Replacement& r, const std::filesystem::path& folder) {
+    const std::string shownFolder = shown(folder.c_str());
+    if (folder.native().size() + 32 > std::size(armedPath))
+        return fail(r, shownFolder, kNoTemporary, {ENAMETOOLONG, std::generic_category()});
+    const std::uint64_t number = temporaryNumber();
     for (const int signal : kEnding) {
         if (std::signal(signal, removeAndEnd) == SIG_IGN) std::signal(signal, SIG_IGN);  // as nohup asks
     }
 #ifndef _WIN32
-    sigset_t ending, before;
-    sigemptyset(&ending);
-    for (const int signal : kEnding) sigaddset(&ending, signal);
-    sigprocmask(SIG_BLOCK, &ending, &before);  // until it is armed
+    sigset_t before;
+    holdEnding(before);  // until it is armed
 #endif
     r.temporary = openTemporary(folder, number, r.temporaryPath);
     const std::error_code error = errnoCode();
@@ -264,16 +322,37 @@ int replace(Replacement& r, const ArgChar* out, const FileProducer& producer) {
 
 }  // namespace
 
-int openTemporary(const std::filesystem::path& folder, std::uint64_t number, std::filesystem::path& path) {
+int openTemporary(const std::filesystem::path& folder, std::uint64_t number, std::filesystem::path& path,
+                  bool scratch) {
     int descriptor = -1;
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
         char name[32];
         std::snprintf(name, sizeof name, ".tihedus-fix-%016llx", static_cast<unsigned long long>(number + attempt));
         path = folder / name;
-        descriptor = createNew(path.c_str());
+        descriptor = createNew(path.c_str(), scratch);
         if (descriptor < 0 && errno != EEXIST) break;
     }
     return descriptor;
+}
+
+std::FILE* openScratchFile() {
+    Replacement r;
+    const std::filesystem::path folder = temporaryFolder(r);
+    if (!r.failure.empty()) return nullptr;
+    std::filesystem::path path;
+#ifdef _WIN32
+    const int descriptor = openTemporary(folder, temporaryNumber(), path, true);  // deleted when closed
+    return descriptor < 0 ? nullptr : _fdopen(descriptor, "w+b");
+#else
+    sigset_t before;
+    holdEnding(before);  // until it has no name
+    const int descriptor = openTemporary(folder, temporaryNumber(), path, true);
+    if (descriptor >= 0) unlink(path.c_str());
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    std::FILE* file = descriptor < 0 ? nullptr : fdopen(descriptor, "w+b");
+    if (file == nullptr && descriptor >= 0) close(descriptor);
+    return file;
+#endif
 }
 
 int replaceFile(const ArgChar* out, const FileProducer& producer) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 #include "arguments.h"
@@ -42,8 +43,9 @@ struct FileProducer {
 // output, and an OUT that is no regular file (a device, a FIFO,
 // /dev/stdout), are written into from a temporary file in the temporary
 // folder ($TMPDIR or /tmp; Windows' own) at the end. The temporary file is
-// removed on every way out, SIGINT, SIGTERM and SIGHUP included (unless
-// ignored). Mode, owner and links are POSIX only.
+// removed on every way out, the signals that end a run included (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+// SIGXCPU, SIGBREAK: those the system has; one ignored stays ignored). Mode, owner and links are POSIX only.
 int replaceFile(const ArgChar* out, const FileProducer& producer);
 
 // Creates a new file in `folder`, exclusively (never opening one that is
@@ -51,4 +53,11 @@ int replaceFile(const ArgChar* out, const FileProducer& producer);
 // first free one of the names .tihedus-fix- and 16 hex digits of number,
 // number + 1, ..., 100 at most. Its descriptor, open for reading and
 // writing, and its name in `path`; or -1, errno saying why.
-int openTemporary(const std::filesystem::path& folder, std::uint64_t number, std::filesystem::path& path);
+// scratch: on Windows the file is deleted when it is closed.
+int openTemporary(const std::filesystem::path& folder, std::uint64_t number, std::filesystem::path& path,
+                  bool scratch = false);
+
+// A scratch file of the run's own, open for reading and writing bytes, in the temporary folder: its
+// name removed at once (POSIX) or deleted when it is closed (Windows), so that nothing is left of it
+// whatever ends the run; null where none can be made.
+std::FILE* openScratchFile();

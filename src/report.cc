@@ -37,11 +37,12 @@ bool writeAll(int descriptor, const char* text, std::size_t size) {
         const int written = _write(descriptor, text, static_cast<unsigned>(chunk));
         // A pipe whose reader has gone. The C library says EINVAL for Windows' ERROR_NO_DATA; Wine gives
         // ERROR_PIPE_NOT_CONNECTED, or, in a write the reader left during, ERROR_INVALID_HANDLE on a
-        // handle that is still a pipe's.
+        // handle that is still a pipe's, or no error at all where part of the write went through (the
+        // C library then fails the whole write, with EINVAL).
         if (written < 0) {
             const DWORD error = GetLastError();
             if ((error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ||
-                 error == ERROR_INVALID_HANDLE) &&
+                 error == ERROR_INVALID_HANDLE || error == ERROR_SUCCESS) &&
                 GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor))) == FILE_TYPE_PIPE)
                 errno = EPIPE;
         }

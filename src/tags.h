@@ -21,7 +21,8 @@ struct TagText {
     std::uint64_t endLine = 0;      // the line of its end (the last line if cut)
     std::string text;               // its text as written: CDATA content taken as text, comments left out,
                                     // references kept as written (&amp; stays &amp;), nested elements' text
-                                    // taken too, a line end inside it as "\n". For the population and the
+                                    // taken too, a line end inside it as "\n" (in an attribute a tab or a
+                                    // line end is a blank, as XML reads it). For the population and the
                                     // area at most kMostNumberText bytes are kept.
     bool cut = false;               // more text than kept (numbers only), or the file ended inside it
     int alias = 0;                  // the tag it was written under: 0 the layout's own (nimi, rahvaarv,

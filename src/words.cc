@@ -310,16 +310,17 @@ std::string character(std::uint64_t point) {
 
 const char* pick(const char* const (&words)[3], int i) { return i >= 0 && i < 3 ? words[i] : ""; }
 
-// What {name} stands for in the finding's sentence.
+// What {name} stands for in the finding's sentence. Whatever comes from the file is quoted or escaped
+// here, the one place every message is filled in.
 std::string fill(std::string_view name, const Finding& f) {
     const auto n = [](std::uint64_t value) { return std::to_string(value); };
     if (name == "said") return quoteText(f.said, 60, f.saidCut);
-    if (name == "saidText") return f.said;
-    if (name == "read") return f.field == 0 && !f.read.empty() ? quoteText(f.read) : f.read;
-    if (name == "meant") return f.meant;
-    if (name == "fix") return f.fix;
+    if (name == "saidText") return escapeText(f.said);
+    if (name == "read") return f.field == 0 && !f.read.empty() ? quoteText(f.read) : escapeText(f.read);
+    if (name == "meant") return escapeText(f.meant);
+    if (name == "fix") return escapeText(f.fix);
     if (name == "fixQuoted") return quoteText(f.fix, 200);
-    if (name == "otherFix") return f.otherFix;
+    if (name == "otherFix") return escapeText(f.otherFix);
     if (name == "tag") return pick(kTags, f.field);
     if (name == "otherTag") return pick(kTags, f.other);
     if (name == "value") return pick(kValues, f.field);
@@ -330,7 +331,7 @@ std::string fill(std::string_view name, const Finding& f) {
     if (name == "example")
         return f.field == 1 ? "write it in thousands, as <rahvaarv>1365,9</rahvaarv>"
                             : "write it as a whole number, as <pindala>45227</pindala>";
-    if (name == "endTag") return f.fix.empty() ? "</riik>" : f.fix;
+    if (name == "endTag") return f.fix.empty() ? "</riik>" : escapeText(f.fix);
     if (name == "part") return f.other >= 0 && f.other < 4 ? kParts[f.other] : "";
     if (name == "nextPart") return f.other >= 0 && f.other < 4 ? kParts[f.other + 1] : "";
     if (name == "role") return f.other >= 0 && f.other < 8 ? kRoles[f.other] : "";

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "finding.h"
+#include "utf8.h"
 
 namespace {
 
@@ -324,6 +325,35 @@ TEST(Words, PartsLeftOutCountsAndRuns) {
     f.runOf = RunOf::kUnread;
     EXPECT_EQ(describe(f),
               "the report does not read the country \"1365.9\" that opens here (3 countries not read, up to line 40)");
+}
+
+// Whatever a file says, a message shows no byte a terminal acts on or that turns text around: UTF-8
+// without C0 or C1 controls, bidirectional controls, a byte-order mark or a line or paragraph separator.
+TEST(Words, NoKindShowsTheFilesBytesRaw) {
+    const std::string hostile =
+        "\x1B]0;owned\x07 \xE2\x80\xAE \xC2\x9B \xFF \xE2\x80\xA8 \xE2\x80\xA9 \xC2\x85 \xEF\xBB\xBF \x0A\x0D";
+    for (int k = 0; k < static_cast<int>(FindingKind::kCount); ++k) {
+        Finding f = filled(static_cast<FindingKind>(k));
+        for (std::string* text :
+             {&f.said, &f.meant, &f.read, &f.fix, &f.otherFix, &f.heads[0], &f.heads[1], &f.heads[2]})
+            *text = hostile;
+        for (const int field : {0, 1}) {
+            f.field = field;
+            const std::string message = describe(f);
+            for (std::size_t at = 0; at < message.size();) {
+                const Utf8 c = readUtf8(message, at);
+                if (!c.valid) {
+                    ADD_FAILURE() << "kind " << k << " shows a byte that is not UTF-8: " << message;
+                    break;
+                }
+                const std::uint32_t p = c.point;
+                EXPECT_FALSE(p < 0x20 || (p >= 0x7F && p <= 0x9F) || (p >= 0x202A && p <= 0x202E) ||
+                             (p >= 0x2066 && p <= 0x2069) || p == 0x2028 || p == 0x2029 || p == 0xFEFF)
+                    << "kind " << k << " shows U+" << std::hex << p << ": " << message;
+                at += c.length;
+            }
+        }
+    }
 }
 
 }  // namespace

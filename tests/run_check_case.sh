@@ -7,7 +7,10 @@
 #   stdin            a file given as standard input (absent: none)
 #   stdout           "full": standard output is /dev/full (skipped where there
 #                    is none, and under an emulator); "pipe": a pipe whose
-#                    reader leaves after one byte
+#                    reader leaves after one byte; "null": /dev/null, its
+#                    bytes not compared
+#   memory-limit     the program's address space in KiB (ulimit -v; skipped
+#                    under an emulator and the sanitizers)
 #   file-size-limit  the program's file-size limit in KiB (ulimit -f), its
 #                    standard output then a pipe, which no such limit holds
 #                    (skipped where no limit can be set, under an emulator
@@ -19,9 +22,12 @@
 #                    run), export variables or change `args`. TMPDIR is
 #                    WORK/a/b unless they change it
 #   user             "nobody": run as that user where the runner is root
-#   signal           INT, TERM or HUP: the program reads the FIFO slow.xml,
-#                    fed the first two lines of input.xml, and is sent the
-#                    signal once its temporary file is there
+#   signal           INT, TERM, HUP or another signal's name, or several, one
+#                    a line: the program reads the FIFO slow.xml, fed the
+#                    first two lines of input.xml, and is sent the signal
+#                    once its temporary file is there; with several, it runs
+#                    once for each, ending as that signal ends it (128 + its
+#                    number) and leaving no temporary file
 #   check            a bash script run in WORK/a/b after the run, which must
 #                    succeed (what it prints says why not)
 #   expected         the exact bytes of standard output (absent: empty)
@@ -69,6 +75,18 @@ elif [ "$(cat "$case_dir/stdout" 2>/dev/null)" = full ]; then
   stdout=/dev/full
   : >"$work/out"
 fi
+if [ "$(cat "$case_dir/stdout" 2>/dev/null)" = null ]; then
+  stdout=/dev/null
+  : >"$work/out"
+fi
+memory_limit=
+if [ -f "$case_dir/memory-limit" ]; then
+  if [ ${#emulator[@]} -gt 0 ] || [ -n "${TIHEDUS_E2E_NO_MEMORY_LIMIT:-}" ] || ! (ulimit -v 1000000) 2>/dev/null; then
+    echo "skipped: no memory limit here"
+    exit 77
+  fi
+  memory_limit=$(cat "$case_dir/memory-limit")
+fi
 limit=
 if [ -f "$case_dir/file-size-limit" ]; then
   limit=$(cat "$case_dir/file-size-limit")
@@ -86,14 +104,15 @@ if [ "$(cat "$case_dir/user" 2>/dev/null)" = nobody ] && [ "$(id -u)" = 0 ]; the
   chmod a+rx "$work"
   prefix=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
-# A background job ignores SIGINT unless told otherwise.
-[ -f "$case_dir/signal" ] && prefix+=(perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die "exec: $!"')
+# A background job ignores SIGINT and SIGQUIT unless told otherwise.
+[ -f "$case_dir/signal" ] && prefix+=(perl -e '$SIG{INT} = $SIG{QUIT} = "DEFAULT"; exec @ARGV or die "exec: $!"')
 launch() {
   case $closed in
     stdin) exec <&- ;;
     stdout) exec >&- ;;
     stderr) exec 2>&- ;;
   esac
+  [ -z "$memory_limit" ] || ulimit -v "$memory_limit"
   exec "${prefix[@]}" "${emulator[@]}" "$program" "${args[@]}"
 }
 
@@ -104,20 +123,29 @@ if [ -n "$limit" ]; then
   (ulimit -f "$limit" && launch) <"$stdin" 2>"$work/err" | cat >"$stdout"
   got_exit=${PIPESTATUS[0]}
 elif [ -f "$case_dir/signal" ]; then
-  mkfifo slow.xml
-  (launch) <"$stdin" >"$stdout" 2>"$work/err" &
-  pid=$!
-  exec 3<>slow.xml  # read-write: no wait for a program that never opens it
-  head -n 2 input.xml >&3
-  for _ in $(seq 100); do
-    ls -A | grep -q '^\.tihedus-fix-' && break
-    sleep 0.1
+  signals=$(cat "$case_dir/signal")
+  for signal in $signals; do
+    mkfifo slow.xml
+    (ulimit -c 0; launch) <"$stdin" >"$stdout" 2>"$work/err" &
+    pid=$!
+    exec 3<>slow.xml  # read-write: no wait for a program that never opens it
+    head -n 2 input.xml >&3
+    for _ in $(seq 100); do
+      ls -A | grep -q '^\.tihedus-fix-' && break
+      sleep 0.1
+    done
+    kill -s "$signal" "$pid"
+    exec 3>&-
+    wait "$pid"
+    got_exit=$?
+    rm slow.xml
+    [ "$signal" = "$signals" ] && break  # one signal: as the case's exit says
+    want_exit=$((128 + $(kill -l "$signal")))
+    if [ "$got_exit" != "$want_exit" ] || ls -A | grep -q '^\.tihedus-fix-'; then
+      echo "SIG$signal: exit code $got_exit, expected $want_exit; left: $(ls -A)"
+      break
+    fi
   done
-  kill -s "$(cat "$case_dir/signal")" "$pid"
-  exec 3>&-
-  wait "$pid"
-  got_exit=$?
-  rm slow.xml
 elif $pipe; then
   (launch) <"$stdin" 2>"$work/err" | head -c 1 >/dev/null
   got_exit=${PIPESTATUS[0]}
