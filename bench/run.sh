@@ -32,7 +32,8 @@
 #
 # Last, tables: tihedus-check --fix of a CSV table made from each file,
 # against --fix of the file itself (they must write the same), both to
-# /dev/null: the median times, their ratio and the peak memory of each
+# /dev/null: the median times, their ratio and the peak memory of each;
+# with BASE, also against the tihedus-check beside it on the same table
 # (TABLES=0 leaves them out).
 #
 # WINDOWS=1 bench/run.sh ... measures the cross-built Windows programs under
@@ -205,7 +206,10 @@ fi
 # countries in the layout, both to /dev/null, RUNS pairs taking turns.
 if [ "$tables" != 0 ]; then
   echo
-  printf '%-10s %8s %8s %8s %7s %8s %8s\n' kind n layout_s table_s /layout lay_MB tab_MB
+  base_check=${base:+$(dirname "$base")/tihedus-check$exe}
+  table_header=(kind n layout_s table_s /layout lay_MB tab_MB)
+  [ -z "$base" ] || table_header+=(base_s /base base_MB)
+  printf '%-10s %8s %8s %8s %7s %8s %8s %8s %7s %8s\n' "${table_header[@]}" | sed 's/ *$//'
   for kind in "${kinds[@]}"; do
     for n in "${counts[@]}"; do
       "$generate" "$kind" "$n" 1 >"$work/layout.xml"
@@ -219,20 +223,29 @@ if [ "$tables" != 0 ]; then
         { echo "the table is written otherwise than the same countries in the layout" >&2; exit 1; }
       rm -f "$work"/tab-*
       for ((i = 0; i < runs; i++)); do
-        order=(layout.xml table.csv)
-        ((i % 2 == 0)) || order=(table.csv layout.xml)
+        order=(layout.xml table.csv ${base:+base})
+        ((i % 2 == 0)) || order=(${base:+base} table.csv layout.xml)
         for file in "${order[@]}"; do
+          program=$bin/tihedus-check$exe input=$file
+          [ "$file" != base ] || program=$base_check input=table.csv
           timed "$work/tab-$file" "$work/tab-$file-peak" \
-            sh -c "exec ${run[*]} '$bin/tihedus-check$exe' --fix '$work/$file' > /dev/null 2>&1"
+            sh -c "exec ${run[*]} '$program' --fix '$work/$input' > /dev/null 2>&1"
         done
         ratio "$work/tab-table.csv" "$work/tab-layout.xml" "$work/tab-ratio"
+        [ -z "$base" ] || ratio "$work/tab-table.csv" "$work/tab-base" "$work/tab-base-ratio"
       done
-      printf '%-10s %8d %8.3f %8.3f %7.2f %8.1f %8.1f\n' "$kind" "$n" "$(median "$work/tab-layout.xml")" \
-        "$(median "$work/tab-table.csv")" "$(median "$work/tab-ratio")" \
-        "$(awk -v p="$(largest "$work/tab-layout.xml-peak")" 'BEGIN { print p / 1024 }')" \
-        "$(awk -v p="$(largest "$work/tab-table.csv-peak")" 'BEGIN { print p / 1024 }')"
+      row=("$kind" "$n" "$(median "$work/tab-layout.xml")" "$(median "$work/tab-table.csv")" "$(median "$work/tab-ratio")"
+           "$(awk -v p="$(largest "$work/tab-layout.xml-peak")" 'BEGIN { print p / 1024 }')"
+           "$(awk -v p="$(largest "$work/tab-table.csv-peak")" 'BEGIN { print p / 1024 }')")
+      format='%-10s %8d %8.3f %8.3f %7.2f %8.1f %8.1f'
+      if [ -n "$base" ]; then
+        row+=("$(median "$work/tab-base")" "$(median "$work/tab-base-ratio")"
+              "$(awk -v p="$(largest "$work/tab-base-peak")" 'BEGIN { print p / 1024 }')")
+        format+=' %8.3f %7.2f %8.1f'
+      fi
+      printf "$format\n" "${row[@]}"
     done
   done
   echo "(tihedus-check --fix of a CSV table and of the same countries in the layout, both to /dev/null: medians of"
-  echo " RUNS=$runs pairs, /layout pair by pair; peaks the largest)"
+  echo " RUNS=$runs pairs, /layout and /base (the table by BASE's tihedus-check) pair by pair; peaks the largest)"
 fi

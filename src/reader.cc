@@ -3,6 +3,7 @@
 
 #include "reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -15,6 +16,11 @@ namespace {
 
 // Refills an empty buffer; false at the end of the input or on an error.
 bool refill(LineInput& in) {
+    if (in.source.read != nullptr) [[unlikely]] {
+        in.begin = 0;
+        in.end = in.source.read(in.source.context, in.buffer.data(), in.buffer.size());
+        return in.end != 0;
+    }
     if (in.file == nullptr || in.failed) return false;
     in.begin = 0;
     in.end = std::fread(in.buffer.data(), 1, in.buffer.size(), in.file);
@@ -429,7 +435,32 @@ float populationValue(std::string_view text) {
 
 void endInput(LineInput& in) {
     in.file = nullptr;
+    in.source = {};
     in.begin = in.end;
+}
+
+std::string_view takeBytes(LineInput& in) {
+    if (in.begin == in.end && !refill(in)) return {};
+    const std::string_view bytes(in.buffer.data() + in.begin, in.end - in.begin);
+    in.begin = in.end;
+    return bytes;
+}
+
+std::string_view peekBytes(LineInput& in, std::size_t least) {
+    if (in.end - in.begin < least && (in.file != nullptr || in.source.read != nullptr) && !in.failed) {
+        std::copy(in.buffer.begin() + static_cast<std::ptrdiff_t>(in.begin),
+                  in.buffer.begin() + static_cast<std::ptrdiff_t>(in.end), in.buffer.begin());
+        in.end -= in.begin;
+        in.begin = 0;
+        if (in.buffer.size() < least) in.buffer.resize(least);
+        for (std::size_t got = 1; in.end < least && got != 0; in.end += got) {
+            got = in.source.read != nullptr
+                      ? in.source.read(in.source.context, in.buffer.data() + in.end, least - in.end)
+                      : std::fread(in.buffer.data() + in.end, 1, least - in.end, in.file);
+            if (got == 0 && in.file != nullptr && std::ferror(in.file)) in.failed = true;
+        }
+    }
+    return {in.buffer.data() + in.begin, in.end - in.begin};
 }
 
 namespace {

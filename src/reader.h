@@ -38,12 +38,20 @@ struct RefillHook {
     void (*refilled)(void* context, LineInput& in) = nullptr;
 };
 
-// The input, read a buffer at a time from a file, or from bytes in memory.
-// No line is ever held whole: its bytes stream past in pieces, and only what
-// the line gives is kept (a name, a number, whether it ends the list), so a
-// line of any length costs no more than the buffer.
+// Where an input's bytes come from when not from a file: another input's,
+// decoded, say. read fills into with up to size bytes; 0 at their end.
+struct ByteSource {
+    void* context = nullptr;
+    std::size_t (*read)(void* context, char* into, std::size_t size) = nullptr;
+};
+
+// The input, read a buffer at a time from a file or a source, or from bytes
+// in memory. No line is ever held whole: its bytes stream past in pieces,
+// and only what the line gives is kept (a name, a number, whether it ends the
+// list), so a line of any length costs no more than the buffer.
 struct LineInput {
-    std::FILE* file = nullptr;  // null: only the bytes already in `buffer`
+    std::FILE* file = nullptr;  // null: only the bytes already in `buffer`, or the source's
+    ByteSource source;
     std::vector<char> buffer;
     std::size_t begin = 0;  // unread bytes are buffer[begin, end)
     std::size_t end = 0;
@@ -85,6 +93,14 @@ float populationValue(std::string_view text);
 
 // Leaves the rest of the input unread: every later read finds its end.
 void endInput(LineInput& in);
+
+// The input's next bytes as they are, not split into lines: those in the
+// buffer, refilled when it is empty, all taken. Empty at the end (or on an
+// error, which `failed` tells).
+std::string_view takeBytes(LineInput& in);
+// The input's next bytes, at least `least` of them where so many are left,
+// not taken: what a file is may be seen in them before its lines are read.
+std::string_view peekBytes(LineInput& in, std::size_t least);
 
 // How many countries a file of `size` bytes likely holds, judged from its
 // first `sampled` bytes (1 to 2^32 of them), which hold `lineEnds` LFs: lines
