@@ -2,6 +2,8 @@
 // average, the ranking and the report. Checks what must hold for every input:
 // - reading the bytes as a file, a few bytes at a time, gives the same
 //   records, names and totals as reading them from memory;
+// - the usual group read at once shows a watcher the same pieces, lines and
+//   records as its lines read one by one;
 // - the records end, whole, in exactly the exchange procedure's order;
 // - the report starts with the average line, then has one line per record,
 //   in that order, each ending in the record's name;
@@ -332,6 +334,31 @@ void checkFix(std::string_view bytes) {
     riigid.swap(saved);
 }
 
+// Everything a reading of the bytes shows its watcher, in order, and the totals.
+std::string watched(bool (*read)(LineInput&, float&, std::int64_t&), std::string_view bytes) {
+    std::string events;
+    LineWatch watch{
+        &events,
+        [](void* events, const char* text, std::size_t size) {
+            static_cast<std::string*>(events)->append("piece " + std::to_string(size) + ':').append(text, size);
+        },
+        [](void* events, LineRole role) {
+            *static_cast<std::string*>(events) += " line " + std::to_string(static_cast<int>(role)) + '\n';
+        },
+        [](void* events, Riik&& uus) {
+            *static_cast<std::string*>(events) += "record " + std::to_string(uus.nimi.size()) + ':' + uus.nimi + ' ' +
+                                                  std::to_string(bitsOf(uus.rahvaarv)) + ' ' +
+                                                  std::to_string(uus.pindala) + ' ' +
+                                                  std::to_string(bitsOf(uus.tihedus)) + '\n';
+        }};
+    LineInput in = memoryInput(bytes);
+    in.watch = &watch;
+    float rahvas = 0;
+    std::int64_t pind = 0;
+    read(in, rahvas, pind);
+    return events + "totals " + std::to_string(bitsOf(rahvas)) + ' ' + std::to_string(pind);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -369,6 +396,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t pind = 0;
     check(readCountries(in, rahvas, pind), "memory input reads to its end");
     check(checkedFile.countries == riigid.size(), "the check counts the report's countries");
+    check(watched(readCountries, bytes) == watched(readCountriesLineByLine, bytes),
+          "the usual group read at once shows a watcher what its lines read one by one show");
     check(!findings.whole || findings.count == 1, "a table or a file in UTF-16 gets one error and no more");
     check(findings.whole || (checkedFile.errors == findings.lost) == readAsSaid(riigid, bytes, false),
           "the check has an error exactly when the report reads other than the tags say, or a value is lost");

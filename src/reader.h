@@ -112,3 +112,8 @@ std::uintmax_t likelyCountries(std::uintmax_t size, std::uintmax_t sampled, std:
 // name, population, area and density, and adds its population and area to
 // the totals. False on a read error.
 bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind);
+
+// The same, with every group read line by line, as the usual one too is
+// where it does not lie whole in the buffer: what readCountries is tested
+// against.
+bool readCountriesLineByLine(LineInput& in, float& rahvas, std::int64_t& pind);
