@@ -3,8 +3,10 @@
 // few dozen lines, whatever the length of the file and of its lines.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "finding.h"
@@ -30,13 +32,32 @@ struct LinesSeen {
     std::uint64_t ended = 0;  // lines ended so far; the one being read is ended + 1
 };
 
-// The line being read.
-SeenLine& currentLine(LinesSeen& lines);
+// The line being read. Inline, with the three below: each runs for every line.
+inline SeenLine& currentLine(LinesSeen& lines) { return lines.recent[(lines.ended + 1) % kRecentLines]; }
+
 // Bytes of the line being read.
-void seeLinePiece(LinesSeen& lines, const char* text, std::size_t size);
+inline void seeLinePiece(LinesSeen& lines, const char* text, std::size_t size) {
+    SeenLine& line = currentLine(lines);
+    if (line.length < kHeadBytes) {
+        const std::size_t into = std::min(size, kHeadBytes - static_cast<std::size_t>(line.length));
+        std::memcpy(line.head + line.length, text, into);
+        if (lines.ended == 0 && std::memchr(text, '\r', into) != nullptr) line.cr = true;  // told for line 1 only
+    }
+    line.length += size;
+}
+
 // The line being read has ended: it is line `ended`, to be filled in; then nextLine.
-SeenLine& endedLine(LinesSeen& lines);
-void nextLine(LinesSeen& lines);
+inline SeenLine& endedLine(LinesSeen& lines) {
+    SeenLine& line = currentLine(lines);
+    line.number = ++lines.ended;
+    return line;
+}
+
+inline void nextLine(LinesSeen& lines) {
+    SeenLine& next = currentLine(lines);
+    next.length = 0;
+    next.cr = false;
+}
 
 // Line n, when it is one of the last lines read; else null.
 const SeenLine* seenLine(const LinesSeen& lines, std::uint64_t n);
