@@ -144,6 +144,33 @@ void readAsShortest(TagNumber& n) {
     if (s.shortened) n = std::move(s);
 }
 
+// How far a number's digits and their separators go from its first digit, and which separators they
+// hold: each separator stands between digits.
+struct Separators {
+    std::size_t stop = 0;  // where the digits and separators end
+    std::size_t dots = 0, commas = 0, all = 0;
+    std::size_t lastMark = 0, last = 0;  // where the last '.' or ',' stands, and the last separator
+};
+
+Separators separatorsOf(std::string_view text, std::size_t i) {
+    Separators s;
+    for (;;) {
+        while (i < text.size() && digit(text[i])) ++i;
+        s.stop = i;
+        std::size_t width = blankAt(text.substr(i), true);
+        const bool mark = width == 0 && i < text.size() && (text[i] == '.' || text[i] == ',');
+        if (mark) width = 1;
+        if (width == 0 || i + width == text.size() || !digit(text[i + width])) return s;
+        if (mark) {
+            (text[i] == '.' ? s.dots : s.commas) += 1;
+            s.lastMark = i;
+        }
+        s.last = i;
+        ++s.all;
+        i += width;
+    }
+}
+
 // Any number but the usual one.
 TagNumber readNumber(std::string_view text) {
     TagNumber n;
@@ -159,23 +186,7 @@ TagNumber readNumber(std::string_view text) {
 
     // First pass: how far the digits and their separators go, and which separators they hold.
     const std::size_t first = i;
-    std::size_t stop = i, dots = 0, commas = 0, separators = 0;
-    std::size_t lastMark = 0, lastSeparator = 0;  // positions
-    for (;;) {
-        while (i < text.size() && digit(text[i])) ++i;
-        stop = i;
-        std::size_t width = blankAt(text.substr(i), true);
-        const bool mark = width == 0 && i < text.size() && (text[i] == '.' || text[i] == ',');
-        if (mark) width = 1;
-        if (width == 0 || i + width == text.size() || !digit(text[i + width])) break;
-        if (mark) {
-            (text[i] == '.' ? dots : commas) += 1;
-            lastMark = i;
-        }
-        lastSeparator = i;
-        ++separators;
-        i += width;
-    }
+    auto [stop, dots, commas, separators, lastMark, lastSeparator] = separatorsOf(text, first);
 
     // The decimal separator, if any: the last of '.' and ',' when it is the only one of its kind, or
     // the only one of them; it must be the last separator, with ungrouped digits after it.
