@@ -9,19 +9,9 @@
 #include <vector>
 
 #include "hash.h"
+#include "public_hash.h"
 
 namespace {
-
-// What a file may aim at where names are placed by a hash anyone can compute: FNV-1a, mixed as a
-// table once mixed it, 0 taken for 1.
-std::uint64_t publicHash(const std::string& name) {
-    std::uint64_t h = 14695981039346656037u;
-    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDu;
-    h ^= h >> 33;
-    return h != 0 ? h : 1;
-}
 
 TEST(NamesSeen, NamesAimedAtOneCornerOfTheTableCostWhatOthersDo) {
     // 40 000 names whose public hashes all fall in the first 5 % of the table they fill (2^16 slots):
