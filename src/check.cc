@@ -106,11 +106,6 @@ struct Check {
 // What a diagnosis looks at around the countries.
 Around around(const Check& c) { return {c.lines, c.tags.file, c.tags.scan, c.reportEnd, c.previous}; }
 
-std::string shown(const Check& c, float value) {
-    char out[kNumberTextSize];
-    return std::string(out, formatNumber(value, c.digits, out));
-}
-
 // Tells the held findings that no later finding can come before.
 void flush(Check& c, std::uint64_t floor) {
     release(
@@ -465,7 +460,7 @@ void atEnd(Check& c) {
     if (const UnitsLook look = unitsLook(c.totals); look != UnitsLook::kPlausible) {
         Finding f = findingAt(look == UnitsLook::kTooMany ? K::kPeople : K::kFewPeople,
                               std::max<std::uint64_t>(c.lines.ended, 1));  // known at the end
-        f.meant = shown(c, static_cast<float>(c.totals.thousands * 1000 / c.totals.area));
+        f.meant = numberText(static_cast<float>(c.totals.thousands * 1000 / c.totals.area), c.digits);
         keep(c, std::move(f));
     }
 }

@@ -127,13 +127,11 @@ std::string withLineEnds(std::string_view text) {
     return out;
 }
 
-const char* severityWord(Severity s) {
-    return s == Severity::kError ? "error" : s == Severity::kNote ? "note" : "warning";
-}
-
-// The same between a finding's line and its words, at once: ": error: ".
-const char* severityWords(Severity s) {
-    return s == Severity::kError ? ": error: " : s == Severity::kNote ? ": note: " : ": warning: ";
+// A finding as either program tells it, without the line end: FILE:LINE: error: MESSAGE.
+std::string toldFinding(const std::string& path, const Finding& f) {
+    const Severity s = severityOf(f.kind);
+    const char* const word = s == Severity::kError ? ": error: " : s == Severity::kNote ? ": note: " : ": warning: ";
+    return path + ':' + std::to_string(f.line) + word + describe(f);
 }
 
 std::string counted(std::uint64_t count, const char* one, const char* many) {
@@ -167,10 +165,8 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
     } telling{out, path};
     const FindingSink tell{&telling, [](void* context, const Finding& f) {
                                const Telling& t = *static_cast<Telling*>(context);
-                               const Severity severity = severityOf(f.kind);
-                               if (t.out.quiet && severity != Severity::kError) return true;
-                               t.out.text += t.path + ':' + std::to_string(f.line) + severityWords(severity) +
-                                             describe(f) + kLineEnd;
+                               if (t.out.quiet && severityOf(f.kind) != Severity::kError) return true;
+                               t.out.text += toldFinding(t.path, f) + kLineEnd;
                                return t.out.text.size() < (std::size_t{1} << 16) || flush(t.out);
                            }};
     const CheckResult result = checkCountries(in, digits, tell);
@@ -263,17 +259,14 @@ bool produceFix(void* context, const ByteSink& sink) {
     const std::string shownPath = shown(run.arg);
     const char* const path = shownPath.c_str();
     struct Telling {
-        const char* path;
+        const std::string& path;
         bool quiet;
-    } telling{path, run.fixing.quiet};
+    } telling{shownPath, run.fixing.quiet};
     const FindingSink tell{&telling, [](void* context, const Finding& f) {
                                const Telling& t = *static_cast<Telling*>(context);
-                               const Severity severity = severityOf(f.kind);
-                               if (t.quiet && severity != Severity::kError) return true;
+                               if (t.quiet && severityOf(f.kind) != Severity::kError) return true;
                                clearProgress();
-                               std::fprintf(stderr, "%s:%llu: %s: %s\n", t.path,
-                                            static_cast<unsigned long long>(f.line), severityWord(severity),
-                                            describe(f).c_str());
+                               std::fprintf(stderr, "%s\n", toldFinding(t.path, f).c_str());
                                return true;
                            }};
     FixOptions options;

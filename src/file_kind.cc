@@ -141,9 +141,8 @@ SaidEncoding encodingSaid(std::string_view b) {
     if (!b.starts_with("<?xml") || end == std::string_view::npos) return said;
     said.declared = declaredEncoding(b.substr(5, end - 5));
     const Encoding named = encodingNamed(said.declared);
-    const bool utf16 = named == Encoding::kUtf16 || named == Encoding::kUtf16Le || named == Encoding::kUtf16Be;
     if (little || big) {
-        if (utf16 && named != (little ? Encoding::kUtf16Be : Encoding::kUtf16Le))
+        if (isUtf16(named) && named != (little ? Encoding::kUtf16Be : Encoding::kUtf16Le))
             said.encoding = little ? Encoding::kUtf16Le : Encoding::kUtf16Be;
     } else if (!said.mark && (named == Encoding::kWindows1252 || named == Encoding::kIso8859_1)) {
         said.encoding = named;

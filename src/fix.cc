@@ -287,11 +287,8 @@ bool allSettled(const Fix& f) {
 // decoded, UTF-16 of either order by its mark; or whatever --encoding says, which it is read in.
 bool readAsDeclared(const Fix& f, std::string_view declared) {
     const Encoding named = encodingNamed(declared);
-    const auto utf16 = [](Encoding e) {
-        return e == Encoding::kUtf16 || e == Encoding::kUtf16Le || e == Encoding::kUtf16Be;
-    };
-    return declared.empty() || named == Encoding::kUtf8 || named == f.encoding || (utf16(named) && utf16(f.encoding)) ||
-           f.options->encoding != Encoding::kUnknown;
+    return declared.empty() || named == Encoding::kUtf8 || named == f.encoding ||
+           (isUtf16(named) && isUtf16(f.encoding)) || f.options->encoding != Encoding::kUnknown;
 }
 
 // What kept the bytes from being text in their encoding, told once.
@@ -355,10 +352,8 @@ void readOnce(Fix& f) {
                           : look == UnitsLook::kTooMany ? FindingKind::kFixPeople
                                                         : FindingKind::kFixMillions,
                           last);
-    char density[kNumberTextSize];
-    n.meant.assign(density,
-                   formatNumber(totals.area > 0 ? static_cast<float>(totals.thousands * 1000 / totals.area) : 0.0f,
-                                f.options->exponentDigits, density));
+    n.meant = numberText(totals.area > 0 ? static_cast<float>(totals.thousands * 1000 / totals.area) : 0.0f,
+                         f.options->exponentDigits);
     n.other = f.units.people ? 0 : f.units.thousands ? 1 : 2;
     n.said = f.unitsSaidBy;
     tell(f, n);
@@ -383,7 +378,6 @@ bool chooseEncoding(Fix& f) {
     f.encodingSaidBy = given != Encoding::kUnknown ? std::string("--encoding ") + encodingName(given)
                        : said.mark                 ? "its byte-order mark"
                                                    : "its XML declaration";
-    const bool utf16 = given == Encoding::kUtf16 || given == Encoding::kUtf16Le || given == Encoding::kUtf16Be;
     // A mark the encoding given would read as text: UTF-8's in any other, UTF-16's in 8 bits or the other order.
     const bool utf8Mark = said.mark && said.encoding == Encoding::kUtf8;
     const bool otherOrder = said.mark && given != Encoding::kUtf16 && said.encoding != given;
@@ -395,7 +389,9 @@ bool chooseEncoding(Fix& f) {
         tell(f, n);
         return false;
     }
-    if (given != Encoding::kUnknown && (utf8Mark ? given != Encoding::kUtf8 : utf16 ? otherOrder : said.mark)) {
+    if (given != Encoding::kUnknown && (utf8Mark         ? given != Encoding::kUtf8
+                                        : isUtf16(given) ? otherOrder
+                                                         : said.mark)) {
         Finding n = findingAt(FindingKind::kFixMarkAgainstEncoding, 1);
         n.meant = said.encoding == Encoding::kUtf8      ? "UTF-8"
                   : said.encoding == Encoding::kUtf16Le ? "UTF-16LE"

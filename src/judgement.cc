@@ -248,10 +248,7 @@ void warnOf(const TagCountry& t, const Judgement& j, Told& told, int digits, con
         sink.found(sink.context, f);
     };
     tellTags(t, told, sink);
-    const auto number = [&](float value) {
-        char out[kNumberTextSize];
-        return std::string(out, formatNumber(value, digits, out));
-    };
+    const auto number = [&](float value) { return numberText(value, digits); };
     const std::string& nimi = t.values[0].text;
     if (nimi.empty()) warn(FindingKind::kEmptyName, 0);
     if (!nimi.empty() && (isAsciiBlank(nimi.front()) || isAsciiBlank(nimi.back())))
