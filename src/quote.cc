@@ -17,7 +17,7 @@ bool hidden(std::uint32_t c) {
 // it as it is; its length in bytes.
 std::size_t escapeOne(std::string& out, std::string_view text, std::size_t at) {
     const auto c = static_cast<unsigned char>(text[at]);
-    const Utf8 u = c < 0x80 ? Utf8{c, 1, true} : readUtf8(text, at);
+    const Utf8 u = readUtf8(text, at);
     char escape[16];
     if (c == '\t' || c == '\r') {
         std::snprintf(escape, sizeof escape, "\\%c", c == '\t' ? 't' : 'r');
