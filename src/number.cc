@@ -37,8 +37,8 @@ void noteSeparator(TagNumber& n, char mark, std::string_view whole, std::size_t 
 // The usual number, digits with at most one decimal separator between digits and nothing else
 // ("45227", "1365,9"), read at once; false for any other text, which the rules below read. Both read
 // such a text alike (ReadTagNumber.TheUsualFormReadsAsTheRulesSay). It is the form of nearly every
-// number a file holds, and reading it at once takes 8 % off the check of a million countries
-// (callgrind, instructions).
+// number a file holds: without it the check of a million countries takes 1.12 and 1.14 times as long
+// (the benchmark's realistic and long-names files, wall clock, 11 pairs in turns).
 bool readPlainNumber(std::string_view text, TagNumber& n) {
     std::size_t i = 0, separator = text.size();
     for (; i < text.size(); ++i) {

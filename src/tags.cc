@@ -505,7 +505,9 @@ int layoutValue(const char* p, const char* end, std::string_view& text) {
 // The layout's own line of a value directly in a riik, read at once: what startTag, endStartTag,
 // takeText and endTag make of it there, all but the value's own element, which opens and closes on the
 // line with nothing looking at it. Blanks before it change nothing there. False, and nothing changed,
-// for any other line or elsewhere: 18 % off the check of a million countries (instructions).
+// for any other line or elsewhere. Without it the check of a million countries takes 1.46 and 1.45 times
+// as long (the benchmark's realistic and long-names files, wall clock, 11 pairs in turns); against
+// every line read piece by piece: TagReading.LinesReadAtOnceSayAsTheirMarkup.
 bool plainValue(TagReading& r, const char* p, const char* end) {
     std::string_view text;
     const int field = layoutValue(p, end, text);
@@ -564,8 +566,9 @@ bool closeRiik(TagReading& r) {
 }
 
 // The layout's own <riik> or </riik> line, maybe indented, read at once where it opens a country or ends
-// the one gathered in it; false, and nothing changed, for any other line or elsewhere: 12 % off the
-// check of a million countries (instructions).
+// the one gathered in it; false, and nothing changed, for any other line or elsewhere. Without it the check
+// of a million countries takes 1.17 and 1.15 times as long, measured as plainValue's is, and the same
+// test holds it to the lines read piece by piece.
 bool plainRiik(TagReading& r, const char* p, const char* end) {
     while (p != end && (*p == ' ' || *p == '\t')) ++p;
     const auto size = static_cast<std::size_t>(end - p);
