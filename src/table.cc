@@ -155,10 +155,8 @@ bool endSplitLine(TableReading& r, TableSplit& s) {
 
 void feed(TableReading& r, const char* p, std::size_t size) {
     if (r.stopped || size == 0) return;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(p[i]);
-        if ((b >= 0x80 || r.utf8.need > 0) && !utf8Step(r.utf8, b)) r.rowNotUtf8 = true;
-    }
+    for (std::size_t i = 0; i < size; ++i)
+        if (!utf8Step(r.utf8, static_cast<unsigned char>(p[i]))) r.rowNotUtf8 = true;
     if (r.lineBlank) r.lineBlank = std::all_of(p, p + size, isBlank);
     if (r.phase == kHeader && std::find(p, p + size, '\r') != p + size) r.headerCr = true;
     if (r.phase == kHeader) {
