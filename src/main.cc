@@ -270,29 +270,18 @@ int writeOut(const Run& run, float tihe, int digits) {
     return replaceFile(run.out, FileProducer{&written, produce, "tihedus"}) == 0 ? 0 : 1;
 }
 
-// The hint, where what was read looked amiss and tihedus-check's reading,
-// run to its first error, confirms it: on the file read again from where it
-// began (with a progress line of its own on a terminal), or on its first
-// bytes. Asked before the report is written (the input is closed then, and
-// OUT may be the input), said after it. Empty where there is none, or it
-// cannot be had.
-std::string hintFor(const Input& input, std::FILE* in, bool rereads, std::fpos_t start, const FirstBytes& first) {
+// The hint, where what was read looked amiss and tihedus-check's reading of
+// the first bytes (read on past the end line, in a file) confirms it. Asked before the report is written (OUT may
+// be the input), said after it. Empty where there is none, or it cannot be
+// had.
+std::string hintFor(const Input& input, std::FILE* in, FirstBytes& first) {
     try {
-        Hint hint;
-        if (rereads && std::fsetpos(in, &start) == 0) {
-            LineInput again = fileInput(in);
-            beginProgress("tihedus", static_cast<std::uint64_t>(std::max(regularSize(in), 0LL)), again);
-            hint = hintOf(again, true, first);
-        } else {
-            LineInput kept = memoryInput(first.bytes);
-            hint = hintOf(kept, first.total == first.bytes.size(), first);
-        }
-        endProgress();
-        return hintLine(hint, input.name, input.kind == Input::kStandardInput ? "-" : input.name);
+        first.ended = std::feof(in) != 0;
+        readOnFirstBytes(first, in);
+        return hintLine(hintOf(first), input.name, input.kind == Input::kStandardInput ? "-" : textOf(input.path));
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    endProgress();
     return {};
 }
 
@@ -313,8 +302,6 @@ int runReport(const Run& run) {
     // Given FILE or -, the run watches its reading; without, it stays what it
     // always was.
     const bool given = input.kind != Input::kDefault;
-    std::fpos_t start{};
-    const bool rereads = given && rereadable(in, start);
     Watching watching;
     RefillHook hook{&watching, refilled};
     float rahvas = 0;
@@ -330,7 +317,7 @@ int runReport(const Run& run) {
     const int readError = errno;
     endProgress();
     const bool amiss = given && read && looksAmiss(watching.first.bytes, riigid);
-    const std::string hint = amiss ? hintFor(input, in, rereads, start, watching.first) : std::string();
+    const std::string hint = amiss ? hintFor(input, in, watching.first) : std::string();
     if (in != stdin) std::fclose(in);  // before OUT replaces it: Windows renames no open file
     // A path that opens but cannot be read is no country file either. A
     // directory counts as one that cannot be opened, as on Windows, where it
