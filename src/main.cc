@@ -267,7 +267,9 @@ int writeOut(const Run& run, float tihe, int digits) {
         return 1;
     }
     Written written{run, tihe, digits};
-    return replaceFile(run.out, FileProducer{&written, produce, "tihedus"}) == 0 ? 0 : 1;
+    // Once read and ordered the report refuses nothing: a FIFO or a device is
+    // written straight into.
+    return replaceFile(run.out, FileProducer{&written, produce, "tihedus", false}) == 0 ? 0 : 1;
 }
 
 // The hint, where what was read looked amiss and tihedus-check's reading of
