@@ -16,6 +16,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -72,6 +73,25 @@ long long regularSize(std::FILE* file) {
     if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
 #endif
     return static_cast<long long>(status.st_size);
+}
+
+bool sameFile(std::FILE* file, const ArgChar* path) {
+#ifdef _WIN32
+    const HANDLE other = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (other == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION open{}, named{};
+    const bool same = GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), &open) &&
+                      GetFileInformationByHandle(other, &named) &&
+                      open.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+                      open.nFileIndexHigh == named.nFileIndexHigh && open.nFileIndexLow == named.nFileIndexLow;
+    CloseHandle(other);
+    return same;
+#else
+    struct stat open {}, named {};
+    return fstat(fileno(file), &open) == 0 && stat(path, &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+#endif
 }
 
 const ArgChar* nextArgument(Arguments& a, bool& option) {

@@ -32,6 +32,10 @@ const ArgChar* valueOf(const ArgChar* arg, const char* start);
 // The size of an open regular file; -1 for a file that is none (a pipe, a terminal, a device).
 long long regularSize(std::FILE* file);
 
+// Whether the path names the file that is open, its links followed (the same device and inode; on
+// Windows the same volume and file index); false where the path names nothing.
+bool sameFile(std::FILE* file, const ArgChar* path);
+
 // The command line walked as GNU tools read one: options anywhere among the
 // operands, "--" ends them, "-" is an operand.
 struct Arguments {

@@ -273,9 +273,9 @@ int writeOut(const Run& run, float tihe, int digits) {
 }
 
 // The hint, where what was read looked amiss and tihedus-check's reading of
-// the first bytes (read on past the end line, in a file) confirms it. Asked before the report is written (OUT may
-// be the input), said after it. Empty where there is none, or it cannot be
-// had.
+// the first bytes (read on past the end line, in a file) confirms it. Asked
+// before the report is written (the input is closed then), said after it.
+// Empty where there is none, or it cannot be had.
 std::string hintFor(const Input& input, std::FILE* in, FirstBytes& first) {
     try {
         first.ended = std::feof(in) != 0;
@@ -300,6 +300,12 @@ int runReport(const Run& run) {
         // and it stays that one line on standard output.
         if (input.kind != Input::kDefault || run.format != Format::kText) say(input.name, reason(error));
         return 1;
+    }
+    // The report in the place of the file it reads would leave neither.
+    if (run.out != nullptr && !is(run.out, "-") && sameFile(in, run.out)) {
+        if (in != stdin) std::fclose(in);
+        say(shown(run.out), "not written: it is the file the report reads; give -o another file");
+        return 2;
     }
     // Given FILE or -, the run watches its reading; without, it stays what it
     // always was.
@@ -380,8 +386,8 @@ std::string help() {
            "Exit status: 0 when the report was written; 1 when the file cannot be opened\n"
            "or read (the output is then \"Faili ei saa avada\", but for --svg and --csv),\n"
            "the report cannot be written or memory runs out, with the reason on standard\n"
-           "error; 2 for a wrong command line. The manual: man tihedus, and the guide,\n"
-           "doc/guide.md.\n";
+           "error; 2 for a wrong command line, or an OUT that is the file read. The\n"
+           "manual: man tihedus, and the guide, doc/guide.md.\n";
 }
 
 // A wrong command line: why, and the usage; exit 2.
