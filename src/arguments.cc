@@ -88,7 +88,8 @@ bool sameFile(std::FILE* file, const ArgChar* path) {
     CloseHandle(other);
     return same;
 #else
-    struct stat open {}, named {};
+    struct stat open {
+    }, named{};
     return fstat(fileno(file), &open) == 0 && stat(path, &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
 #endif

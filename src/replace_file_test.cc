@@ -135,7 +135,8 @@ TEST(ReplaceFile, EndingSignalsLeaveNoTemporary) {
     const fs::path folder = freshFolder("tihedus-replace-file-signals");
     const fs::path out = folder / "report.txt";
     put(out, "old");
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU}) {
+    for (const int signal :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU}) {
         int raised = signal;
         const FileProducer halfway{&raised,
                                    [](void* context, const ByteSink& sink) {
