@@ -75,11 +75,11 @@ struct Output {
     bool failed = false;
 };
 
-// A progress line on the terminal is erased first. A reader that has gone (a
-// closed pipe, as after `| head`) ends the check in silence.
+// A progress line on the same terminal is erased first. A reader that has
+// gone (a closed pipe, as after `| head`) ends the check in silence.
 bool flush(Output& out) {
     if (!out.failed && !out.text.empty()) {
-        clearProgress();
+        clearProgressFor(1);
         errno = 0;
         if (!writeAll(1, out.text.data(), out.text.size())) {
             out.failed = true;
@@ -202,7 +202,13 @@ bool produceFix(void* context, const ByteSink& sink) {
     LineInput in = fileInput(run.file);
     beginProgress("tihedus-check", static_cast<std::uint64_t>(std::max(regularSize(run.file), 0LL)), in);
     errno = 0;
-    const FixResult result = fixCountries(in, options, sink, tell);
+    FixResult result;
+    try {
+        result = fixCountries(in, options, sink, tell);
+    } catch (...) {  // memory ran out: said by replaceFile, on a line of its own
+        endProgress();
+        throw;
+    }
     const int readError = errno;
     endProgress();
     closeInput(std::exchange(run.file, nullptr));  // before the rename: Windows renames no open file
@@ -239,6 +245,7 @@ int wrongUse(const std::string& why) {
 }
 
 int outOfMemory(const ArgChar* path) {
+    endProgress();  // the reading it ended drew no more
     std::fprintf(stderr, "tihedus-check: %s: out of memory\n", shown(path).c_str());
     return 2;
 }
