@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "progress.h"
 #include "quote.h"
@@ -57,12 +59,20 @@ bool is(const ArgChar* arg, const char* text) {
     return *arg == ArgChar{0};
 }
 
-const ArgChar* valueOf(const ArgChar* arg, const char* start) {
-    for (; *start != '\0'; ++arg, ++start) {
-        if (*arg != static_cast<ArgChar>(*start)) return nullptr;
+namespace {
+
+// The value an option that takes one holds in its argument: after "-o" ("-oOUT"), or after "--output="
+// ("--output=OUT"); null where the argument is not that option holding a value.
+const ArgChar* heldValue(const ArgChar* arg, const char* name) {
+    const bool letter = name[1] != '-';  // "-o", not "--output"
+    for (; *name != '\0'; ++arg, ++name) {
+        if (*arg != static_cast<ArgChar>(*name)) return nullptr;
     }
-    return arg;
+    if (letter) return *arg != ArgChar{0} ? arg : nullptr;
+    return *arg == '=' ? arg + 1 : nullptr;
 }
+
+}  // namespace
 
 long long regularSize(std::FILE* file) {
 #ifdef _WIN32
@@ -96,6 +106,7 @@ bool sameFile(std::FILE* file, const ArgChar* path) {
 }
 
 const ArgChar* nextArgument(Arguments& a, bool& option) {
+    a.attached = nullptr;
     while (a.next < a.argc) {
         const ArgChar* const arg = a.argv[a.next++];
         if (!a.optionsEnded && is(arg, "--")) {
@@ -103,12 +114,24 @@ const ArgChar* nextArgument(Arguments& a, bool& option) {
             continue;
         }
         option = !a.optionsEnded && arg[0] == '-' && arg[1] != ArgChar{0};
+        for (const char* const* name = a.withValue; option && name != nullptr && *name != nullptr; ++name) {
+            a.attached = heldValue(arg, *name);
+            if (a.attached == nullptr) continue;
+            std::size_t i = 0;
+            for (; (*name)[i] != '\0' && i + 1 < std::size(a.option); ++i)
+                a.option[i] = static_cast<ArgChar>((*name)[i]);
+            a.option[i] = ArgChar{0};
+            return a.option;
+        }
         return arg;
     }
     return nullptr;
 }
 
-const ArgChar* optionValue(Arguments& a) { return a.next < a.argc ? a.argv[a.next++] : nullptr; }
+const ArgChar* optionValue(Arguments& a) {
+    if (a.attached != nullptr) return std::exchange(a.attached, nullptr);
+    return a.next < a.argc ? a.argv[a.next++] : nullptr;
+}
 
 int startProgram(const Program& program, int argc, ArgChar** argv) {
 #ifdef SIGPIPE

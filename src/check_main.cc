@@ -259,7 +259,8 @@ int run(int argc, ArgChar** argv, const char* closed) {
     Fixing fixing;
     const ArgChar* fixOnly = nullptr;  // the first option that goes with --fix alone
     std::vector<const ArgChar*> files;
-    Arguments arguments{argc, argv};
+    static const char* const withValue[] = {"-o", "--output", nullptr};
+    Arguments arguments{argc, argv, withValue};
     bool option = false;
     for (const ArgChar* arg; (arg = nextArgument(arguments, option)) != nullptr;) {
         if (!option) {
@@ -280,10 +281,10 @@ int run(int argc, ArgChar** argv, const char* closed) {
             *flag = true;
         } else if (is(arg, "--crlf") || is(arg, "--lf")) {
             fixing.lineEnd = is(arg, "--crlf") ? "\r\n" : "\n";
-        } else if (is(arg, "-o")) {
+        } else if (is(arg, "-o") || is(arg, "--output")) {
             fixing.output = optionValue(arguments);
-            if (fixing.output == nullptr) return wrongUse("-o wants a file");
-            if (*fixing.output == ArgChar{0}) return wrongUse("-o wants a file, not an empty name");
+            if (fixing.output == nullptr) return wrongUse(shown(arg) + " wants a file");
+            if (*fixing.output == ArgChar{0}) return wrongUse(shown(arg) + " wants a file, not an empty name");
         } else {
             return wrongUse("unknown option " + shown(arg));
         }

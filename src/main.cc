@@ -403,7 +403,8 @@ int start(int argc, ArgChar** argv, const char*) {
     Run run;
     Input& input = run.input;
     bool svg = false, csv = false;
-    Arguments arguments{argc, argv};
+    static const char* const withValue[] = {"-o", "--output", "--title", nullptr};
+    Arguments arguments{argc, argv, withValue};
     bool option = false;
     for (const ArgChar* arg; what == kReport && (arg = nextArgument(arguments, option)) != nullptr;) {
         if (option) {
@@ -418,8 +419,6 @@ int start(int argc, ArgChar** argv, const char*) {
                 csv = true;
             } else if (is(arg, "-o") || is(arg, "--output")) {
                 if ((value = optionValue(arguments)) == nullptr) return wrongUse(shown(arg) + " wants a file");
-                run.out = value;
-            } else if ((value = valueOf(arg, "--output=")) != nullptr) {
                 run.out = value;
             } else if (is(arg, "--title")) {
                 const ArgChar* text = optionValue(arguments);
