@@ -386,8 +386,11 @@ std::string help() {
            "Exit status: 0 when the report was written; 1 when the file cannot be opened\n"
            "or read (the output is then \"Faili ei saa avada\", but for --svg and --csv),\n"
            "the report cannot be written or memory runs out, with the reason on standard\n"
-           "error; 2 for a wrong command line, or an OUT that is the file read. The\n"
-           "manual: man tihedus, and the guide, doc/guide.md.\n";
+           "error; 2 for a wrong command line, or an OUT that is the file read.\n"
+           "\n"
+           "More: man tihedus, and the guide, guide.md among the documents\n"
+           "(/usr/local/share/doc/tihedus from the sources, /usr/share/doc/tihedus from\n"
+           "the Debian package, beside the program in the Windows zip).\n";
 }
 
 // A wrong command line: why, and the usage; exit 2.
