@@ -14,6 +14,7 @@
 
 #include "progress.h"
 #include "quote.h"
+#include "utf8.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -35,10 +36,7 @@ std::string textOf(const wchar_t* arg) {
         } else if (c >= 0xD800 && c < 0xE000) {
             c = 0xFFFD;  // half a pair: no letter
         }
-        // UTF-8: a lead byte that counts the bytes to follow, six bits in each.
-        const int more = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
-        text += static_cast<char>(more == 0 ? c : (0xFF00 >> (more + 1) & 0xFF) | c >> 6 * more);
-        for (int i = more - 1; i >= 0; --i) text += static_cast<char>(0x80 | (c >> 6 * i & 0x3F));
+        appendUtf8(text, c);
     }
     return text;
 }
