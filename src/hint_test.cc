@@ -146,9 +146,10 @@ TEST(HintLine, NamesWhatToRun) {
               "countries.csv: this looks like a table, which the report does not read: tihedus-check countries.csv "
               "says what to do");
     h.kind = HintKind::kNoLayoutLine;
+    bool pastes = true;
     EXPECT_EQ(hintLine(h, "my data.xml", "my data.xml"),
-              "my data.xml: no line of the file is in the layout the report reads, and it is misread: tihedus-check "
-              "'my data.xml' finds an error on line 1 and says what to do");
+              "my data.xml: no line of the file is in the layout the report reads, and it is misread: tihedus-check " +
+                  shellWord("my data.xml", pastes) + " finds an error on line 1 and says what to do");
     h.wholeFile = false;
     h.looked = kFirstBytes;
     EXPECT_NE(hintLine(h, "-", "-").find("no line of the file's first 128 KiB"), std::string::npos);
