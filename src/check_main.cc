@@ -205,8 +205,13 @@ struct Fixing {
 
 // The options of --fix that take a value, each in any form Arguments walks: --name-column H,
 // --name-column=H, -oOUT; ended by a null.
-constexpr const char* kValueOptions[] = {kColumnOptions[0].data(), kColumnOptions[1].data(),
-                                         kColumnOptions[2].data(), "--encoding", "-o", "--output", nullptr};
+constexpr const char* kValueOptions[] = {kColumnOptions[0].data(),
+                                         kColumnOptions[1].data(),
+                                         kColumnOptions[2].data(),
+                                         "--encoding",
+                                         "-o",
+                                         "--output",
+                                         nullptr};
 
 // Takes a value option: false, with why, where its value is missing or wrong.
 bool takeValue(Fixing& fixing, std::size_t option, const ArgChar* value, std::string& why) {
