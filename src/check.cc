@@ -486,29 +486,23 @@ CheckResult check(LineInput& in, int exponentDigits, const FindingSink& sink, st
     c.result.read = !in.failed;
     in.watch = nullptr;
     if (c.result.stopped) return c.result;
-    if (!whole) {
-        // Where the start ends, the file goes on: nothing is concluded from that. What was found stands,
-        // once what the file is, is known: a table's one error, the pointer to --fix and the rest.
-        if (c.file.kind != FileKind::kUndecided) {
-            closeRun(c);
-            tellPointer(c);
-            if (c.tableRead) tellTable(c);
-            flush(c, kNoLine);
+    if (whole) {
+        if (c.file.kind == FileKind::kUndecided) {
+            seeFileEnd(c.file);
+            knowTheFile(c);
         }
-        c.result.lost = c.held.lost;
-        return c.result;
+        finishTags(c.tags);
+        pair(c, true);
     }
-    if (c.file.kind == FileKind::kUndecided) {
-        seeFileEnd(c.file);
-        knowTheFile(c);
+    // Where the start ends, the file goes on: nothing is concluded from that. What was found stands,
+    // once what the file is, is known: a table's one error, the pointer to --fix and the rest.
+    if (whole || c.file.kind != FileKind::kUndecided) {
+        closeRun(c);
+        if (whole) atEnd(c);
+        tellPointer(c);
+        if (c.tableRead) tellTable(c);
+        flush(c, kNoLine);
     }
-    finishTags(c.tags);
-    pair(c, true);
-    closeRun(c);
-    atEnd(c);
-    tellPointer(c);
-    if (c.tableRead) tellTable(c);
-    flush(c, kNoLine);
     c.result.lost = c.held.lost;
     return c.result;
 }
