@@ -18,6 +18,7 @@
 #include "lines_seen.h"
 #include "riik.h"
 #include "tags.h"
+#include "units.h"
 
 namespace {
 
@@ -460,7 +461,7 @@ void atEnd(Check& c) {
     if (const UnitsLook look = unitsLook(c.totals); look != UnitsLook::kPlausible) {
         Finding f = findingAt(look == UnitsLook::kTooMany ? K::kPeople : K::kFewPeople,
                               std::max<std::uint64_t>(c.lines.ended, 1));  // known at the end
-        f.meant = numberText(static_cast<float>(c.totals.thousands * 1000 / c.totals.area), c.digits);
+        f.meant = numberText(static_cast<float>(unitsDensity(c.totals)), c.digits);
         keep(c, std::move(f));
     }
 }

@@ -12,6 +12,7 @@
 #include "quote.h"
 #include "table.h"
 #include "tags.h"
+#include "units.h"
 
 namespace {
 
@@ -352,8 +353,7 @@ void readOnce(Fix& f) {
                           : look == UnitsLook::kTooMany ? FindingKind::kFixPeople
                                                         : FindingKind::kFixMillions,
                           last);
-    n.meant = numberText(totals.area > 0 ? static_cast<float>(totals.thousands * 1000 / totals.area) : 0.0f,
-                         f.options->exponentDigits);
+    n.meant = numberText(totals.area > 0 ? static_cast<float>(unitsDensity(totals)) : 0.0f, f.options->exponentDigits);
     n.other = f.units.people ? 0 : f.units.thousands ? 1 : 2;
     n.said = f.unitsSaidBy;
     tell(f, n);

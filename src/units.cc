@@ -16,8 +16,10 @@ UnitsTotals together(const UnitsTotals& a, const UnitsTotals& b) {
     return {a.thousands + b.thousands, a.area + b.area, std::max(a.most, b.most)};
 }
 
+double unitsDensity(const UnitsTotals& t) { return t.thousands * 1000 / t.area; }
+
 UnitsLook unitsLook(const UnitsTotals& t) {
-    if ((t.area > 0 && t.thousands * 1000 / t.area > 10000) || t.most > 2000000) return UnitsLook::kTooMany;
-    if (t.area > 0 && t.thousands > 0 && t.thousands * 1000 / t.area < 1) return UnitsLook::kTooFew;
+    if ((t.area > 0 && unitsDensity(t) > 10000) || t.most > 2000000) return UnitsLook::kTooMany;
+    if (t.area > 0 && t.thousands > 0 && unitsDensity(t) < 1) return UnitsLook::kTooFew;
     return UnitsLook::kPlausible;
 }

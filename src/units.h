@@ -27,6 +27,8 @@ struct Judgement;
 void countUnits(UnitsTotals& totals, const Judgement& judged);
 // Two sets of countries as one.
 UnitsTotals together(const UnitsTotals& a, const UnitsTotals& b);
+// The average density they make, people per km² (for no area: infinite, or not a number for no people).
+double unitsDensity(const UnitsTotals& totals);
 
 // What the totals make of the countries: a plausible average density, or one below 1 per km² (but for
 // populations of 0), or one over 10 000 per km² or a country of over 2 000 000 thousand. The world's is
