@@ -49,7 +49,7 @@ void decodeByte(Decoding& d, unsigned char b, std::string& out) {
 void decodeUnit(Decoding& d, std::uint32_t unit, std::string& out) {
     if (d.high != 0) {
         const std::uint32_t high = std::exchange(d.high, 0);
-        if (unit >= 0xDC00 && unit < 0xE000) return put(d, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), out);
+        if (unit >= 0xDC00 && unit < 0xE000) return put(d, pairedPoint(high, unit), out);
         fault(d, DecodingFault::kSurrogate, high);
         put(d, kReplacement, out);
     }
