@@ -7,6 +7,8 @@
 // Space, tab, CR and LF: the blanks between XML's markup, and around a name.
 constexpr std::string_view kAsciiBlanks = " \t\r\n";
 inline bool isAsciiBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Space and tab: what indents a line, and pads a table's fields and a heading's words.
+inline bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 inline char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

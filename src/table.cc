@@ -19,8 +19,6 @@ using enum TableScan;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kSeparators[] = {',', ';', '\t'};
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 TableNote noteOf(TableNoteKind kind, std::uint64_t line, std::string text = {}) {
     TableNote note;
     note.kind = kind;
@@ -56,7 +54,7 @@ void clearRow(TableReading& r) {
 void take(TableReading& r, TableSplit& s, const char* p, const char* end) {
     TableRow& row = r.row;
     if (s.header) {
-        while (s.heading.empty() && p != end && isBlank(*p)) ++p;
+        while (s.heading.empty() && p != end && isSpaceOrTab(*p)) ++p;
         keepBounded(s.heading, s.headingCut, p, end, kMostHeaderText);
     } else if (r.keep == 0) {
         row.nimi.append(p, end);
@@ -89,7 +87,7 @@ bool namesColumn(const TableReading& r, std::string_view h, std::size_t c, int& 
 // A header field has ended: kept when it names a column, and the first few others to be named.
 void endHeading(const TableReading& r, TableSplit& s) {
     std::string& h = s.heading;
-    while (!h.empty() && isBlank(h.back())) h.pop_back();
+    while (!h.empty() && isSpaceOrTab(h.back())) h.pop_back();
     bool cut = false;
     if (s.field > 0) keepBounded(s.text, cut, &s.separator, &s.separator + 1, kMostHeaderLine);
     keepBounded(s.text, cut, h.data(), h.data() + h.size(), kMostHeaderLine);
@@ -157,7 +155,7 @@ void feed(TableReading& r, const char* p, std::size_t size) {
     if (r.stopped || size == 0) return;
     for (std::size_t i = 0; i < size; ++i)
         if (!utf8Step(r.utf8, static_cast<unsigned char>(p[i]))) r.rowNotUtf8 = true;
-    if (r.lineBlank) r.lineBlank = std::all_of(p, p + size, isBlank);
+    if (r.lineBlank) r.lineBlank = std::all_of(p, p + size, isSpaceOrTab);
     if (r.phase == kHeader && std::find(p, p + size, '\r') != p + size) r.headerCr = true;
     if (r.phase == kHeader) {
         const std::size_t n = std::min(size, r.lineStart.size() - r.lineStartSize);
@@ -369,10 +367,10 @@ HeadingUnit headingUnit(std::string_view heading, std::string_view& word) {
     const std::size_t open = close == ')' ? heading.rfind('(') : close == ']' ? heading.rfind('[') : heading.npos;
     if (open == heading.npos) return kNone;
     std::string_view unit = heading.substr(open + 1, heading.size() - open - 2);
-    while (!unit.empty() && isBlank(unit.front())) unit.remove_prefix(1);
-    while (!unit.empty() && isBlank(unit.back())) unit.remove_suffix(1);
+    while (!unit.empty() && isSpaceOrTab(unit.front())) unit.remove_prefix(1);
+    while (!unit.empty() && isSpaceOrTab(unit.back())) unit.remove_suffix(1);
     word = heading.substr(0, open);
-    while (!word.empty() && isBlank(word.back())) word.remove_suffix(1);
+    while (!word.empty() && isSpaceOrTab(word.back())) word.remove_suffix(1);
     static constexpr struct {
         std::string_view unit;
         HeadingUnit is;

@@ -478,12 +478,11 @@ void endTag(TagReading& r) {
 }
 
 // Whether [p, end) is <tag>text</tag> for this tag, with no '<' in the text: then its text.
-template <std::size_t N>
-bool wraps(const char* p, const char* end, const char (&tag)[N], std::string_view& text) {
-    constexpr std::size_t n = N - 1;
+bool wraps(const char* p, const char* end, std::string_view tag, std::string_view& text) {
+    const std::size_t n = tag.size();
     const auto size = static_cast<std::size_t>(end - p);
-    if (size < 2 * n + 5 || p[0] != '<' || std::memcmp(p + 1, tag, n) != 0 || p[n + 1] != '>' ||
-        p[size - n - 3] != '<' || p[size - n - 2] != '/' || std::memcmp(p + size - n - 1, tag, n) != 0 ||
+    if (size < 2 * n + 5 || p[0] != '<' || std::memcmp(p + 1, tag.data(), n) != 0 || p[n + 1] != '>' ||
+        p[size - n - 3] != '<' || p[size - n - 2] != '/' || std::memcmp(p + size - n - 1, tag.data(), n) != 0 ||
         p[size - 1] != '>')
         return false;
     text = std::string_view(p + n + 2, size - 2 * n - 5);
@@ -494,11 +493,12 @@ bool wraps(const char* p, const char* end, const char (&tag)[N], std::string_vie
 // which value (-1: none of them), and its text.
 int layoutValue(const char* p, const char* end, std::string_view& text) {
     const char* tag = p;
-    while (tag != end && (*tag == ' ' || *tag == '\t')) ++tag;
+    while (tag != end && isSpaceOrTab(*tag)) ++tag;
     if (end - tag < 2) return -1;
-    if (tag[1] == 'n') return wraps(tag, end, "nimi", text) ? 0 : -1;
-    if (tag[1] == 'r') return wraps(tag, end, "rahvaarv", text) ? 1 : -1;
-    if (tag[1] == 'p') return wraps(tag, end, "pindala", text) ? 2 : -1;
+    for (int field = 0; field < kFields; ++field) {
+        const std::string_view word = kValueWords[field][0];  // the layout's tag: no two start alike
+        if (tag[1] == word[0]) return wraps(tag, end, word, text) ? field : -1;
+    }
     return -1;
 }
 
@@ -570,7 +570,7 @@ bool closeRiik(TagReading& r) {
 // of a million countries takes 1.17 and 1.15 times as long, measured as plainValue's is, and the same
 // test holds it to the lines read piece by piece.
 bool plainRiik(TagReading& r, const char* p, const char* end) {
-    while (p != end && (*p == ' ' || *p == '\t')) ++p;
+    while (p != end && isSpaceOrTab(*p)) ++p;
     const auto size = static_cast<std::size_t>(end - p);
     const bool opens = size == 6 && std::memcmp(p, "<riik>", 6) == 0;
     if ((!opens && !(size == 7 && std::memcmp(p, "</riik>", 7) == 0)) || r.scan.state != ScanState::kText ||
