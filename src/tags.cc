@@ -640,10 +640,7 @@ void endTagLine(TagReading& r) {
     if (r.valueAt != kNone && r.firstLine == std::string::npos && r.value.line == r.scan.line)
         r.firstLine = r.value.text.size();
     static constexpr char kLineEnd[] = "\n";
-    if (r.scan.state != ScanState::kText)
-        scanPieces(r, kLineEnd, kLineEnd + 1);
-    else if (r.scan.wantText && r.field >= 0)  // text between tags, as the scanner gives it
-        takeText(r, std::string_view(kLineEnd, 1), true);
+    scanPieces(r, kLineEnd, kLineEnd + 1);
     if (r.scan.referenceLine != 0 && !r.entityTold) {
         r.entityTold = true;
         Finding f = findingAt(FindingKind::kEntityReference, r.scan.referenceLine);
