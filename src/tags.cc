@@ -505,7 +505,7 @@ int layoutValue(const char* p, const char* end, std::string_view& text) {
 // The layout's own line of a value directly in a riik, read at once: what startTag, endStartTag,
 // takeText and endTag make of it there, all but the value's own element, which opens and closes on the
 // line with nothing looking at it. Blanks before it change nothing there. False, and nothing changed,
-// for any other line or elsewhere. Without it the check of a million countries takes 1.46 and 1.45 times
+// for any other line or elsewhere. Without it the check of a million countries takes 1.38 and 1.41 times
 // as long (the benchmark's realistic and long-names files, wall clock, 11 pairs in turns); against
 // every line read piece by piece: TagReading.LinesReadAtOnceSayAsTheirMarkup.
 bool plainValue(TagReading& r, const char* p, const char* end) {
