@@ -41,7 +41,6 @@ int createNew(const wchar_t* path, bool scratch) {
 int openInto(const wchar_t* path) { return _wopen(path, _O_WRONLY | _O_APPEND | _O_BINARY); }
 int closeFile(int descriptor) { return _close(descriptor); }
 int syncFile(int descriptor) { return _commit(descriptor); }
-void removeFile(const wchar_t* path) { _wunlink(path); }
 bool rewound(int descriptor) { return _lseeki64(descriptor, 0, SEEK_SET) == 0; }
 long long readSome(int descriptor, char* bytes, std::size_t size) {
     return _read(descriptor, bytes, static_cast<unsigned>(size));
@@ -50,18 +49,32 @@ long long readSome(int descriptor, char* bytes, std::size_t size) {
 using FileStatus = struct stat;
 int statusOf(const char* path, FileStatus& status) { return stat(path, &status); }
 bool isRegular(const FileStatus& status) { return S_ISREG(status.st_mode); }
-int createNew(const char* path, bool) { return open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); }
+int createNew(int folder, const char* name) {
+    return openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
 int openInto(const char* path) { return open(path, O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC); }
 int closeFile(int descriptor) { return close(descriptor); }
 int syncFile(int descriptor) { return fsync(descriptor); }
-void removeFile(const char* path) { unlink(path); }
 bool rewound(int descriptor) { return lseek(descriptor, 0, SEEK_SET) == 0; }
 long long readSome(int descriptor, char* bytes, std::size_t size) { return read(descriptor, bytes, size); }
 #endif
 
+// Where temporary files are made. On POSIX the folder is opened once, so that
+// the file is made, named, renamed and removed in the folder its path named at
+// the start, whatever that path comes to name during the run (/proc/P/cwd of a
+// process that ends); on Windows it is the path.
+struct Folder {
+    std::filesystem::path path;
+    int descriptor = -1;
+};
+
+bool namedOnly = false;  // as where the system has no file without a name
+                         // (setNamedTemporaries)
+
 // The signals that end a run, those the system has (SIGPIPE and SIGXFSZ
 // are ignored: a failed write), and the temporary file as their handler sees
-// it: only what a handler may touch.
+// it: only what a handler may touch. Only a temporary file with a name is
+// armed: one without leaves nothing, whatever ends the run.
 constexpr int kEnding[] = {
     SIGINT,    SIGTERM,
 #ifdef SIGHUP
@@ -94,13 +107,25 @@ constexpr int kEnding[] = {
 };
 volatile std::sig_atomic_t armed = 0;
 int armedDescriptor = -1;
-std::filesystem::path::value_type armedPath[4096];
+int armedFolder = -1;                               // POSIX: the folder armedName is in
+std::filesystem::path::value_type armedName[4096];  // Windows: the whole path
+
+// Removes a temporary file's name: on POSIX in the folder, on Windows at its
+// path.
+void removeNamed(int folder, const std::filesystem::path::value_type* name) {
+#ifdef _WIN32
+    (void)folder;
+    _wunlink(name);
+#else
+    unlinkat(folder, name, 0);
+#endif
+}
 
 // Removes the temporary file, then ends as the signal would have.
 void removeAndEnd(int signal) {
     if (armed != 0) {
         closeFile(armedDescriptor);  // Windows removes no open file
-        removeFile(armedPath);
+        removeNamed(armedFolder, armedName);
     }
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -113,7 +138,11 @@ struct Replacement {
     int into = -1;                 // standard output, a device, a FIFO
     bool existed = false;          // target is there, as `old` says
     FileStatus old{};
-    std::filesystem::path temporaryPath;
+    Folder folder;  // where the temporary file is made: target's, or the temporary
+                    // folder
+    // The temporary file: its name in the folder (on Windows its path), empty
+    // while it has none.
+    std::filesystem::path temporaryName;
     std::string shownTemporary;
     int temporary = -1;
     std::string failure;  // "WHERE: WHAT" of the first failure; empty: none
@@ -134,6 +163,22 @@ bool fail(Replacement& r, const std::string& where, const char* what, std::error
         r.reason = reason;
     }
     return false;
+}
+
+// The first free name of .tihedus-fix- and 16 hex digits of number, number + 1,
+// ..., 100 at most, that `make` takes (0 or a descriptor; -1 and errno EEXIST:
+// taken); what it gave, and the name in `name`.
+template <class Make>
+int firstFree(std::uint64_t number, std::filesystem::path& name, Make make) {
+    int made = -1;
+    for (int attempt = 0; attempt < 100 && made < 0; ++attempt) {
+        char text[32];
+        std::snprintf(text, sizeof text, ".tihedus-fix-%016llx", static_cast<unsigned long long>(number + attempt));
+        name = text;
+        made = make(name);
+        if (made < 0 && errno != EEXIST) break;
+    }
+    return made;
 }
 
 #ifndef _WIN32
@@ -188,7 +233,7 @@ std::filesystem::path temporaryFolder(Replacement& r) {
 
 // Where the bytes go: OUT's file to replace, or a descriptor to write into;
 // and the temporary file's folder.
-bool prepare(Replacement& r, const ArgChar* out, std::filesystem::path& folder) {
+bool prepare(Replacement& r, const ArgChar* out) {
     if (out == nullptr || is(out, "-")) {
         r.shownOut = "standard output";
         r.into = 1;
@@ -206,13 +251,14 @@ bool prepare(Replacement& r, const ArgChar* out, std::filesystem::path& folder) 
             if (r.into < 0) return fail(r, r.shownOut, nullptr);
         } else if (r.existed && status.st_nlink > 1) {
             return fail(r, r.shownOut,
-                        "not written: it has other hard links, which a new file in its place would part from it; "
+                        "not written: it has other hard links, which a new file in "
+                        "its place would part from it; "
                         "write elsewhere with -o, then copy that over it",
                         {});
         }
     }
-    folder = r.target.empty() ? temporaryFolder(r) : r.target.parent_path();
-    if (folder.empty()) folder = ".";
+    r.folder.path = r.target.empty() ? temporaryFolder(r) : r.target.parent_path();
+    if (r.folder.path.empty()) r.folder.path = ".";
     return r.failure.empty();
 }
 
@@ -223,47 +269,133 @@ std::uint64_t temporaryNumber() {
         std::random_device device;
         number ^= std::uint64_t{device()} << 32 ^ device();
     } catch (const std::exception&) {
-        // the clock's alone, then: the name is only to be free, the creation keeps it ours
+        // the clock's alone, then: the name is only to be free, the creation keeps
+        // it ours
     }
     return number;
 }
 
 #ifndef _WIN32
-// The signals that end a run held back while a temporary file has a name and no one to remove it.
-void holdEnding(sigset_t& before) {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signal : kEnding) sigaddset(&ending, signal);
-    sigprocmask(SIG_BLOCK, &ending, &before);
+// The signals that end a run held back while a temporary file has a name and no
+// one to remove it.
+struct HeldEnding {
+    sigset_t before;
+    HeldEnding() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int signal : kEnding) sigaddset(&ending, signal);
+        sigprocmask(SIG_BLOCK, &ending, &before);
+    }
+    ~HeldEnding() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+    HeldEnding(const HeldEnding&) = delete;
+    HeldEnding& operator=(const HeldEnding&) = delete;
+};
+
+// The folder, opened: for its path only, where the system can (a folder one may
+// write in but not list is one to make files in).
+int openFolder(const std::filesystem::path& folder) {
+#ifdef O_PATH
+    return open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+    return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+// A file in the folder with no name, which can be given one once it is whole
+// (O_TMPFILE); -1, errno saying why, and `lacking` where the system or the
+// folder's file system has none.
+int openNameless(int folder, bool& lacking) {
+    lacking = true;
+#ifdef O_TMPFILE
+    if (namedOnly) return -1;
+    const int descriptor = openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    lacking = descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS);
+    return descriptor;
+#else
+    (void)folder;
+    return -1;
+#endif
 }
 #endif
 
-// The temporary file, made where a signal that ends the run finds it.
-bool makeTemporary(Replacement& r, const std::filesystem::path& folder) {
-    const std::string shownFolder = shown(folder.c_str());
-    if (folder.native().size() + 32 > std::size(armedPath))
+// A temporary file of the run's own in the folder that never has a name,
+// whatever ends the run: on POSIX one without a name, or where there is none
+// its name removed at once, with the ending signals held back between; on
+// Windows deleted when it is closed. -1, errno saying why.
+int unnamedTemporary(const Folder& folder) {
+    std::filesystem::path name;
+#ifdef _WIN32
+    return firstFree(temporaryNumber(), name,
+                     [&](const std::filesystem::path& n) { return createNew((folder.path / n).c_str(), true); });
+#else
+    bool lacking = false;
+    int descriptor = openNameless(folder.descriptor, lacking);
+    if (descriptor >= 0 || !lacking) return descriptor;
+    const HeldEnding held;  // until it has no name
+    descriptor = firstFree(temporaryNumber(), name,
+                           [&](const std::filesystem::path& n) { return createNew(folder.descriptor, n.c_str()); });
+    if (descriptor >= 0) unlinkat(folder.descriptor, name.c_str(), 0);
+    return descriptor;
+#endif
+}
+
+// The temporary file in its folder. One written into OUT at the end never has a
+// name; one to take OUT's place has none until it is whole (where the system
+// has such files), or else one that a signal that ends the run removes.
+bool makeTemporary(Replacement& r) {
+    const std::string shownFolder = shown(r.folder.path.c_str());
+    const std::string shownNameless = shownFolder + ": the temporary file there";
+#ifndef _WIN32
+    r.folder.descriptor = openFolder(r.folder.path);
+    if (r.folder.descriptor < 0) return fail(r, shownFolder, kNoTemporary);
+#endif
+    if (r.target.empty()) {
+        r.temporary = unnamedTemporary(r.folder);
+        if (r.temporary < 0) return fail(r, shownFolder, kNoTemporary);
+        r.shownTemporary = shownNameless;
+        return true;
+    }
+#ifndef _WIN32
+    bool lacking = false;
+    // Linked in through /proc/self/fd, which may be missing (a chroot): then it
+    // cannot be named.
+    if (access("/proc/self/fd", F_OK) == 0) {
+        r.temporary = openNameless(r.folder.descriptor, lacking);
+        if (r.temporary >= 0) {
+            r.shownTemporary = shownNameless;
+            return true;
+        }
+        if (!lacking) return fail(r, shownFolder, kNoTemporary);
+    }
+#endif
+    if (r.folder.path.native().size() + 32 > std::size(armedName))
         return fail(r, shownFolder, kNoTemporary, {ENAMETOOLONG, std::generic_category()});
-    const std::uint64_t number = temporaryNumber();
     for (const int signal : kEnding) {
         if (std::signal(signal, removeAndEnd) == SIG_IGN) std::signal(signal, SIG_IGN);  // as nohup asks
     }
-#ifndef _WIN32
-    sigset_t before;
-    holdEnding(before);  // until it is armed
+    {
+#ifdef _WIN32
+        r.temporary = firstFree(temporaryNumber(), r.temporaryName, [&](const std::filesystem::path& n) {
+            return createNew((r.folder.path / n).c_str(), false);
+        });
+        if (r.temporary >= 0) r.temporaryName = r.folder.path / r.temporaryName;
+#else
+        const HeldEnding held;  // until it is armed
+        r.temporary = firstFree(temporaryNumber(), r.temporaryName, [&](const std::filesystem::path& n) {
+            return createNew(r.folder.descriptor, n.c_str());
+        });
 #endif
-    r.temporary = openTemporary(folder, number, r.temporaryPath);
-    const std::error_code error = errnoCode();
-    if (r.temporary >= 0) {
-        r.temporaryPath.native().copy(armedPath, std::size(armedPath) - 1);
-        armedPath[r.temporaryPath.native().size()] = 0;
+        if (r.temporary < 0) {
+            r.temporaryName.clear();
+            return fail(r, shownFolder, kNoTemporary);
+        }
+        r.temporaryName.native().copy(armedName, std::size(armedName) - 1);
+        armedName[r.temporaryName.native().size()] = 0;
         armedDescriptor = r.temporary;
+        armedFolder = r.folder.descriptor;
         armed = 1;
     }
-#ifndef _WIN32
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-#endif
-    if (r.temporary < 0) return fail(r, shownFolder, kNoTemporary, error);
-    r.shownTemporary = shown(r.temporaryPath.c_str());
+    r.shownTemporary = shown((r.folder.path / r.temporaryName.filename()).c_str());
     return true;
 }
 
@@ -272,6 +404,44 @@ bool writeTemporary(void* context, const char* bytes, std::size_t size) {
     errno = 0;
     return r.failure.empty() && (writeAll(r.temporary, bytes, size) || fail(r, r.shownTemporary, kWriteError));
 }
+
+#ifndef _WIN32
+// The nameless temporary file, whole and synced, named in its folder and
+// closed, then renamed over OUT, with the signals that end a run held back
+// while it has a name.
+bool nameAndRename(Replacement& r) {
+    const HeldEnding held;
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", r.temporary);
+    const int linked = firstFree(temporaryNumber(), r.temporaryName, [&](const std::filesystem::path& n) {
+        if (linkat(AT_FDCWD, self, r.folder.descriptor, n.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        const int error = errno;
+        if (error != EEXIST && linkat(r.temporary, "", r.folder.descriptor, n.c_str(), AT_EMPTY_PATH) == 0)
+            return 0;  // where /proc is not what it should be, with the privilege
+                       // this takes
+        errno = error;
+        return -1;
+    });
+    if (linked < 0) {
+        r.temporaryName.clear();
+        struct stat folder {};
+        if (fstat(r.folder.descriptor, &folder) == 0 && folder.st_nlink == 0)
+            return fail(r, r.shownOut, "not replaced: its folder was removed during the run", {});
+        return fail(r, r.shownOut, "not replaced");
+    }
+    errno = 0;
+    if (closeFile(std::exchange(r.temporary, -1)) != 0) return fail(r, r.shownTemporary, kWriteError);
+    const bool renamed =
+        renameat(r.folder.descriptor, r.temporaryName.c_str(), r.folder.descriptor, r.target.filename().c_str()) == 0;
+    if (!renamed) {
+        fail(r, r.shownOut, "not replaced");
+        unlinkat(r.folder.descriptor, r.temporaryName.c_str(),
+                 0);  // while the signals are held
+    }
+    r.temporaryName.clear();
+    return renamed;
+}
+#endif
 
 // The whole new file in OUT's place: its mode and owner, synced, renamed.
 bool putInPlace(Replacement& r) {
@@ -287,13 +457,21 @@ bool putInPlace(Replacement& r) {
         return fail(r, r.shownTemporary, "cannot set its mode");
 #endif
     errno = 0;
-    if (syncFile(r.temporary) != 0 || closeFile(std::exchange(r.temporary, -1)) != 0)
-        return fail(r, r.shownTemporary, kWriteError);
+    if (syncFile(r.temporary) != 0) return fail(r, r.shownTemporary, kWriteError);
+#ifndef _WIN32
+    if (r.temporaryName.empty()) return nameAndRename(r);
+#endif
+    if (closeFile(std::exchange(r.temporary, -1)) != 0) return fail(r, r.shownTemporary, kWriteError);
+#ifdef _WIN32
     std::error_code error;
-    std::filesystem::rename(r.temporaryPath, r.target, error);
+    std::filesystem::rename(r.temporaryName, r.target, error);
     if (error) return fail(r, r.shownOut, "not replaced", error);
+#else
+    if (renameat(r.folder.descriptor, r.temporaryName.c_str(), r.folder.descriptor, r.target.filename().c_str()) != 0)
+        return fail(r, r.shownOut, "not replaced");
+#endif
     armed = 0;
-    r.temporaryPath.clear();
+    r.temporaryName.clear();
     return true;
 }
 
@@ -312,8 +490,8 @@ bool copyInto(Replacement& r) {
 }
 
 int replace(Replacement& r, const ArgChar* out, const FileProducer& producer) {
-    std::filesystem::path folder;
-    if (!prepare(r, out, folder) || !makeTemporary(r, folder)) return 2;
+    if (!prepare(r, out)) return 2;
+    if (!makeTemporary(r)) return 2;
     const bool keep = producer.produce(producer.context, ByteSink{&r, writeTemporary, r.temporary});
     if (!r.failure.empty()) return 2;
     if (!keep) return 1;
@@ -324,36 +502,43 @@ int replace(Replacement& r, const ArgChar* out, const FileProducer& producer) {
 
 int openTemporary(const std::filesystem::path& folder, std::uint64_t number, std::filesystem::path& path,
                   bool scratch) {
-    int descriptor = -1;
-    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, ".tihedus-fix-%016llx", static_cast<unsigned long long>(number + attempt));
-        path = folder / name;
-        descriptor = createNew(path.c_str(), scratch);
-        if (descriptor < 0 && errno != EEXIST) break;
-    }
+    std::filesystem::path name;
+#ifdef _WIN32
+    const int descriptor = firstFree(
+        number, name, [&](const std::filesystem::path& n) { return createNew((folder / n).c_str(), scratch); });
+#else
+    (void)scratch;
+    const int at = openFolder(folder);
+    const int descriptor =
+        at < 0 ? -1 : firstFree(number, name, [&](const std::filesystem::path& n) { return createNew(at, n.c_str()); });
+    const int error = errno;
+    if (at >= 0) close(at);
+    errno = error;
+#endif
+    path = folder / name;
     return descriptor;
 }
 
 std::FILE* openScratchFile() {
     Replacement r;
-    const std::filesystem::path folder = temporaryFolder(r);
+    Folder folder{temporaryFolder(r)};
     if (!r.failure.empty()) return nullptr;
-    std::filesystem::path path;
+#ifndef _WIN32
+    folder.descriptor = openFolder(folder.path);
+    if (folder.descriptor < 0) return nullptr;
+#endif
+    const int descriptor = unnamedTemporary(folder);
 #ifdef _WIN32
-    const int descriptor = openTemporary(folder, temporaryNumber(), path, true);  // deleted when closed
     return descriptor < 0 ? nullptr : _fdopen(descriptor, "w+b");
 #else
-    sigset_t before;
-    holdEnding(before);  // until it has no name
-    const int descriptor = openTemporary(folder, temporaryNumber(), path, true);
-    if (descriptor >= 0) unlink(path.c_str());
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    close(folder.descriptor);
     std::FILE* file = descriptor < 0 ? nullptr : fdopen(descriptor, "w+b");
     if (file == nullptr && descriptor >= 0) close(descriptor);
     return file;
 #endif
 }
+
+bool setNamedTemporaries(bool named) { return std::exchange(namedOnly, named); }
 
 int replaceFile(const ArgChar* out, const FileProducer& producer) {
     Replacement r;
@@ -366,9 +551,12 @@ int replaceFile(const ArgChar* out, const FileProducer& producer) {
         fail(r, r.shownOut, kOutOfMemory, {});
     }
     if (r.temporary >= 0) closeFile(r.temporary);
-    if (!r.temporaryPath.empty()) removeFile(r.temporaryPath.c_str());
+    if (!r.temporaryName.empty()) removeNamed(r.folder.descriptor, r.temporaryName.c_str());
     armed = 0;
     if (r.into > 2) closeFile(r.into);
+#ifndef _WIN32
+    if (r.folder.descriptor >= 0) close(r.folder.descriptor);
+#endif
     if (r.failure.empty()) return status;
     if (r.reason == std::errc::broken_pipe) return 2;  // a reader gone: silent, as command-line tools are
     const std::string reason = r.reason ? ": " + r.reason.message() : "";

@@ -15,8 +15,8 @@
 struct ByteSink {
     void* context = nullptr;
     bool (*write)(void* context, const char* bytes, std::size_t size) = nullptr;
-    // Where write puts the bytes, for a producer that writes there itself and says why when that
-    // fails; -1: none.
+    // Where write puts the bytes, for a producer that writes there itself and
+    // says why when that fails; -1: none.
     int descriptor = -1;
 };
 
@@ -35,18 +35,31 @@ struct FileProducer {
 // producer: std::bad_alloc and std::length_error are caught here); a
 // standard output or FIFO whose reader has gone fails with no line.
 //
-// The bytes go to a temporary file (openTemporary) beside OUT's file, which
-// is renamed over it once whole and synced: a symbolic link is followed (its
-// target replaced, the link kept); the new file takes an existing OUT's
-// mode, and its owner and group as far as the user may set them (a new OUT:
-// what the umask gives); an OUT with other hard links is refused. Standard
-// output, and an OUT that is no regular file (a device, a FIFO,
-// /dev/stdout), are written into from a temporary file in the temporary
-// folder ($TMPDIR or /tmp; Windows' own) at the end. The temporary file is
-// removed on every way out, the signals that end a run included (SIGINT,
-// SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
-// SIGXCPU, SIGBREAK: those the system has; one ignored stays ignored). Mode, owner and links are POSIX only.
+// The bytes go to a temporary file beside OUT's file, which is renamed over
+// it once whole and synced: a symbolic link is followed (its target
+// replaced, the link kept); the new file takes an existing OUT's mode, and
+// its owner and group as far as the user may set them (a new OUT: what the
+// umask gives); an OUT with other hard links is refused. Standard output,
+// and an OUT that is no regular file (a device, a FIFO) or a link to an open
+// descriptor (/dev/stdout, /proc/self/fd/N), are written into from a temporary
+// file in the temporary folder ($TMPDIR or /tmp; Windows' own) at the end.
+//
+// Nothing is left of the temporary file, whatever ends the run: on Linux it
+// has no name until it is whole (O_TMPFILE), and is then named and renamed
+// over OUT with the signals that end a run held back; where the system or
+// file system has no such file (and on Windows) it has a name from the
+// start, removed on every way out and by a handler of the signals that end a
+// run (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
+// SIGVTALRM, SIGPROF, SIGXCPU, SIGBREAK: those the system has; one ignored
+// stays ignored). One written into OUT never has a name (on Windows: deleted
+// when closed). On POSIX OUT's folder is opened once, so that the file is
+// made and renamed in the folder OUT's path named at the start. Mode, owner
+// and links are POSIX only.
 int replaceFile(const ArgChar* out, const FileProducer& producer);
+
+// For tests: temporary files made as where the system has no file without a
+// name, with a name from the start; the setting before.
+bool setNamedTemporaries(bool named);
 
 // Creates a new file in `folder`, exclusively (never opening one that is
 // there, nor following a link) and readable by its owner alone (0600): the
@@ -57,7 +70,8 @@ int replaceFile(const ArgChar* out, const FileProducer& producer);
 int openTemporary(const std::filesystem::path& folder, std::uint64_t number, std::filesystem::path& path,
                   bool scratch = false);
 
-// A scratch file of the run's own, open for reading and writing bytes, in the temporary folder: its
-// name removed at once (POSIX) or deleted when it is closed (Windows), so that nothing is left of it
-// whatever ends the run; null where none can be made.
+// A scratch file of the run's own, open for reading and writing bytes, in the
+// temporary folder: its name removed at once (POSIX) or deleted when it is
+// closed (Windows), so that nothing is left of it whatever ends the run; null
+// where none can be made.
 std::FILE* openScratchFile();
