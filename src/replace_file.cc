@@ -182,18 +182,40 @@ int firstFree(std::uint64_t number, std::filesystem::path& name, Make make) {
 }
 
 #ifndef _WIN32
-// Whether the path is the system's own link to an open descriptor:
-// /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N, or under /proc one
-// ending in /fd/N (/proc/self/fd/N, /proc/P/task/T/fd/N). Any other path,
-// under /proc too, is what it names.
-bool descriptorLink(std::string_view name) {
-    const std::size_t slash = name.rfind('/');
-    const std::string_view last = name.substr(slash + 1);
-    const bool number = !last.empty() && last.find_first_not_of("0123456789") == std::string_view::npos;
-    if (name == "/dev/stdin" || name == "/dev/stdout" || name == "/dev/stderr") return true;
-    if (name.starts_with("/dev/fd/")) return number && slash == 7;
-    return name.starts_with("/proc/") && number && name.substr(0, slash).ends_with("/fd") &&
-           name.find("/../") == std::string_view::npos && name.find("/./") == std::string_view::npos;
+// Whether a path, resolved, is a process's folder of descriptor links:
+// /proc/P/fd, /proc/P/task/T/fd.
+bool descriptorFolder(std::string_view path) {
+    const auto number = [&path] {
+        const std::size_t digits = path.find_first_not_of("0123456789");
+        if (digits == 0 || digits == std::string_view::npos) return false;
+        path.remove_prefix(digits);
+        return true;
+    };
+    if (!path.starts_with("/proc/")) return false;
+    path.remove_prefix(6);
+    if (!number()) return false;
+    if (path.starts_with("/task/")) {
+        path.remove_prefix(6);
+        if (!number()) return false;
+    }
+    return path == "/fd";
+}
+
+// Whether the path is the system's own link to an open descriptor: a number in
+// a folder that is, its links and steps resolved, a process's descriptor
+// folder, as /proc/self/fd/N, /dev/fd/N (a link to /proc/self/fd) and
+// /proc/P/task/T/fd/N are, however they are spelt. Any other path, under /proc
+// too
+// (/proc/self/cwd/fd/3), is what it names.
+bool descriptorLink(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view last = std::string_view(path).substr(slash + 1);  // npos + 1: 0
+    if (last.empty() || last.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    char* real = realpath(parent.c_str(), nullptr);
+    const bool is = real != nullptr && descriptorFolder(real);
+    std::free(real);
+    return is;
 }
 #endif
 
@@ -205,11 +227,9 @@ std::filesystem::path followed(const ArgChar* out, bool& descriptor) {
 #ifdef _WIN32
     (void)descriptor;
 #else
-    for (int hop = 0; hop < 40; ++hop) {
-        const std::string& name = path.native();
-        descriptor = descriptor || descriptorLink(name);
+    for (int hop = 0; hop < 40 && !(descriptor = descriptorLink(path.native())); ++hop) {
         char link[4096];
-        const ssize_t size = readlink(name.c_str(), link, sizeof link);
+        const ssize_t size = readlink(path.c_str(), link, sizeof link);
         if (size <= 0 || static_cast<std::size_t>(size) == sizeof link) break;
         path = path.parent_path() / std::string(link, static_cast<std::size_t>(size));
     }
@@ -245,6 +265,8 @@ bool prepare(Replacement& r, const ArgChar* out) {
         bool descriptor = false;
         r.target = followed(out, descriptor);
         r.old = status;
+        if (descriptor && !r.existed)
+            return fail(r, r.shownOut, "not written: it names a descriptor that is not open", {});
         if (r.existed && (!isRegular(status) || descriptor)) {
             r.target.clear();
             r.into = openInto(out);

@@ -41,8 +41,9 @@ struct FileProducer {
 // its owner and group as far as the user may set them (a new OUT: what the
 // umask gives); an OUT with other hard links is refused. Standard output,
 // and an OUT that is no regular file (a device, a FIFO) or a link to an open
-// descriptor (/dev/stdout, /proc/self/fd/N), are written into from a temporary
-// file in the temporary folder ($TMPDIR or /tmp; Windows' own) at the end.
+// descriptor (/dev/stdout, /proc/self/fd/N, judged by the folder it resolves
+// to, not by its spelling), are written into from a temporary file in the
+// temporary folder ($TMPDIR or /tmp; Windows' own) at the end.
 //
 // Nothing is left of the temporary file, whatever ends the run: on Linux it
 // has no name until it is whole (O_TMPFILE), and is then named and renamed

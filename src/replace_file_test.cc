@@ -219,6 +219,66 @@ TEST(ReplaceFile, TheFolderIsTheOneOutNamedAtTheStart) {
     fs::remove_all(folder);
 }
 
+// A file open for appending at descriptor 9, holding "old"; closed and removed
+// at the end.
+struct AppendedAt9 {
+    fs::path path;
+    explicit AppendedAt9(const fs::path& p) : path(p) {
+        put(path, "old");
+        const int descriptor = open(path.c_str(), O_WRONLY | O_APPEND);
+        dup2(descriptor, 9);
+        close(descriptor);
+    }
+    ~AppendedAt9() { close(9); }
+};
+
+TEST(ReplaceFile, ADescriptorsLinkIsWrittenIntoHoweverItIsSpelt) {
+    if (access("/proc/self/fd", F_OK) != 0) GTEST_SKIP() << "no /proc here";
+    const fs::path folder = freshFolder("tihedus-replace-descriptor");
+    const fs::path home = fs::current_path();
+    fs::create_symlink("//dev/fd/9", folder / "link");
+    fs::create_directory(folder / "fd");
+    const std::string here = folder.native();
+    const struct {
+        std::string out;
+        const char* from;  // the working folder for a relative OUT; null: here
+        bool into;         // true: written into, after what the file held; false: replaced
+    } cases[] = {
+        {"/dev/fd/9", nullptr, true},
+        {"/proc/self/fd/9", nullptr, true},
+        {"/dev//fd/9", nullptr, true},
+        {"/dev/./fd/9", nullptr, true},
+        {"/dev/fd//9", nullptr, true},
+        {"//proc/self/fd/9", nullptr, true},
+        {"/proc//self/fd/9", nullptr, true},
+        {"/proc/self/fd/./9", nullptr, true},
+        {"/proc/self/../self/fd/9", nullptr, true},
+        {"/proc/thread-self/fd/9", nullptr, true},
+        {"/proc/" + std::to_string(getpid()) + "/task/" + std::to_string(getpid()) + "/fd/9", nullptr, true},
+        {"fd/9", "/proc/self", true},
+        {"9", "/proc/self/fd", true},
+        {here + "/link", nullptr, true},
+        // Regular files that only look like descriptors' links.
+        {"/proc/self/cwd/fd/9", here.c_str(), false},
+        {"/proc/self/root" + here + "/fd/9", nullptr, false},
+        {"fd/9", here.c_str(), false},
+    };
+    for (const auto& c : cases) {
+        const AppendedAt9 appended(c.into ? folder / "appended" : folder / "fd" / "9");
+        if (c.from != nullptr) {
+            ASSERT_EQ(chdir(c.from), 0);
+        }
+        testing::internal::CaptureStderr();
+        Then keep = Then::kKeep;
+        const int status = replaceFile(c.out.c_str(), FileProducer{&keep, produce});
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(chdir(home.c_str()), 0);
+        EXPECT_EQ(status, 0) << c.out << ": " << said;
+        EXPECT_EQ(contents(appended.path), c.into ? "oldnew" : "new") << c.out;
+        EXPECT_FALSE(temporaryLeft(folder)) << c.out;
+    }
+    fs::remove_all(folder);
+}
 #endif
 
 }  // namespace
