@@ -68,8 +68,7 @@ struct Folder {
     int descriptor = -1;
 };
 
-bool namedOnly = false;  // as where the system has no file without a name
-                         // (setNamedTemporaries)
+bool namedOnly = false;  // as where the system has no file without a name (setNamedTemporaries)
 
 // The signals that end a run, those the system has (SIGPIPE and SIGXFSZ
 // are ignored: a failed write), and the temporary file as their handler sees
@@ -110,8 +109,7 @@ int armedDescriptor = -1;
 int armedFolder = -1;                               // POSIX: the folder armedName is in
 std::filesystem::path::value_type armedName[4096];  // Windows: the whole path
 
-// Removes a temporary file's name: on POSIX in the folder, on Windows at its
-// path.
+// Removes a temporary file's name: on POSIX in the folder, on Windows at its path.
 void removeNamed(int folder, const std::filesystem::path::value_type* name) {
 #ifdef _WIN32
     (void)folder;
@@ -138,10 +136,8 @@ struct Replacement {
     int into = -1;                 // standard output, a device, a FIFO
     bool existed = false;          // target is there, as `old` says
     FileStatus old{};
-    Folder folder;  // where the temporary file is made: target's, or the temporary
-                    // folder
-    // The temporary file: its name in the folder (on Windows its path), empty
-    // while it has none.
+    Folder folder;  // where the temporary file is made: target's, or the temporary folder
+    // The temporary file: its name in the folder (on Windows its path), empty while it has none.
     std::filesystem::path temporaryName;
     std::string shownTemporary;
     int temporary = -1;
@@ -205,8 +201,7 @@ bool descriptorFolder(std::string_view path) {
 // a folder that is, its links and steps resolved, a process's descriptor
 // folder, as /proc/self/fd/N, /dev/fd/N (a link to /proc/self/fd) and
 // /proc/P/task/T/fd/N are, however they are spelt. Any other path, under /proc
-// too
-// (/proc/self/cwd/fd/3), is what it names.
+// too (/proc/self/cwd/fd/3), is what it names.
 bool descriptorLink(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string_view last = std::string_view(path).substr(slash + 1);  // npos + 1: 0
@@ -291,8 +286,7 @@ std::uint64_t temporaryNumber() {
         std::random_device device;
         number ^= std::uint64_t{device()} << 32 ^ device();
     } catch (const std::exception&) {
-        // the clock's alone, then: the name is only to be free, the creation keeps
-        // it ours
+        // the clock's alone, then: the name is only to be free, the creation keeps it ours
     }
     return number;
 }
@@ -379,8 +373,7 @@ bool makeTemporary(Replacement& r) {
     }
 #ifndef _WIN32
     bool lacking = false;
-    // Linked in through /proc/self/fd, which may be missing (a chroot): then it
-    // cannot be named.
+    // Linked in through /proc/self/fd, which may be missing (a chroot): then it cannot be named.
     if (access("/proc/self/fd", F_OK) == 0) {
         r.temporary = openNameless(r.folder.descriptor, lacking);
         if (r.temporary >= 0) {
@@ -439,8 +432,7 @@ bool nameAndRename(Replacement& r) {
         if (linkat(AT_FDCWD, self, r.folder.descriptor, n.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
         const int error = errno;
         if (error != EEXIST && linkat(r.temporary, "", r.folder.descriptor, n.c_str(), AT_EMPTY_PATH) == 0)
-            return 0;  // where /proc is not what it should be, with the privilege
-                       // this takes
+            return 0;  // where /proc is not what it should be, with the privilege this takes
         errno = error;
         return -1;
     });

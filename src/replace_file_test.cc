@@ -88,8 +88,7 @@ bool produce(void* context, const ByteSink& sink) {
     return false;
 }
 
-// Whether the folder's file system makes files without a name (O_TMPFILE), as
-// replaceFile does first.
+// Whether the folder's file system makes files without a name (O_TMPFILE), as replaceFile does first.
 bool namelessFilesIn(const fs::path& folder) {
 #if defined(O_TMPFILE)
     const int descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR, 0600);
@@ -101,8 +100,7 @@ bool namelessFilesIn(const fs::path& folder) {
 #endif
 }
 
-// Writes "new" and checks that its temporary file has a name or has none, as
-// the context says.
+// Writes "new" and checks that its temporary file has a name or has none, as the context says.
 bool produceAndLook(void* context, const ByteSink& sink) {
     const auto& [folder, named] = *static_cast<std::pair<fs::path, bool>*>(context);
     EXPECT_TRUE(sink.write(sink.context, "new", 3));
@@ -154,8 +152,7 @@ TEST(ReplaceFile, WritesAllOrNothingAndLeavesNoTemporary) {
 }
 
 #ifndef _WIN32
-// A producer that writes "new" and is then ended by the signal its context
-// names.
+// A producer that writes "new" and is then ended by the signal its context names.
 bool produceAndDie(void* context, const ByteSink& sink) {
     EXPECT_TRUE(sink.write(sink.context, "new", 3));
     std::raise(*static_cast<int*>(context));
@@ -166,12 +163,11 @@ TEST(ReplaceFile, NothingIsLeftWhateverSignalEndsTheRun) {
     const fs::path folder = freshFolder("tihedus-replace-signal");
     const fs::path out = folder / "out.xml";
     const struct {
-        bool named;  // the temporary file has a name from the start, as where the
-                     // system has no other
+        bool named;  // the temporary file has a name from the start, as where the system has no other
         int signal;
     } cases[] = {{true, SIGTERM}, {true, SIGQUIT}, {false, SIGTERM}, {false, SIGKILL}};
     for (const auto& c : cases) {
-        if (!c.named && !namelessFilesIn(folder)) continue;  // SIGKILL leaves a name there: nothing can remove it
+        if (!c.named && !namelessFilesIn(folder)) continue;  // no file without a name here: SIGKILL would leave one
         put(out, "old");
         int signal = c.signal;
         EXPECT_EXIT(
@@ -186,8 +182,8 @@ TEST(ReplaceFile, NothingIsLeftWhateverSignalEndsTheRun) {
     fs::remove_all(folder);
 }
 
-// A producer that writes "new", ends the process whose working folder OUT is
-// given through, and writes more.
+// A producer that writes "new", ends the process whose working folder OUT is given through, and
+// writes more.
 bool produceAndEndTheFolder(void* context, const ByteSink& sink) {
     const pid_t process = *static_cast<pid_t*>(context);
     EXPECT_TRUE(sink.write(sink.context, "new", 3));
@@ -219,8 +215,7 @@ TEST(ReplaceFile, TheFolderIsTheOneOutNamedAtTheStart) {
     fs::remove_all(folder);
 }
 
-// A file open for appending at descriptor 9, holding "old"; closed and removed
-// at the end.
+// A file open for appending at descriptor 9, holding "old"; descriptor 9 closed at the end.
 struct AppendedAt9 {
     fs::path path;
     explicit AppendedAt9(const fs::path& p) : path(p) {
