@@ -223,9 +223,18 @@ bool produceFix(void* context, const ByteSink& sink) {
 // --fix: the file in the sample's layout, to OUT or standard output, or
 // nothing at all; its exit code.
 int fixFile(const ArgChar* arg, const Fixing& fixing) {
-    FixRun run{arg, fixing, openInput(arg)};
-    if (run.file == nullptr) return 2;
-    const int status = replaceFile(fixing.output, FileProducer{&run, produceFix});
+    FixRun run{arg, fixing, nullptr};
+    const auto open = [](void* context) {  // once OUT is judged: a /dev/fd/N in OUT is the caller's, not FILE's
+        FixRun& run = *static_cast<FixRun*>(context);
+        run.file = openInput(run.arg);
+        if (run.file == nullptr) return -1;
+#ifdef _WIN32
+        return _fileno(run.file);
+#else
+        return fileno(run.file);
+#endif
+    };
+    const int status = replaceFile(fixing.output, FileProducer{&run, produceFix, "tihedus-check", open});
     if (run.file != nullptr) closeInput(run.file);
     return run.readFailed ? 2 : status;
 }

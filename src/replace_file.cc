@@ -279,6 +279,20 @@ bool prepare(Replacement& r, const ArgChar* out) {
     return r.failure.empty();
 }
 
+// Whether the descriptor written into is the file the bytes are made from: it
+// would be written into after what it holds, not replaced.
+bool intoInput(const Replacement& r, int input) {
+#ifdef _WIN32
+    (void)r, (void)input;
+    return false;  // no file numbers to tell one file by
+#else
+    struct stat into {
+    }, from{};
+    return r.into >= 0 && input >= 0 && fstat(r.into, &into) == 0 && fstat(input, &from) == 0 &&
+           S_ISREG(into.st_mode) && into.st_dev == from.st_dev && into.st_ino == from.st_ino;
+#endif
+}
+
 // The first number to try for a temporary file's name.
 std::uint64_t temporaryNumber() {
     std::uint64_t number = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -505,6 +519,17 @@ bool copyInto(Replacement& r) {
 
 int replace(Replacement& r, const ArgChar* out, const FileProducer& producer) {
     if (!prepare(r, out)) return 2;
+    if (producer.openInput != nullptr) {
+        const int input = producer.openInput(producer.context);
+        if (input < 0) return 2;
+        if (intoInput(r, input))
+            return fail(r, r.shownOut,
+                        "not written: it is the input file itself, which would be "
+                        "written into after what it holds; "
+                        "give the file's own name as OUT to replace it",
+                        {}),
+                   2;
+    }
     if (!makeTemporary(r)) return 2;
     const bool keep = producer.produce(producer.context, ByteSink{&r, writeTemporary, r.temporary});
     if (!r.failure.empty()) return 2;

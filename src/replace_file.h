@@ -26,6 +26,11 @@ struct FileProducer {
     void* context = nullptr;
     bool (*produce)(void* context, const ByteSink& sink) = nullptr;
     const char* program = "tihedus-check";  // what replaceFile's messages start with
+    // Opens what the bytes are made from, once OUT is judged and before anything is made, so that a
+    // descriptor OUT names (/dev/fd/3) is the caller's and never one the run opened itself: its
+    // descriptor, or -1 when it cannot be opened (it says why; replaceFile ends with 2). An OUT written
+    // into that is this very file is refused. Null: nothing to open.
+    int (*openInput)(void* context) = nullptr;
 };
 
 // Writes what the producer makes to OUT (null or "-": standard output): 0
