@@ -8,9 +8,17 @@
 
 namespace {
 
+// The characters past ASCII that a terminal would not show as they are, or not at all: C1 controls,
+// the line and paragraph separators, Unicode's bidirectional controls (the marks U+061C, U+200E and
+// U+200F, the embeddings, overrides and isolates), which reorder what stands around them, and the
+// format characters that are invisible and change no letter: a soft hyphen, U+180E, a zero-width
+// space, a word joiner and the invisible operators, the deprecated format characters, the
+// interlinear annotation marks, a byte-order mark and the tags. The zero-width joiner and non-joiner
+// stay: they are part of how Persian, the Indic scripts and emoji are written.
 bool hidden(std::uint32_t c) {
-    return (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+    return (c >= 0x80 && c <= 0x9F) || c == 0xAD || c == 0x061C || c == 0x180E || c == 0x200B || c == 0x200E ||
+           c == 0x200F || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
+           (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE007F);
 }
 
 // Appends the character at text[at], escaped where a terminal would not show
@@ -24,7 +32,7 @@ std::size_t escapeOne(std::string& out, std::string_view text, std::size_t at) {
     } else if (!u.valid || c < 0x20 || c == 0x7F) {
         std::snprintf(escape, sizeof escape, "\\x%02X", c);
     } else if (u.length > 1 && hidden(u.point)) {
-        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(u.point));
+        std::snprintf(escape, sizeof escape, u.point > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(u.point));
     } else {
         out.append(text.substr(at, u.length));
         return u.length;

@@ -8,10 +8,12 @@
 
 // The text with escapes for bytes below 0x20 and 0x7F (\t, \r, \xHH), C1
 // controls as raw bytes or in UTF-8 (\u0080 to \u009F), the line and
-// paragraph separators (\u2028, \u2029), bidirectional embeddings,
-// overrides and isolates (\u202A to \u202E, \u2066 to \u2069), a
-// byte-order mark (\uFEFF) and bytes that are not UTF-8 (\xHH). For file
-// names: a plain name is shown as it is, backslashes and all.
+// paragraph separators (\u2028, \u2029), the bidirectional controls
+// (\u061C, \u200E, \u200F, \u202A to \u202E, \u2066 to \u2069), the
+// invisible format characters (a soft hyphen, \u200B, \u2060 to \u2064,
+// \u206A to \u206F, \uFEFF, the tags \U000E0000 to \U000E007F, ...) and
+// bytes that are not UTF-8 (\xHH). For file names: a plain name is shown as
+// it is, backslashes and all.
 std::string escapeText(std::string_view text);
 
 // The text between double quotes, escaped as escapeText does, and \ and "

@@ -32,12 +32,16 @@ TEST(Quoted, ShowsWhatIsThere) {
         {"\xEF\xBB\xBF<riigid>", "\"\\uFEFF<riigid>\""},       // byte-order mark
         {"a\xE2\x80\xA8"
          "b\xE2\x80\xA9",
-         "\"a\\u2028b\\u2029\""},                          // line and paragraph separators
-        {"\xE2\x80\x8B", "\"\xE2\x80\x8B\""},              // other format characters stay
-        {"\xC3", "\"\\xC3\""},                             // cut sequence
-        {"\xC0\xAF", "\"\\xC0\\xAF\""},                    // overlong
-        {"\xED\xA0\x80", "\"\\xED\\xA0\\x80\""},           // surrogate
-        {"\xF4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\""},  // beyond U+10FFFF
+         "\"a\\u2028b\\u2029\""},                                           // line and paragraph separators
+        {"\xD8\x9C\xE2\x80\x8E\xE2\x80\x8F", "\"\\u061C\\u200E\\u200F\""},  // bidirectional marks
+        {"a\xC2\xAD\xE2\x80\x8B\xE2\x81\xA0\xE2\x81\xA4\xE2\x81\xAA\xEF\xBF\xB9",
+         "\"a\\u00AD\\u200B\\u2060\\u2064\\u206A\\uFFF9\""},                 // invisible format characters
+        {"\xF3\xA0\x80\x81\xF3\xA0\x81\x81", "\"\\U000E0001\\U000E0041\""},  // tags
+        {"\xE2\x80\x8C\xE2\x80\x8D", "\"\xE2\x80\x8C\xE2\x80\x8D\""},        // joiners stay: they spell words
+        {"\xC3", "\"\\xC3\""},                                               // cut sequence
+        {"\xC0\xAF", "\"\\xC0\\xAF\""},                                      // overlong
+        {"\xED\xA0\x80", "\"\\xED\\xA0\\x80\""},                             // surrogate
+        {"\xF4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\""},                    // beyond U+10FFFF
         {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
         {"say \"hi\" \\o/", "\"say \\\"hi\\\" \\\\o/\""},
     };
