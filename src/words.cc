@@ -260,8 +260,8 @@ constexpr Sentence kSentences[] = {
     {K::kFixRoundedAreas, W,
      "the area {said} is written as {meant}: areas with a fraction are rounded to whole km², a half up, as "
      "--round-areas asks (told once)"},
-    {K::kTableError, E, "{saidText}"},
-    {K::kTableWarning, W, "{saidText}"},
+    {K::kTableError, E, "{words}"},
+    {K::kTableWarning, W, "{words}"},
     {K::kTable, E,
      "this is a table, and the report reads no table: tihedus-check --fix writes its countries in the layout the "
      "report reads"},
@@ -316,6 +316,7 @@ std::string fill(std::string_view name, const Finding& f) {
     const auto n = [](std::uint64_t value) { return std::to_string(value); };
     if (name == "said") return quoteText(f.said, 60, f.saidCut);
     if (name == "saidText") return escapeText(f.said);
+    if (name == "words") return escapeEscaped(f.said);  // the table reading's, its file text quoted
     if (name == "read") return f.field == 0 && !f.read.empty() ? quoteText(f.read) : escapeText(f.read);
     if (name == "meant") return escapeText(f.meant);
     if (name == "fix") return escapeText(f.fix);
