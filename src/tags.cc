@@ -343,11 +343,11 @@ void endCountry(TagReading& r, std::uint64_t line, bool implied) {
     c.cut = r.fileEnded;
     c.endLine = line;
     c.unclosed = implied && !c.cut;
-    if (!e.riik) c.tag = nameText(e.name);
+    if (!e.riik) c.tag = shownName(e.name);
     if (!r.listKnown && r.countryAt > 0) {
         r.listKnown = true;  // the list is what holds the first country inside an element
         r.file.listLine = r.open[0].line;
-        r.file.listTag = nameText(r.open[0].name);
+        r.file.listTag = shownName(r.open[0].name);
         r.file.listEndLine = 0;
     } else if (!r.listKnown && r.file.listLine == r.open[0].line) {  // no list: the country, or a country before it
         r.file.listLine = 0;
@@ -356,7 +356,7 @@ void endCountry(TagReading& r, std::uint64_t line, bool implied) {
     c.afterList = r.file.listEndLine != 0 && r.file.listEndLine <= c.line;
     c.outsideList = !c.afterList && r.countryAt == 0;
     for (std::size_t i = 0; i < r.countryAt; ++i) r.open[i].holdsCountry = true;
-    for (std::size_t i = 0; i < e.others; ++i) c.others.emplace_back(e.otherLine[i], nameText(e.other[i]));
+    for (std::size_t i = 0; i < e.others; ++i) c.others.emplace_back(e.otherLine[i], shownName(e.other[i]));
     ++r.file.countries;
     if (r.sink.country != nullptr) r.sink.country(r.sink.context, std::move(c));
     r.country = TagCountry();
@@ -479,7 +479,7 @@ void endStartTag(TagReading& r) {
     if (at == 0 && !r.listKnown && (riigid || (!r.scan.selfClosing && r.file.listLine == 0))) {
         r.listKnown = riigid;
         r.file.listLine = e.line;
-        r.file.listTag = nameText(e.name);
+        r.file.listTag = shownName(e.name);
         if (riigid && r.scan.selfClosing) r.file.listEndLine = e.line;
     }
     if (e.field >= 0 && r.valueAt == kNone) beginValue(r, e.field, r.spelling, e.line, at);
