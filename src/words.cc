@@ -317,7 +317,7 @@ std::string fill(std::string_view name, const Finding& f) {
     if (name == "said") return quoteText(f.said, 60, f.saidCut);
     if (name == "saidText") return escapeText(f.said);
     if (name == "words") return escapeEscaped(f.said);  // the table reading's, its file text quoted
-    if (name == "read") return f.field == 0 && !f.read.empty() ? quoteText(f.read) : escapeText(f.read);
+    if (name == "read") return f.field == 0 ? quoteText(f.read) : escapeText(f.read);  // a name, "" too
     if (name == "meant") return escapeText(f.meant);
     if (name == "fix") return escapeText(f.fix);
     if (name == "fixQuoted") return quoteText(f.fix, 200);
