@@ -28,11 +28,13 @@
 #
 # Then the picture: tihedus --svg against the report, both to /dev/null, on
 # files of the same kinds and counts: the median times and their ratio, and
-# the peak memory of each.
+# the peak memory of each (SVG=0 leaves it out).
 #
 # Last, tables: tihedus-check --fix of a CSV table made from each file,
 # against --fix of the file itself (they must write the same), both to
-# /dev/null: the median times, their ratio and the peak memory of each.
+# /dev/null: the median times, their ratio and the peak memory of each;
+# with BASE, also against the tihedus-check beside it on the same table
+# (TABLES=0 leaves them out).
 #
 # WINDOWS=1 bench/run.sh ... measures the cross-built Windows programs under
 # Wine instead (the windows-release preset; indicative figures only).
@@ -43,6 +45,8 @@ counts=("$@")
 runs=${RUNS:-5}
 read -r -a kinds <<<"${KINDS:-realistic ties long-names}"
 check=${CHECK:-1}
+svg=${SVG:-1}
+tables=${TABLES:-1}
 base=${BASE:+$(realpath "$BASE")}
 
 if [ -n "${WINDOWS:-}" ]; then
@@ -110,10 +114,10 @@ for kind in "${kinds[@]}"; do
         [ -z "$base" ] || ratio "$work/p-$to" "$work/b-$to" "$work/ratio-base-$to"
         if [ $to = null ] && [ "$check" != 0 ]; then
           (cd "$work/a/b" && timed "$work/c-null" "$work/c-peak" \
-            sh -c "exec ${run[*]} '$bin/tihedus-check$exe' ../../ValdoraRiigid.xml > /dev/null; [ \$? -le 1 ]")
+            sh -c "exec ${run[*]} '$bin/tihedus-check$exe' ../../ValdoraRiigid.xml > /dev/null 2>&1; [ \$? -le 1 ]")
           ratio "$work/c-null" "$work/p-null" "$work/ratio-check-null"
           (cd "$work/a/b" && timed "$work/x-null" "$work/x-peak" \
-            sh -c "exec ${run[*]} '$bin/tihedus-check$exe' --fix ../../ValdoraRiigid.xml > /dev/null")
+            sh -c "exec ${run[*]} '$bin/tihedus-check$exe' --fix ../../ValdoraRiigid.xml > /dev/null 2>&1")
           ratio "$work/x-null" "$work/c-null" "$work/ratio-fix-null"
         fi
       done
@@ -171,61 +175,77 @@ fi
 
 # The picture: tihedus --svg against the text report, both to /dev/null, on
 # the same files, RUNS pairs taking turns at going first.
-echo
-printf '%-10s %8s %8s %8s %7s %8s %8s %7s\n' kind n report_s svg_s /report rep_MB svg_MB /peak
-for kind in "${kinds[@]}"; do
-  for n in "${counts[@]}"; do
-    "$generate" "$kind" "$n" 1 "$work/heap" >"$work/ValdoraRiigid.xml"
-    rm -f "$work"/svg-*
-    for ((i = 0; i < runs; i++)); do
-      order=(report svg)
-      ((i % 2 == 0)) || order=(svg report)
-      for step in "${order[@]}"; do
-        option=
-        [ $step = svg ] && option=--svg
-        (cd "$work/a/b" && timed "$work/svg-$step" "$work/svg-$step-peak" \
-          sh -c "exec ${run[*]} '$bin/tihedus$exe' $option > /dev/null")
+if [ "$svg" != 0 ]; then
+  echo
+  printf '%-10s %8s %8s %8s %7s %8s %8s %7s\n' kind n report_s svg_s /report rep_MB svg_MB /peak
+  for kind in "${kinds[@]}"; do
+    for n in "${counts[@]}"; do
+      "$generate" "$kind" "$n" 1 "$work/heap" >"$work/ValdoraRiigid.xml"
+      rm -f "$work"/svg-*
+      for ((i = 0; i < runs; i++)); do
+        order=(report svg)
+        ((i % 2 == 0)) || order=(svg report)
+        for step in "${order[@]}"; do
+          option=
+          [ $step = svg ] && option=--svg
+          (cd "$work/a/b" && timed "$work/svg-$step" "$work/svg-$step-peak" \
+            sh -c "exec ${run[*]} '$bin/tihedus$exe' $option > /dev/null")
+        done
+        ratio "$work/svg-svg" "$work/svg-report" "$work/svg-ratio"
       done
-      ratio "$work/svg-svg" "$work/svg-report" "$work/svg-ratio"
+      peak_report=$(largest "$work/svg-report-peak") peak_svg=$(largest "$work/svg-svg-peak")
+      printf '%-10s %8d %8.3f %8.3f %7.2f %8.1f %8.1f %7.2f\n' "$kind" "$n" "$(median "$work/svg-report")" \
+        "$(median "$work/svg-svg")" "$(median "$work/svg-ratio")" "$(awk -v p="$peak_report" 'BEGIN { print p / 1024 }')" \
+        "$(awk -v p="$peak_svg" 'BEGIN { print p / 1024 }')" "$(awk -v a="$peak_svg" -v b="$peak_report" 'BEGIN { print a / b }')"
     done
-    peak_report=$(largest "$work/svg-report-peak") peak_svg=$(largest "$work/svg-svg-peak")
-    printf '%-10s %8d %8.3f %8.3f %7.2f %8.1f %8.1f %7.2f\n' "$kind" "$n" "$(median "$work/svg-report")" \
-      "$(median "$work/svg-svg")" "$(median "$work/svg-ratio")" "$(awk -v p="$peak_report" 'BEGIN { print p / 1024 }')" \
-      "$(awk -v p="$peak_svg" 'BEGIN { print p / 1024 }')" "$(awk -v a="$peak_svg" -v b="$peak_report" 'BEGIN { print a / b }')"
   done
-done
-echo "(tihedus --svg and the report, both to /dev/null: medians of RUNS=$runs pairs, /report pair by pair; peaks the largest)"
+  echo "(tihedus --svg and the report, both to /dev/null: medians of RUNS=$runs pairs, /report pair by pair; peaks the largest)"
+fi
 
 # Tables: tihedus-check --fix of a CSV table against --fix of the same
 # countries in the layout, both to /dev/null, RUNS pairs taking turns.
-echo
-printf '%-10s %8s %8s %8s %7s %8s %8s\n' kind n layout_s table_s /layout lay_MB tab_MB
-for kind in "${kinds[@]}"; do
-  for n in "${counts[@]}"; do
-    "$generate" "$kind" "$n" 1 >"$work/layout.xml"
-    awk 'BEGIN { print "nimi,rahvaarv,pindala" }
-         /^<nimi>/ { gsub(/<\/?nimi>/, ""); nimi = $0 }
-         /^<rahvaarv>/ { gsub(/<\/?rahvaarv>/, ""); sub(/,/, "."); rahvaarv = $0 }
-         /^<pindala>/ { gsub(/<\/?pindala>/, ""); print "\"" nimi "\"," rahvaarv "," $0 }' \
-      "$work/layout.xml" >"$work/table.csv"
-    "${run[@]}" "$bin/tihedus-check$exe" --fix "$work/table.csv" >"$work/from-table" 2>/dev/null
-    "${run[@]}" "$bin/tihedus-check$exe" --fix "$work/layout.xml" 2>/dev/null | cmp -s - "$work/from-table" ||
-      { echo "the table is written otherwise than the same countries in the layout" >&2; exit 1; }
-    rm -f "$work"/tab-*
-    for ((i = 0; i < runs; i++)); do
-      order=(layout.xml table.csv)
-      ((i % 2 == 0)) || order=(table.csv layout.xml)
-      for file in "${order[@]}"; do
-        timed "$work/tab-$file" "$work/tab-$file-peak" \
-          sh -c "exec ${run[*]} '$bin/tihedus-check$exe' --fix '$work/$file' > /dev/null 2>&1"
+if [ "$tables" != 0 ]; then
+  echo
+  base_check=${base:+$(dirname "$base")/tihedus-check$exe}
+  table_header=(kind n layout_s table_s /layout lay_MB tab_MB)
+  [ -z "$base" ] || table_header+=(base_s /base base_MB)
+  printf '%-10s %8s %8s %8s %7s %8s %8s %8s %7s %8s\n' "${table_header[@]}" | sed 's/ *$//'
+  for kind in "${kinds[@]}"; do
+    for n in "${counts[@]}"; do
+      "$generate" "$kind" "$n" 1 >"$work/layout.xml"
+      awk 'BEGIN { print "nimi,rahvaarv,pindala" }
+           /^<nimi>/ { gsub(/<\/?nimi>/, ""); nimi = $0 }
+           /^<rahvaarv>/ { gsub(/<\/?rahvaarv>/, ""); sub(/,/, "."); rahvaarv = $0 }
+           /^<pindala>/ { gsub(/<\/?pindala>/, ""); print "\"" nimi "\"," rahvaarv "," $0 }' \
+        "$work/layout.xml" >"$work/table.csv"
+      "${run[@]}" "$bin/tihedus-check$exe" --fix "$work/table.csv" >"$work/from-table" 2>/dev/null
+      "${run[@]}" "$bin/tihedus-check$exe" --fix "$work/layout.xml" 2>/dev/null | cmp -s - "$work/from-table" ||
+        { echo "the table is written otherwise than the same countries in the layout" >&2; exit 1; }
+      rm -f "$work"/tab-*
+      for ((i = 0; i < runs; i++)); do
+        order=(layout.xml table.csv ${base:+base})
+        ((i % 2 == 0)) || order=(${base:+base} table.csv layout.xml)
+        for file in "${order[@]}"; do
+          program=$bin/tihedus-check$exe input=$file
+          [ "$file" != base ] || program=$base_check input=table.csv
+          timed "$work/tab-$file" "$work/tab-$file-peak" \
+            sh -c "exec ${run[*]} '$program' --fix '$work/$input' > /dev/null 2>&1"
+        done
+        ratio "$work/tab-table.csv" "$work/tab-layout.xml" "$work/tab-ratio"
+        [ -z "$base" ] || ratio "$work/tab-table.csv" "$work/tab-base" "$work/tab-base-ratio"
       done
-      ratio "$work/tab-table.csv" "$work/tab-layout.xml" "$work/tab-ratio"
+      row=("$kind" "$n" "$(median "$work/tab-layout.xml")" "$(median "$work/tab-table.csv")" "$(median "$work/tab-ratio")"
+           "$(awk -v p="$(largest "$work/tab-layout.xml-peak")" 'BEGIN { print p / 1024 }')"
+           "$(awk -v p="$(largest "$work/tab-table.csv-peak")" 'BEGIN { print p / 1024 }')")
+      format='%-10s %8d %8.3f %8.3f %7.2f %8.1f %8.1f'
+      if [ -n "$base" ]; then
+        row+=("$(median "$work/tab-base")" "$(median "$work/tab-base-ratio")"
+              "$(awk -v p="$(largest "$work/tab-base-peak")" 'BEGIN { print p / 1024 }')")
+        format+=' %8.3f %7.2f %8.1f'
+      fi
+      printf "$format\n" "${row[@]}"
     done
-    printf '%-10s %8d %8.3f %8.3f %7.2f %8.1f %8.1f\n' "$kind" "$n" "$(median "$work/tab-layout.xml")" \
-      "$(median "$work/tab-table.csv")" "$(median "$work/tab-ratio")" \
-      "$(awk -v p="$(largest "$work/tab-layout.xml-peak")" 'BEGIN { print p / 1024 }')" \
-      "$(awk -v p="$(largest "$work/tab-table.csv-peak")" 'BEGIN { print p / 1024 }')"
   done
-done
-echo "(tihedus-check --fix of a CSV table and of the same countries in the layout, both to /dev/null: medians of"
-echo " RUNS=$runs pairs, /layout pair by pair; peaks the largest)"
+  echo "(tihedus-check --fix of a CSV table and of the same countries in the layout, both to /dev/null: medians of"
+  echo " RUNS=$runs pairs, /layout and /base (the table by BASE's tihedus-check) pair by pair; peaks the largest)"
+fi

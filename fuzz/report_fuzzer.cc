@@ -2,6 +2,8 @@
 // average, the ranking and the report. Checks what must hold for every input:
 // - reading the bytes as a file, a few bytes at a time, gives the same
 //   records, names and totals as reading them from memory;
+// - the usual group read at once shows a watcher the same pieces, lines and
+//   records as its lines read one by one;
 // - the records end, whole, in exactly the exchange procedure's order;
 // - the report starts with the average line, then has one line per record,
 //   in that order, each ending in the record's name;
@@ -30,6 +32,7 @@
 
 #include "check.h"
 #include "exchange_order.h"
+#include "file_kind.h"
 #include "fix.h"
 #include "number.h"
 #include "quotient.h"
@@ -118,7 +121,8 @@ void keepSaid(void* context, TagCountry&& country) {
 
 // The numbers a country's tags say, worked out here on their own: the
 // population in people through the C library's correctly rounded strtof,
-// the area as a whole number of 32 bits. A lone separator before three
+// the area as a whole number of 32 bits (rounded half up, as --fix writes
+// it, when roundArea). A lone separator before three
 // digits groups thousands where the file's numbers before it use the other
 // mark as their decimal separator; otherwise the country is not clear.
 struct Marks {
@@ -126,7 +130,7 @@ struct Marks {
     bool both = false;
 };
 
-bool saidNumbers(const TagCountry& t, Marks& marks, float& people, std::int32_t& area) {
+bool saidNumbers(const TagCountry& t, Marks& marks, float& people, std::int32_t& area, bool roundArea) {
     TagNumber n[2] = {readTagNumber(t.values[1].text), readTagNumber(t.values[2].text)};
     for (const TagNumber& x : n) {
         if (!x.number || x.shows == 0) continue;
@@ -149,8 +153,17 @@ bool saidNumbers(const TagCountry& t, Marks& marks, float& people, std::int32_t&
     people = std::strtof(text.c_str(), nullptr);
     const std::size_t decimals = static_cast<std::size_t>(a.decimals);
     std::string whole = a.digits.size() > decimals ? a.digits.substr(0, a.digits.size() - decimals) : "";
-    const std::string fraction = a.digits.substr(whole.size());
-    if (fraction.find_first_not_of('0') != std::string::npos) return false;
+    const std::string fraction =
+        std::string(decimals > a.digits.size() ? decimals - a.digits.size() : 0, '0') + a.digits.substr(whole.size());
+    const bool hasFraction = fraction.find_first_not_of('0') != std::string::npos;
+    if (hasFraction && !roundArea) return false;
+    if (hasFraction && fraction[0] >= '5') {  // half up, as --fix writes it: a carry runs left
+        std::size_t i = whole.size();
+        while (i > 0 && whole[i - 1] == '9') whole[--i] = '0';
+        whole.insert(0, i == 0 ? "1" : "");
+        if (i > 0) ++whole[i - 1];
+    }
+    if (hasFraction && whole.find_first_not_of('0') == std::string::npos) return false;  // rounds to 0: refused
     long long value = 0;
     for (const char d : whole) {
         value = value * 10 + (d - '0');
@@ -191,6 +204,20 @@ std::string decoded(const std::string& name) {
         if (!done) out += name[at++];
     }
     return out;
+}
+
+// A name as --fix writes it: without the blanks and line ends around it.
+std::string trimmed(std::string name) {
+    static const std::string_view kBlanks[] = {" ", "\t", "\r", "\n", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF"};
+    for (bool more = true; more;) {
+        more = false;
+        for (const std::string_view b : kBlanks) {
+            if (name.size() >= b.size() && name.compare(0, b.size(), b) == 0) name.erase(0, b.size()), more = true;
+            if (name.size() >= b.size() && name.compare(name.size() - b.size(), b.size(), b) == 0)
+                name.erase(name.size() - b.size()), more = true;
+        }
+    }
+    return name;
 }
 
 // What the tags say, countries and findings, with the usual lines read at
@@ -255,8 +282,8 @@ bool readAsSaid(const std::vector<Riik>& read, std::string_view bytes, bool deco
         const auto clear = [](const TagText& v) { return v.present && !v.unclear && !v.cut; };
         float people = 0;
         std::int32_t area = 0;
-        const bool numbers = saidNumbers(t, marks, people, area);
-        const std::string name = decode ? decoded(t.values[0].text) : t.values[0].text;
+        const bool numbers = saidNumbers(t, marks, people, area, decode);
+        const std::string name = decode ? decoded(trimmed(t.values[0].text)) : t.values[0].text;
         if (t.cut || !clear(t.values[0]) || !clear(t.values[1]) || !clear(t.values[2]) || name != read[i].nimi ||
             !numbers || people != read[i].rahvaarv || area != read[i].pindala)
             return false;
@@ -294,6 +321,9 @@ void checkFix(std::string_view bytes) {
                                                               return true;
                                                           }});
     check(checked.errors == 0 && checked.countries == result.countries, "what --fix writes checks clean");
+    // Read as tags, in UTF-8: the original's tags say what the report must read (a table or a file decoded
+    // says it otherwise).
+    if (result.input != FileKind::kMarkup || encodingSaid(bytes).encoding != Encoding::kUtf8) return;
     std::vector<Riik> saved;
     saved.swap(riigid);
     LineInput in = memoryInput(fixed);
@@ -302,6 +332,31 @@ void checkFix(std::string_view bytes) {
     readCountries(in, rahvas, pind);
     check(readAsSaid(riigid, bytes, true), "the report reads what --fix writes as the original says");
     riigid.swap(saved);
+}
+
+// Everything a reading of the bytes shows its watcher, in order, and the totals.
+std::string watched(bool (*read)(LineInput&, float&, std::int64_t&), std::string_view bytes) {
+    std::string events;
+    LineWatch watch{
+        &events,
+        [](void* events, const char* text, std::size_t size) {
+            static_cast<std::string*>(events)->append("piece " + std::to_string(size) + ':').append(text, size);
+        },
+        [](void* events, LineRole role) {
+            *static_cast<std::string*>(events) += " line " + std::to_string(static_cast<int>(role)) + '\n';
+        },
+        [](void* events, Riik&& uus) {
+            *static_cast<std::string*>(events) += "record " + std::to_string(uus.nimi.size()) + ':' + uus.nimi + ' ' +
+                                                  std::to_string(bitsOf(uus.rahvaarv)) + ' ' +
+                                                  std::to_string(uus.pindala) + ' ' +
+                                                  std::to_string(bitsOf(uus.tihedus)) + '\n';
+        }};
+    LineInput in = memoryInput(bytes);
+    in.watch = &watch;
+    float rahvas = 0;
+    std::int64_t pind = 0;
+    read(in, rahvas, pind);
+    return events + "totals " + std::to_string(bitsOf(rahvas)) + ' ' + std::to_string(pind);
 }
 
 }  // namespace
@@ -319,7 +374,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string words = describe(f);
         check(f.line >= told.lastLine && f.line >= 1 && !words.empty(), "findings come in file order");
         told.lastLine = f.line;
-        ++told.count;
+        told.count += severityOf(f.kind) != Severity::kNote;
         told.errors += severityOf(f.kind) == Severity::kError;
         told.lost += losesValue(f.kind);
         told.whole |= f.kind == FindingKind::kTable || f.kind == FindingKind::kNotUtf8;
@@ -341,6 +396,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t pind = 0;
     check(readCountries(in, rahvas, pind), "memory input reads to its end");
     check(checkedFile.countries == riigid.size(), "the check counts the report's countries");
+    check(watched(readCountries, bytes) == watched(readCountriesLineByLine, bytes),
+          "the usual group read at once shows a watcher what its lines read one by one show");
     check(!findings.whole || findings.count == 1, "a table or a file in UTF-16 gets one error and no more");
     check(findings.whole || (checkedFile.errors == findings.lost) == readAsSaid(riigid, bytes, false),
           "the check has an error exactly when the report reads other than the tags say, or a value is lost");

@@ -12,6 +12,7 @@
 
 #include "progress.h"
 #include "quote.h"
+#include "utf8.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -32,10 +33,7 @@ std::string textOf(const wchar_t* arg) {
         } else if (c >= 0xD800 && c < 0xE000) {
             c = 0xFFFD;  // half a pair: no letter
         }
-        // UTF-8: a lead byte that counts the bytes to follow, six bits in each.
-        const int more = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
-        text += static_cast<char>(more == 0 ? c : (0xFF00 >> (more + 1) & 0xFF) | c >> 6 * more);
-        for (int i = more - 1; i >= 0; --i) text += static_cast<char>(0x80 | (c >> 6 * i & 0x3F));
+        appendUtf8(text, c);
     }
     return text;
 }
@@ -48,6 +46,12 @@ std::FILE* openFile(const char* path) { return std::fopen(path, "rb"); }
 #endif
 
 std::string shown(const ArgChar* arg) { return escapeText(textOf(arg)); }
+
+const ArgChar* afterPrefix(const ArgChar* arg, const char* prefix) {
+    for (; *prefix != '\0'; ++arg, ++prefix)
+        if (*arg != static_cast<ArgChar>(*prefix)) return nullptr;
+    return arg;
+}
 
 bool is(const ArgChar* arg, const char* text) {
     for (; *text != '\0'; ++arg, ++text) {

@@ -19,6 +19,8 @@ std::string textOf(const ArgChar* arg);
 
 // An argument as a message shows it: its text, escaped as escapeText does.
 std::string shown(const ArgChar* arg);
+// What follows the (ASCII) prefix in the argument, or null when it does not start with it.
+const ArgChar* afterPrefix(const ArgChar* arg, const char* prefix);
 
 // Opens the file an argument names, for reading bytes.
 std::FILE* openFile(const ArgChar* path);

@@ -9,18 +9,21 @@
 #include <utility>
 #include <vector>
 
+#include "file_kind.h"
+#include "fix_hint.h"
 #include "format.h"
 #include "held.h"
 #include "judgement.h"
 #include "riik.h"
-#include "table.h"
 #include "tags.h"
 
 namespace {
 
-constexpr std::size_t kHeadBytes = 64;    // what is kept of a line, to quote it (60 bytes are shown)
-constexpr std::size_t kRecentLines = 64;  // how many of the last lines can be quoted
-constexpr std::size_t kMostWaiting = 8;   // countries of one reading waiting for the other's
+constexpr std::size_t kHeadBytes = 64;             // what is kept of a line, to quote it (60 bytes are shown)
+constexpr std::size_t kRecentLines = 64;           // how many of the last lines can be quoted
+constexpr std::size_t kMostWaiting = 8;            // countries of one reading waiting for the other's
+constexpr std::uint64_t kPointerCountries = 1024;  // the countries said before the pointer to --fix is told
+constexpr std::size_t kMostHeldForPointer = 4096;  // ... or the findings held
 constexpr std::uint64_t kNoLine = std::numeric_limits<std::uint64_t>::max();
 using K = FindingKind;
 
@@ -119,13 +122,17 @@ struct Check {
     HeldFindings held;  // findings not yet told
     std::uint64_t errorsFound = 0;
     bool changed = false;  // a country came since the last pairing
-    // What the file is, known from its first lines that are not blank (as firstLineSays has it): until it
-    // is known, the current line as far as kMostTableHeader bytes of it, the bytes read so far, and the
-    // first line that is not blank where that says a table unless markup follows. A table or a file in
-    // UTF-16 gets one finding, and nothing else.
-    std::string first;
-    std::uint64_t undecidedBytes = 0, tableUnlessMarkup = 0;
-    bool firstKnown = false, wholeFile = false;  // wholeFile: one finding says what the file is
+    // What the file is: until it is known, no finding stands. A table or a file in UTF-16 gets one
+    // finding, and nothing else.
+    FileDecision file;
+    bool wholeFile = false;  // one finding says what the file is
+    // The pointer to --fix first, for a file in another layout: not known until the first country is said,
+    // told when kPointerCountries are, with the flags their numbers ask for.
+    enum class Pointer : std::uint8_t { kUnknown, kNone, kPending, kTold } pointer = Pointer::kUnknown;
+    std::uint64_t saidCountries = 0;
+    FixHint hint;
+    bool tableRead = false;  // a table: read as --fix reads it, for what --fix needs
+    TableReading table;
 };
 
 SeenLine& current(Check& c) { return c.recent[(c.lines + 1) % kRecentLines]; }
@@ -166,7 +173,8 @@ void flush(Check& c, std::uint64_t floor) {
         c.held, floor,
         [](void* context, const Finding& f) {
             Check& c = *static_cast<Check*>(context);
-            ++(severityOf(f.kind) == Severity::kError ? c.result.errors : c.result.warnings);
+            const Severity severity = severityOf(f.kind);
+            if (severity != Severity::kNote) ++(severity == Severity::kError ? c.result.errors : c.result.warnings);
             if (!c.result.stopped && !c.sink.found(c.sink.context, f)) {
                 c.result.stopped = true;
                 endInput(*c.in);
@@ -197,7 +205,9 @@ bool keepFound(void* context, const Finding& f) {
 
 // The least line any finding still to come can have.
 std::uint64_t floorLine(const Check& c) {
-    if (!c.firstKnown) return 0;  // until what the file is, is known: its first lines' findings may not stand
+    if (c.file.kind == FileKind::kUndecided) return 0;  // its first lines' findings may not stand
+    // The pointer to --fix may come first; a table's one error is told with what --fix needs, at the end.
+    if (c.pointer == Check::Pointer::kUnknown || c.pointer == Check::Pointer::kPending || c.tableRead) return 0;
     std::uint64_t floor = std::min(c.group[0] != 0 ? c.group[0] : c.lines + 1, heldFrom(c.tags));
     if (c.read.count != 0) floor = std::min(floor, nth(c.read, 0).lines[0]);
     if (c.said.count != 0) floor = std::min(floor, nth(c.said, 0).tags.line);
@@ -234,15 +244,15 @@ Layout layoutOf(const TagCountry& t) {
 std::uint64_t lastLine(const ReadCountry& r) { return *std::max_element(std::begin(r.lines), std::end(r.lines)); }
 
 // What the report reads as value i, as shown.
-std::string readValue(const Check& c, const ReadCountry& r, int i) {
+std::string readValue(const ReadCountry& r, int i) {
     if (i == 0) return r.riik.nimi;
-    return i == 1 ? shown(c, r.riik.rahvaarv) : std::to_string(r.riik.pindala);
+    return i == 1 ? plainNumber(r.riik.rahvaarv) : std::to_string(r.riik.pindala);
 }
 
 // What the report reads of value i, and from which line, in a finding.
 void withRead(const Check& c, const ReadCountry& r, int i, Finding& f, int slot = 0) {
     name(c, f, slot, r.lines[i + 1]);
-    f.read = readValue(c, r, i);
+    f.read = readValue(r, i);
 }
 
 // Runs.
@@ -289,7 +299,7 @@ Finding problem(const Check& c, const SaidCountry& s, const ReadCountry* r) {
         case K::kNotNumber:
         case K::kAmbiguous:
         case K::kWrongUnit:
-            if (onItsLine) f.read = readValue(c, *r, i);
+            if (onItsLine) f.read = readValue(*r, i);
             break;
         default: break;
     }
@@ -297,7 +307,7 @@ Finding problem(const Check& c, const SaidCountry& s, const ReadCountry* r) {
 }
 
 // A value the report reads from the line the file writes it on, but other than the file says.
-Finding valueSlip(const Check& c, const ReadCountry& r, const SaidCountry& s) {
+Finding valueSlip(const ReadCountry& r, const SaidCountry& s) {
     const TagText& nimi = s.tags.values[0];
     if (r.riik.nimi != nimi.text) {
         Finding f = findingAt(K::kNameSlip, r.lines[1]);
@@ -320,8 +330,8 @@ Finding valueSlip(const Check& c, const ReadCountry& r, const SaidCountry& s) {
     Finding f = findingAt(population ? K::kPopulationSlip : K::kAreaSlip, r.lines[population ? 2 : 3]);
     f.field = population ? 1 : 2;
     f.said = s.tags.values[f.field].text;
-    f.meant = population ? shown(c, s.judged.people) : std::to_string(s.judged.area);
-    f.read = readValue(c, r, f.field);
+    f.meant = population ? peopleText(n) : std::to_string(s.judged.area);
+    f.read = readValue(r, f.field);
     f.fix = population ? populationLine(n) : areaLine(n);
     const Rounded whole = roundedTo(n, population ? 1 : 0);
     if (!fits32Bits(whole.whole, n.negative && !population))
@@ -412,7 +422,7 @@ Finding structure(const Check& c, const ReadCountry& r, const SaidCountry& s) {
                 f.field = i;
                 f.other = j;
                 f.lines[0] = fl;
-                f.read = readValue(c, r, i);
+                f.read = readValue(r, i);
                 return f;
             }
         const SeenLine* line = seen(c, rl);
@@ -428,7 +438,7 @@ Finding structure(const Check& c, const ReadCountry& r, const SaidCountry& s) {
     }
     // The values' lines are the report's; the country differs all the same (a country that encloses its
     // values oddly).
-    return valueSlip(c, r, s);
+    return valueSlip(r, s);
 }
 
 // Pairing.
@@ -458,7 +468,7 @@ void misread(Check& c) {
     const bool aligned = std::equal(r.lines, r.lines + 4, layoutOf(s.tags).parts);
     if (f.kind != K::kCount || aligned) {
         closeRun(c);
-        keep(c, f.kind != K::kCount ? std::move(f) : valueSlip(c, r, s));
+        keep(c, f.kind != K::kCount ? std::move(f) : valueSlip(r, s));
     } else if (c.run.open && c.run.of == RunOf::kMisread && c.run.offset == offset && offset != 0) {
         inRun(c, RunOf::kMisread, offset, last, Finding());
     } else if (offset == 0) {
@@ -562,8 +572,26 @@ void pair(Check& c, bool atEnd) {
     }
 }
 
+// The note first, that --fix writes a file of another layout in this one.
+void tellPointer(Check& c) {
+    if (c.pointer != Check::Pointer::kPending) return;
+    c.pointer = Check::Pointer::kTold;
+    Finding f = findingAt(K::kOtherLayout, 1);
+    f.fix = fixCommand(c.hint);
+    holdFirst(c.held, std::move(f));  // nothing is told before it: the floor is 0 while it is to come
+}
+
+// Whether the findings held for the pointer are as many as may be: then it is told, or there is none.
+void holdForPointer(Check& c) {
+    if (c.pointer != Check::Pointer::kUnknown && c.pointer != Check::Pointer::kPending) return;
+    if (c.held.came < kMostHeldForPointer && c.saidCountries < kPointerCountries) return;
+    tellPointer(c);
+    if (c.pointer == Check::Pointer::kUnknown) c.pointer = Check::Pointer::kNone;
+}
+
 void settle(Check& c) {
     pair(c, false);
+    holdForPointer(c);
     flush(c, floorLine(c));
 }
 
@@ -575,31 +603,64 @@ void saidCountry(void* context, TagCountry&& country) {
     SaidCountry& s = added(c.said);
     s.tags = std::move(country);
     s.judged = judge(s.tags, c.units);
+    if (c.pointer == Check::Pointer::kUnknown || c.pointer == Check::Pointer::kPending) hintCountry(c.hint, s.judged);
+    if (c.pointer == Check::Pointer::kUnknown && !c.wholeFile)
+        c.pointer = !s.judged.clear || inTheLayout(s.tags) ? Check::Pointer::kNone : Check::Pointer::kPending;
+    ++c.saidCountries;
     c.changed = true;
     if (c.said.count > kMostWaiting) settle(c);
 }
 
-// A line that is not blank has ended, or the file's first 64 KiB have been read (`past`), before what the
-// file is was known: a file in UTF-16 or UTF-32, a table, or markup, as far as this line says.
-void knowTheFile(Check& c, std::uint64_t line, bool past) {
-    Finding notUtf8 = findingAt(K::kNotUtf8, line);
-    notUtf8.said = line == 1 ? nonUtf8Look(std::string_view(c.first).substr(0, kTableHead)) : std::string();
-    if (notUtf8.said.starts_with("UTF-")) {
-        c.firstKnown = true;
-        return sayForTheFile(c, std::move(notUtf8));
+// A table's row, judged as --fix judges it: for the units it needs.
+void tableRow(void* context, const TableRow& row) {
+    Check& c = *static_cast<Check*>(context);
+    Units units;
+    hintCountry(c.hint, judge(saidByRow(row), units));
+}
+
+// What the table reading refuses, for what --fix needs: a column, another encoding.
+void tableNote(void* context, const TableNote& n) {
+    FixHint& hint = static_cast<Check*>(context)->hint;
+    if (n.kind == TableNoteKind::kMissingColumn) hint.missing[static_cast<int>(n.column)] = true;
+    if (n.kind == TableNoteKind::kNotUtf8File || n.kind == TableNoteKind::kNotUtf8) hint.notUtf8 = true;
+}
+
+// Once what the file is, is known: a file in UTF-16 or UTF-32, or a table, gets one error that says so, and
+// what --fix needs; a table is read on as --fix reads it, to know that.
+void knowTheFile(Check& c) {
+    if (c.file.kind == FileKind::kUtf16Or32) {
+        Finding notUtf8 = findingAt(K::kNotUtf8, c.file.line);
+        notUtf8.said = c.file.look;
+        const bool mark = c.file.head.starts_with("\xFF\xFE") || c.file.head.starts_with("\xFE\xFF");
+        notUtf8.fix = !c.file.look.starts_with("UTF-16") ? "save it as UTF-8"
+                      : mark                             ? "tihedus-check --fix writes it in the layout, in UTF-8"
+                                                         : std::string("tihedus-check --fix --encoding utf-16") +
+                                   (c.file.look.find("little") != std::string::npos ? "le" : "be") +
+                                   " writes it in the layout, in UTF-8";
+        sayForTheFile(c, std::move(notUtf8));
+    } else if (c.file.kind == FileKind::kTable) {  // its one error is kept at the end, with what --fix needs
+        dropHeld(c.held);
+        c.errorsFound = 0;
+        c.wholeFile = true;
+        c.tableRead = true;
+        c.table = tableReading(TableSink{&c, tableRow, tableNote});
+        replay(
+            c.file, [&](const char* text, std::size_t size) { readTable(c.table, text, size); },
+            [&] { endTableLine(c.table); });
     }
-    FirstLine says = FirstLine::kMarkup;  // past the first 64 KiB: markup
-    if (c.tableUnlessMarkup != 0)
-        says = past ? FirstLine::kMarkup : FirstLine::kTable;  // no '<' came on this line
-    else if (!past)
-        says = firstLineSays(c.first.substr(0, c.first.find('\r')));
-    if (says == FirstLine::kTableUnlessMarkupFollows) {
-        c.tableUnlessMarkup = line;
-        return;
-    }
-    c.firstKnown = true;
-    if (says == FirstLine::kTable)
-        sayForTheFile(c, findingAt(K::kTable, c.tableUnlessMarkup != 0 ? c.tableUnlessMarkup : line));
+    if (c.wholeFile) c.pointer = Check::Pointer::kNone;
+}
+
+// A table's one error, now that what --fix needs is known.
+void tellTable(Check& c) {
+    finishTable(c.table);
+    const HeadingUnit unit = c.table.populationUnit;
+    c.hint.unitsSaid =
+        unit == HeadingUnit::kPeople || unit == HeadingUnit::kThousands || unit == HeadingUnit::kMillions;
+    Finding f = findingAt(K::kTable, c.file.line);
+    f.fix = fixCommand(c.hint);
+    f.otherFix = fixColumns(c.hint);
+    keep(c, std::move(f));
 }
 
 void piece(void* context, const char* text, std::size_t size) {
@@ -612,13 +673,11 @@ void piece(void* context, const char* text, std::size_t size) {
         if (c.lines == 0 && std::memchr(text, '\r', into) != nullptr) line.cr = true;  // told for line 1 only
     }
     line.length += size;
-    if (!c.firstKnown) {
-        c.first.append(text, std::min(size, kMostTableHeader - std::min(c.first.size(), kMostTableHeader)));
-        c.undecidedBytes += size;
-        if (c.tableUnlessMarkup != 0 && std::memchr(text, '<', size) != nullptr)
-            c.firstKnown = true;  // markup after a title line: the findings held so far may go
-        else if (c.undecidedBytes > kMostTableHeader)
-            knowTheFile(c, c.lines + 1, true);
+    if (c.file.kind == FileKind::kUndecided) {
+        seeFilePiece(c.file, text, size);
+        knowTheFile(c);
+    } else if (c.tableRead) {
+        readTable(c.table, text, size);
     }
     readTags(c.tags, text, size);
 }
@@ -633,10 +692,11 @@ void lineRead(void* context, LineRole role) {
     line.values = valueBeganOn(c.tags, n);
     line.endsMarkupOf = c.tags.scan.closedLine == n ? c.tags.scan.closedFrom : 0;
     endTagLine(c.tags);
-    if (!c.firstKnown && !isBlankLine(c.first)) knowTheFile(c, n, false);
-    if (!c.firstKnown) {
-        c.first.clear();
-        ++c.undecidedBytes;  // the line's end
+    if (c.file.kind == FileKind::kUndecided) {
+        seeFileLineEnd(c.file);
+        knowTheFile(c);
+    } else if (c.tableRead) {
+        endTableLine(c.table);
     }
     const TagFile& file = c.tags.file;
     if (role == LineRole::kHeader && file.listLine == 1 && c.tags.scan.byteOrderMark)
@@ -691,8 +751,9 @@ void atEnd(Check& c) {
         f.other = static_cast<int>(roleOf(c, f.line));
         keep(c, std::move(f));
     }
-    if (likelyPeople(c.thousands, c.area, c.most)) {
-        Finding f = findingAt(K::kPeople, std::max<std::uint64_t>(c.lines, 1));  // known at the end
+    if (const UnitsLook look = unitsLook(c.thousands, c.area, c.most); look != UnitsLook::kPlausible) {
+        Finding f = findingAt(look == UnitsLook::kTooMany ? K::kPeople : K::kFewPeople,
+                              std::max<std::uint64_t>(c.lines, 1));  // known at the end
         f.meant = shown(c, static_cast<float>(c.thousands * 1000 / c.area));
         keep(c, std::move(f));
     }
@@ -715,14 +776,16 @@ CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink&
     c.result.read = readCountries(in, rahvas, pind);
     in.watch = nullptr;
     if (c.result.stopped) return c.result;
-    if (!c.firstKnown && c.tableUnlessMarkup != 0) {  // a header lacking a column, and no line after it
-        c.firstKnown = true;
-        sayForTheFile(c, findingAt(K::kTable, c.tableUnlessMarkup));
+    if (c.file.kind == FileKind::kUndecided) {
+        seeFileEnd(c.file);
+        knowTheFile(c);
     }
     finishTags(c.tags);
     pair(c, true);
     closeRun(c);
     atEnd(c);
+    tellPointer(c);
+    if (c.tableRead) tellTable(c);
     flush(c, kNoLine);
     c.result.lost = c.held.lost;
     return c.result;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check.h"
@@ -206,14 +207,28 @@ std::string decoded(const std::string& name) {
     return out;
 }
 
+// A name as --fix writes it: without the blanks and line ends around it.
+std::string trimmed(std::string name) {
+    static const std::string_view kBlanks[] = {" ", "\t", "\r", "\n", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF"};
+    for (bool more = true; more;) {
+        more = false;
+        for (const std::string_view b : kBlanks) {
+            if (name.starts_with(b)) name.erase(0, b.size()), more = true;
+            if (name.ends_with(b)) name.erase(name.size() - b.size()), more = true;
+        }
+    }
+    return name;
+}
+
 // Whether the sample's layout can carry the country exactly: a name without
-// '<' or a line end (nor a reference to '<'), thousands with at most one
-// decimal, within what the report reads, and not below 0.
+// '<' or a line end (nor a reference to '<') but around it, thousands with at
+// most one decimal, within what the report reads, and not below 0.
 bool carried(const Country& c) {
     std::string fraction = c.fraction;
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
     const bool zero = c.whole == "0" && fraction.empty();
-    return c.name.find_first_of("<\n") == std::string::npos && c.name.find("&lt;") == std::string::npos &&
+    const std::string name = trimmed(c.name);
+    return name.find_first_of("<\n") == std::string::npos && name.find("&lt;") == std::string::npos &&
            fraction.size() <= 1 && (!c.negative || zero) &&
            (c.whole.size() < 10 || (c.whole.size() == 10 && c.whole <= "2147483647"));
 }
@@ -224,7 +239,7 @@ std::string sampleLayout(const std::vector<Country>& countries) {
     for (const Country& c : countries) {
         std::string fraction = c.fraction;
         while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-        text += "<riik>\n<nimi>" + decoded(c.name) + "</nimi>\n<rahvaarv>" + c.whole + "," +
+        text += "<riik>\n<nimi>" + decoded(trimmed(c.name)) + "</nimi>\n<rahvaarv>" + c.whole + "," +
                 (fraction.empty() ? "0" : fraction) + "</rahvaarv>\n<pindala>" + std::to_string(c.area) +
                 "</pindala>\n</riik>\n";
     }

@@ -8,6 +8,7 @@
 // says why).
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 
 #include "arguments.h"
 #include "check.h"
+#include "encoding.h"
 #include "fix.h"
 #include "format.h"
 #include "progress.h"
@@ -31,9 +33,10 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: tihedus-check FILE...\n"
-    "       tihedus-check --fix [--people | --thousands] [--round-areas]\n"
-    "                     [--crlf | --lf] [-o OUT] FILE\n";
+    "usage: tihedus-check [-q] FILE...\n"
+    "       tihedus-check --fix [--people | --thousands | --millions] [--encoding E]\n"
+    "                     [--name-column H] [--population-column H] [--area-column H]\n"
+    "                     [--crlf | --lf] [-q] [-o OUT] FILE\n";
 
 // What --help says after the usage.
 constexpr char kHelp[] =
@@ -44,8 +47,9 @@ constexpr char kHelp[] =
     "\n"
     "Writes FILE:LINE: error: MESSAGE where the report reads a country other\n"
     "than the file says, FILE:LINE: warning: MESSAGE where it reads what the\n"
-    "file says but the file likely means something else, then\n"
-    "FILE: N countries, E errors, W warnings.\n"
+    "file says but the file likely means something else, FILE:1: note: first\n"
+    "where the file is in another layout, naming the --fix that writes it in\n"
+    "the report's, then FILE: N countries, E errors, W warnings.\n"
     "\n"
     "Exit status: 0 no errors (warnings alone are fine), 1 errors, 2 a file\n"
     "could not be checked or the findings could not be written.\n"
@@ -54,25 +58,43 @@ constexpr char kHelp[] =
     "exactly what it says, to standard output or to OUT (which may be FILE;\n"
     "- is standard output), with LF line ends (CR LF with --crlf, and by\n"
     "default on Windows); or, when what it says cannot be written so, writes\n"
-    "nothing and says why on standard error. Exit status: 0 written, 1 not\n"
-    "written, 2 could not read or write.\n"
+    "nothing and says why on standard error. Numbers are read as tools print\n"
+    "them (1.4e+07, 71.59999999999999), areas rounded to whole km2, a half up\n"
+    "(said once), and blanks around names left out. Exit status: 0 written,\n"
+    "1 not written, 2 could not read or write.\n"
     "\n"
-    "The fix's units:\n"
-    "  --people       the file's populations are people: written in thousands,\n"
+    "The fix's units (without one, an average density below 1 or over\n"
+    "10 000 per km2 is refused; a table's header may say them):\n"
+    "  --people       the populations are people: written in thousands,\n"
+    "                 rounded to the nearest hundred (said once); one with a\n"
+    "                 fraction is refused\n"
+    "  --thousands    the populations are thousands already\n"
+    "  --millions     the populations are millions: written in thousands,\n"
     "                 rounded to the nearest hundred (said once)\n"
-    "  --thousands    the file's populations are thousands already\n"
-    "  --round-areas  an area with a fraction is rounded to the nearest km2\n"
+    "  --round-areas  taken, and changes nothing: areas are always rounded\n"
     "\n"
+    "What the file is:\n"
+    "  --encoding E   read FILE in E: utf-8, windows-1252, iso-8859-1,\n"
+    "                 utf-16le, utf-16be or utf-16 (by its byte-order mark);\n"
+    "                 without it, a UTF-16 byte-order mark and an XML\n"
+    "                 declaration are read as they say, and else UTF-8\n"
+    "  --name-column H, --population-column H, --area-column H\n"
+    "                 the column headed H (in XML: the tag or attribute H)\n"
+    "                 holds that value\n"
+    "\n"
+    "  -q, --quiet    leave out warnings and notes (the last line counts them)\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "  --             end of options: what follows is FILE, even -x.xml\n"
     "\n"
-    "Options and FILEs come in any order. See man tihedus-check.\n";
+    "Options and FILEs come in any order; those above but -q go with --fix\n"
+    "only. See man tihedus-check.\n";
 
 // Standard output, written a buffer at a time.
 struct Output {
     std::string text;
     bool failed = false;
+    bool quiet = false;  // -q: warnings are counted, not written
 };
 
 // A progress line on the terminal is erased first. A reader that has gone (a
@@ -101,6 +123,15 @@ std::string withLineEnds(std::string_view text) {
             out += c;
     }
     return out;
+}
+
+const char* severityWord(Severity s) {
+    return s == Severity::kError ? "error" : s == Severity::kNote ? "note" : "warning";
+}
+
+// The same between a finding's line and its words, at once: ": error: ".
+const char* severityWords(Severity s) {
+    return s == Severity::kError ? ": error: " : s == Severity::kNote ? ": note: " : ": warning: ";
 }
 
 std::string counted(std::uint64_t count, const char* one, const char* many) {
@@ -134,8 +165,9 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
     } telling{out, path};
     const FindingSink tell{&telling, [](void* context, const Finding& f) {
                                const Telling& t = *static_cast<Telling*>(context);
-                               t.out.text += t.path + ':' + std::to_string(f.line) +
-                                             (severityOf(f.kind) == Severity::kError ? ": error: " : ": warning: ") +
+                               const Severity severity = severityOf(f.kind);
+                               if (t.out.quiet && severity != Severity::kError) return true;
+                               t.out.text += t.path + ':' + std::to_string(f.line) + severityWords(severity) +
                                              describe(f) + kLineEnd;
                                return t.out.text.size() < (std::size_t{1} << 16) || flush(t.out);
                            }};
@@ -166,17 +198,64 @@ struct Fixing {
     bool on = false;
     const char* lineEnd = kLineEnd;
     const ArgChar* output = nullptr;  // -o OUT; null or -: standard output
-    // The fix's units.
-    bool people = false;      // --people: the file's populations are people
-    bool thousands = false;   // --thousands: they are thousands, as the layout's
-    bool roundAreas = false;  // --round-areas: an area with a fraction is rounded to whole km²
+    // The fix's units: the flag that says them, if any (--people, --thousands, --millions).
+    const ArgChar* units = nullptr;
+    bool quiet = false;                        // -q: warnings left out
+    std::array<std::string, kFields> columns;  // --name-column H, --population-column H, --area-column H
+    const ArgChar* encoding = nullptr;         // --encoding E
 };
+
+// The options of --fix that take a value, in either form: --name-column H and --name-column=H.
+constexpr const char* kValueOptions[] = {"--name-column", "--population-column", "--area-column", "--encoding", "-o"};
+
+// The value of a value option at arg: after its '=', or the next argument; `given` says whether arg is one.
+const ArgChar* valueOf(Arguments& arguments, const ArgChar* arg, const char* name, bool& given) {
+    given = is(arg, name);
+    if (given) return optionValue(arguments);
+    const std::string joined = std::string(name) + "=";
+    const ArgChar* value = name[1] == '-' ? afterPrefix(arg, joined.c_str()) : nullptr;
+    given = value != nullptr;
+    return value;
+}
+
+// Whether two headings are one, as a table's are matched: ASCII letters in any case.
+bool sameHeading(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return !a.empty() && a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Takes a value option: false, with why, where its value is missing or wrong.
+bool takeValue(Fixing& fixing, std::size_t option, const ArgChar* value, std::string& why) {
+    const std::string name = kValueOptions[option];
+    if (value == nullptr) {
+        why = name + (option == 4 ? " wants a file" : option == 3 ? " wants an encoding" : " wants a heading");
+        return false;
+    }
+    if (option < 3) {
+        fixing.columns[option] = textOf(value);
+        if (fixing.columns[option].empty()) why = name + " wants a heading";
+        for (std::size_t other = 0; other < 3; ++other)
+            if (other != option && sameHeading(fixing.columns[other], fixing.columns[option]))
+                why = std::string(kValueOptions[other]) + " and " + name + " name one column: give each its own";
+    } else if (option == 3) {
+        fixing.encoding = value;
+        if (encodingNamed(textOf(value)) == Encoding::kUnknown)
+            why = "unknown encoding " + shown(value) +
+                  ": give utf-8, windows-1252, iso-8859-1, utf-16le, utf-16be or utf-16";
+    } else {
+        fixing.output = value;
+        if (*value == ArgChar{0}) why = "-o wants a file, not an empty name";
+    }
+    return why.empty();
+}
 
 // One --fix: its input, and whether it could be read.
 struct FixRun {
     const ArgChar* arg;
     const Fixing& fixing;
     std::FILE* file;
+    int digits;  // exponent digits of numbers in messages
     bool readFailed = false;
 };
 
@@ -186,19 +265,31 @@ bool produceFix(void* context, const ByteSink& sink) {
     FixRun& run = *static_cast<FixRun*>(context);
     const std::string shownPath = shown(run.arg);
     const char* const path = shownPath.c_str();
-    const FindingSink tell{const_cast<char*>(path), [](void* context, const Finding& f) {
+    struct Telling {
+        const char* path;
+        bool quiet;
+    } telling{path, run.fixing.quiet};
+    const FindingSink tell{&telling, [](void* context, const Finding& f) {
+                               const Telling& t = *static_cast<Telling*>(context);
+                               const Severity severity = severityOf(f.kind);
+                               if (t.quiet && severity != Severity::kError) return true;
                                clearProgress();
-                               std::fprintf(stderr, "%s:%llu: %s: %s\n", static_cast<const char*>(context),
-                                            static_cast<unsigned long long>(f.line),
-                                            severityOf(f.kind) == Severity::kError ? "error" : "warning",
+                               std::fprintf(stderr, "%s:%llu: %s: %s\n", t.path,
+                                            static_cast<unsigned long long>(f.line), severityWord(severity),
                                             describe(f).c_str());
                                return true;
                            }};
     FixOptions options;
-    options.units.people = run.fixing.people;
-    options.units.thousands = run.fixing.thousands;
-    options.units.roundAreas = run.fixing.roundAreas;
+    const ArgChar* units = run.fixing.units;
+    options.units.people = units != nullptr && is(units, "--people");
+    options.units.thousands = units != nullptr && is(units, "--thousands");
+    options.units.millions = units != nullptr && is(units, "--millions");
+    const std::string unitsSaidBy = units != nullptr ? shown(units) : std::string();
+    options.unitsSaidBy = unitsSaidBy;
     options.lineEnd = run.fixing.lineEnd;
+    options.exponentDigits = run.digits;
+    options.columns = run.fixing.columns;
+    if (run.fixing.encoding != nullptr) options.encoding = encodingNamed(textOf(run.fixing.encoding));
     LineInput in = fileInput(run.file);
     beginProgress("tihedus-check", static_cast<std::uint64_t>(std::max(regularSize(run.file), 0LL)), in);
     errno = 0;
@@ -222,8 +313,8 @@ bool produceFix(void* context, const ByteSink& sink) {
 
 // --fix: the file in the sample's layout, to OUT or standard output, or
 // nothing at all; its exit code.
-int fixFile(const ArgChar* arg, const Fixing& fixing) {
-    FixRun run{arg, fixing, nullptr};
+int fixFile(const ArgChar* arg, const Fixing& fixing, int digits) {
+    FixRun run{arg, fixing, nullptr, digits};
     const auto open = [](void* context) {  // once OUT is judged: a /dev/fd/N in OUT is the caller's, not FILE's
         FixRun& run = *static_cast<FixRun*>(context);
         run.file = openInput(run.arg);
@@ -273,29 +364,35 @@ int run(int argc, ArgChar** argv, const char* closed) {
                                                           : std::string("tihedus-check " TIHEDUS_VERSION "\n"));
             return flush(out) ? 0 : 2;
         }
-        bool* const flag = is(arg, "--fix")           ? &fixing.on
-                           : is(arg, "--people")      ? &fixing.people
-                           : is(arg, "--thousands")   ? &fixing.thousands
-                           : is(arg, "--round-areas") ? &fixing.roundAreas
-                                                      : nullptr;
+        bool roundAreas = false;  // --round-areas: areas are rounded whatever is given; still taken
+        bool* const flag = is(arg, "--fix") ? &fixing.on : is(arg, "--round-areas") ? &roundAreas : nullptr;
         if (flag != nullptr) {
             *flag = true;
+        } else if (is(arg, "--people") || is(arg, "--thousands") || is(arg, "--millions")) {
+            if (fixing.units != nullptr && shown(fixing.units) != shown(arg))
+                return wrongUse(shown(fixing.units) + " and " + shown(arg) + " say different units: give one");
+            fixing.units = arg;
+        } else if (is(arg, "-q") || is(arg, "--quiet")) {
+            out.quiet = fixing.quiet = true;
+            continue;  // for the check too
         } else if (is(arg, "--crlf") || is(arg, "--lf")) {
             fixing.lineEnd = is(arg, "--crlf") ? "\r\n" : "\n";
-        } else if (is(arg, "-o")) {
-            fixing.output = optionValue(arguments);
-            if (fixing.output == nullptr) return wrongUse("-o wants a file");
-            if (*fixing.output == ArgChar{0}) return wrongUse("-o wants a file, not an empty name");
         } else {
-            return wrongUse("unknown option " + shown(arg));
+            bool given = false;
+            std::size_t option = 0;
+            const ArgChar* value = nullptr;
+            for (; option < std::size(kValueOptions) && !given; ++option)
+                value = valueOf(arguments, arg, kValueOptions[option], given);
+            if (!given) return wrongUse("unknown option " + shown(arg));
+            std::string why;
+            if (!takeValue(fixing, option - 1, value, why)) return wrongUse(why);
         }
         if (fixOnly == nullptr && flag != &fixing.on) fixOnly = arg;
     }
     if (!fixing.on && fixOnly != nullptr) return wrongUse(shown(fixOnly) + " goes with --fix");
-    if (fixing.people && fixing.thousands) return wrongUse("--people and --thousands say opposite things: give one");
     if (files.empty() || (fixing.on && files.size() != 1)) return wrongUse(fixing.on ? "--fix takes one FILE" : "");
     const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
-    if (fixing.on) return fixFile(files[0], fixing);
+    if (fixing.on) return fixFile(files[0], fixing, digits);
     int status = 0;
     for (std::size_t i = 0; i < files.size() && !out.failed; ++i) {
         try {

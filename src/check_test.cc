@@ -17,9 +17,12 @@ struct Found {
     std::string message;
 };
 
+using K = FindingKind;
+
 struct Checked {
     CheckResult result;
-    std::vector<Found> findings;
+    std::vector<Found> findings;  // but the note that points to --fix, which is not counted
+    std::string pointer;          // that note, told first, at line 1
 };
 
 Checked check(LineInput& in, std::size_t mostHeld = kMostHeldInMemory) {
@@ -27,7 +30,13 @@ Checked check(LineInput& in, std::size_t mostHeld = kMostHeldInMemory) {
     c.result = checkCountries(in, 3,
                               {&c,
                                [](void* context, const Finding& f) {
-                                   static_cast<Checked*>(context)->findings.push_back({f.line, f.kind, describe(f)});
+                                   Checked& c = *static_cast<Checked*>(context);
+                                   if (f.kind != K::kOtherLayout)
+                                       c.findings.push_back({f.line, f.kind, describe(f)});
+                                   else if (c.findings.empty() && c.pointer.empty() && f.line == 1)
+                                       c.pointer = describe(f);
+                                   else
+                                       ADD_FAILURE() << "the pointer to --fix not first: " << describe(f);
                                    return true;
                                }},
                               mostHeld);
@@ -57,8 +66,6 @@ std::string utf16(const std::string& ascii) {
     for (const char c : ascii) wide += {c, '\0'};
     return wide;
 }
-
-using K = FindingKind;
 
 struct Want {
     std::uint64_t line;
@@ -512,6 +519,62 @@ TEST(CheckCountries, AdviceFollowedMakesTheFileRight) {
         }
         riigid.clear();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A file in another layout gets a note first, naming --fix with the flags its numbers ask for; a table's
+// and a UTF-16 file's one error names them too. A file in the layout, slips and all, gets none.
+TEST(CheckCountries, PointsToFixFirst) {
+    const std::string rows =
+        "<data>\n<row><country>Eesti</country><pop>1365900</pop><area>45227</area></row>\n"
+        "<row><country>L\xC3\xA4ti</country><pop>1883000</pop><area>64589</area></row>\n</data>\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string pointer;  // the note's command, or empty: none
+        std::string error;    // the one error's words it holds, or empty
+    } cases[] = {
+        {"pandas' rows of people", rows, "tihedus-check --fix --people writes it in that layout", ""},
+        {"all on one line, in thousands",
+         "<riigid><riik><nimi>Eesti</nimi><rahvaarv>1365,9</rahvaarv><pindala>45227</pindala></riik></riigid>\n",
+         "tihedus-check --fix writes it in that layout", ""},
+        {"attributes, in millions",
+         "<riigid>\n<riik nimi=\"Eesti\" rahvaarv=\"1.3659\" pindala=\"45227\"/>\n"
+         "<riik nimi=\"L\xC3\xA4ti\" rahvaarv=\"1.883\" pindala=\"64589\"/>\n</riigid>\n",
+         "tihedus-check --fix --millions writes it in that layout", ""},
+        {"the layout with a slip", list(kEesti + kLati).insert(9, "\n"), "", ""},
+        {"the layout", list(kEesti + kLati), "", ""},
+        {"a table of people", "name,pop,area\nEesti,1365900,45227\n", "",
+         "tihedus-check --fix --people writes its countries"},
+        {"a table its header says is in people", "name,Population (people),area\nEesti,1365900,45227\n", "",
+         "tihedus-check --fix writes its countries"},
+        {"a table in Windows-1252", "name,pop,area\nC\xF4te d'Ivoire,28873,322463\n", "",
+         "tihedus-check --fix --encoding windows-1252 writes"},
+        {"a table lacking a name column", "est,pop,area\nEesti,1365.9,45227\n", "",
+         "its header names no name column: give its heading with --name-column"},
+        {"UTF-16 with its mark", "\xFF\xFE" + utf16(list(kEesti)), "", "tihedus-check --fix writes it in the layout"},
+        {"UTF-16 without", utf16(list(kEesti)), "", "tihedus-check --fix --encoding utf-16le writes it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Checked got = check(c.bytes);
+        EXPECT_EQ(got.pointer.empty(), c.pointer.empty()) << got.pointer;
+        EXPECT_NE(got.pointer.find(c.pointer), std::string::npos) << got.pointer;
+        if (c.error.empty()) continue;
+        ASSERT_EQ(got.findings.size(), 1u);
+        EXPECT_NE(got.findings[0].message.find(c.error), std::string::npos) << got.findings[0].message;
+    }
+}
+
+// The units a layout file's populations say are warned of both ways: over 10 000 and below 1 per km².
+TEST(CheckCountries, UnitsWarnedOfBothWays) {
+    EXPECT_EQ(check(list(group("A", "1365900", "45227"))).findings.back().kind, K::kPeople);
+    EXPECT_EQ(check(list(group("A", "1,4", "45227"))).findings.back().kind, K::kFewPeople);
+    EXPECT_TRUE(check(list(group("A", "0,0", "45227"))).findings.back().kind == K::kPopulationZero);
+    EXPECT_TRUE(check(list(kEesti + kLati)).findings.empty());
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
-enum class Severity { kWarning, kError };
+// An error: the report reads other than the file says, or --fix cannot write it; a warning: what is read as
+// the file says but likely not meant; a note: what is told to say what was done or what to do, not counted.
+enum class Severity { kWarning, kError, kNote };
 
 enum class FindingKind : std::uint8_t {
     // What the file itself does not say clearly, or says where no country holds it.
@@ -82,34 +84,45 @@ enum class FindingKind : std::uint8_t {
     kPeopleBelowZero,  // a population below 0, read as it says
     kPopulationZero,
     kNameTwice,
-    kPeople,  // populations that read as thousands are likely people
+    kPeople,     // populations that read as thousands are likely people
+    kFewPeople,  // ... likely millions
     kByteOrderMark,
     kDeclaration,
     kEmptyFile,
     kNoEndLine,
     kListEndNotEnd,  // the list's end is read as something else, and nothing follows
+    kOtherLayout,    // a note first: the file is in another layout, which --fix writes in this one (fix: the command)
     // What --fix cannot write in the layout.
     kFixNameBreak,
     kFixPopulationDecimals,
+    kFixPeopleFraction,  // a population of people with a fraction: likely thousands
     kFixPopulationBelowZero,
     kFixPopulationBeyond,
     kFixAreaBeyond,
-    kFixAreaFraction,
     kFixAreaRoundsToZero,
     kFixReference,
     kFixEntity,
-    kFixCdataAndReference,  // a name of CDATA and references: which '&' is one cannot be written
-    kFixEncoding,           // the file's declaration names another encoding than UTF-8
+    kFixCdataAndReference,    // a name of CDATA and references: which '&' is one cannot be written
+    kFixEncoding,             // the file's declaration names another encoding than UTF-8, and not one read
+    kFixMarkAgainstEncoding,  // --encoding (said) against the file's byte-order mark (meant: its encoding)
+    kFixUndecodable,  // bytes no text in the encoding (meant), as said says (other: the DecodingFault; fix: the byte)
+    kFixUtf8AsDeclared,  // the declaration says an 8-bit encoding (meant), and the bytes are UTF-8
+    kFixUtf8AsGiven,     // --encoding says an 8-bit encoding (meant), and the bytes are UTF-8 too: read as given
     kFixAmbiguous,
-    kFixPeople,
-    kFixUnitAgainstPeople,  // a population in thousands by its unit word, where --people says people
-    kFixUnsettled,          // numbers read two ways, settled by the file only after them: standard input is read once
-    kFixRoundedPeople,      // told once: populations rounded to hundreds, as asked
-    kFixRoundedAreas,       // told once: areas rounded to whole km², as asked
-    kTable,                 // a table, which the report does not read
-    kTableError,            // what the table reading refuses (said: its words)
-    kTableWarning,          // what it tells (said: its words)
-    kNotUtf8,               // the file is UTF-16 or UTF-32 (said: which)
+    kFixMissing,             // a country without one of its values: a tag the layout has no word for, perhaps
+    kFixPeople,              // populations, units not said, that read as thousands are likely people
+    kFixMillions,            // ... likely millions
+    kFixUnitsDoubt,          // populations in the units said give an implausible average (meant; other: the units)
+    kFixUnitAgainstPeople,   // a population in thousands by its unit word, where --people says people
+    kFixUnitsAgainstHeader,  // a flag's units against those a table's header says (said: the heading; meant: the flag)
+    kFixUnsettled,           // numbers read two ways, settled by the file only after them: standard input is read once
+    kFixRoundedPeople,       // told once: populations rounded to hundreds (meant: "people" or "millions")
+    kFixRoundedAreas,        // told once, at the end: areas rounded to whole km² (count), the largest change
+    kFixShortened,           // told once: a number of 15 to 17 digits read as its binary64 value's shortest
+    kTable,                  // a table, which the report does not read
+    kTableError,             // what the table reading refuses (said: its words)
+    kTableWarning,           // what it tells (said: its words)
+    kNotUtf8,                // the file is UTF-16 or UTF-32 (said: which)
     kCount
 };
 

@@ -7,24 +7,29 @@
 #include <utility>
 #include <vector>
 
+#include "file_kind.h"
+#include "format.h"
+#include "quote.h"
 #include "table.h"
 #include "tags.h"
 
 namespace {
 
-constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
-constexpr std::size_t kMostDeferred = 64;  // numbers read two ways told at the end, of each mark
-
-// What the input is, decided by its first lines that are not blank as firstLineSays has it, or when the
-// file's first bytes are UTF-16 or UTF-32 a table (the table reading refuses those, saying so).
-enum class Input { kUndecided, kTags, kTable };
+constexpr std::size_t kFlushBytes = std::size_t{1} << 16;  // handed on 64 KiB at a time, as lines are read
+constexpr std::size_t kMostDeferred = 64;                  // numbers read two ways told at the end, of each mark
 
 struct Fix {
     const FixOptions* options = nullptr;
     ByteSink out;
     FindingSink found;
-    LineInput* in = nullptr;
+    LineInput* in = nullptr;   // the lines read: the input's own, or decoded
+    LineInput* raw = nullptr;  // the input
+    Encoding encoding = Encoding::kUtf8;
+    std::string encodingSaidBy;  // what says it: --encoding, a byte-order mark, a declaration
+    DecodedInput decoded;
     Units units;
+    std::string unitsSaidBy;  // where the units are said: a flag, or a table's header
+    bool headerRead = false;  // what a table's header says of the units is taken
     Told told;
     FixResult result;
     std::string text;           // bytes not yet written
@@ -32,7 +37,10 @@ struct Fix {
     std::uint64_t skip = 0;     // countries the first reading wrote: the second writes the rest
     bool again = false;         // this is the second reading: only writing is left
     bool waiting = false;       // a number read two ways is waiting for the file to say which
-    bool toldRounding[2] = {};
+    bool toldPeopleRounded = false, toldShortened = false;
+    std::uint64_t areasRounded = 0;  // areas with a fraction written rounded, and the one changed most
+    Finding mostChanged;
+    double mostChange = -1;
     std::uint64_t lastLine = 0;                                     // the last line of the last country
     double thousands = 0, area = 0, most = 0;                       // of the countries judged: the units' test
     double waitingThousands = 0, waitingArea = 0, waitingMost = 0;  // ... of those waiting, counted if settled
@@ -47,9 +55,7 @@ struct Fix {
     std::string marks;        // the marks of all of them
     std::fpos_t start{};      // where the input started, to read it again from there
     bool startKnown = false;  // false: it cannot be read again (a pipe)
-    Input input = Input::kUndecided;
-    std::string undecided;           // the lines read before it is decided, each ended by '\n' but the last
-    bool tableUnlessMarkup = false;  // the first line that is not blank says a table, unless markup follows
+    FileDecision file;        // what the input is, the reading it goes to
     TagReading tags;
     TableReading table;
 };
@@ -84,17 +90,42 @@ void write(Fix& f, const Written& j) {
     ++f.written;
 }
 
-// What is told once of the roundings asked for.
-void tellRounding(Fix& f, const TagCountry& t, const Written& j) {
-    for (int i = 0; i < 2; ++i) {
-        if (!(i == 0 ? j.roundedPeople : j.roundedArea) || f.toldRounding[i]) continue;
-        f.toldRounding[i] = true;
-        Finding n =
-            findingAt(i == 0 ? FindingKind::kFixRoundedPeople : FindingKind::kFixRoundedAreas, t.values[i + 1].line);
-        n.said = t.values[i + 1].text;
-        n.meant = j.wholeArea;
+// What is told once of the numbers' roundings and readings; the areas rounded are told at the end.
+void tellRounding(Fix& f, const TagCountry& t, const Judgement& j, const Written& w) {
+    if (w.roundedPeople && !f.toldPeopleRounded) {
+        f.toldPeopleRounded = true;
+        Finding n = findingAt(FindingKind::kFixRoundedPeople, t.values[1].line);
+        n.meant = f.units.millions ? "millions" : "people";
         tell(f, n);
     }
+    for (int i = 0; i < 2 && !f.toldShortened; ++i) {
+        if (!j.numbers[i].shortened) continue;
+        f.toldShortened = true;
+        Finding n = findingAt(FindingKind::kFixShortened, t.values[i + 1].line);
+        n.field = i + 1;
+        n.said = withoutBlanks(t.values[i + 1].text);
+        const TagNumber& number = j.numbers[i];
+        const Rounded as = roundedTo(number, number.decimals);
+        n.meant = (number.negative ? "-" : "") + as.whole + (as.fraction.empty() ? "" : ".") + as.fraction;
+        tell(f, n);
+    }
+    if (!w.roundedArea) return;
+    ++f.areasRounded;
+    if (w.areaChange <= f.mostChange) return;
+    f.mostChange = w.areaChange;
+    f.mostChanged = findingAt(FindingKind::kFixRoundedAreas, t.values[2].line);
+    f.mostChanged.said = withoutBlanks(t.values[2].text);
+    f.mostChanged.fix = w.wholeArea;
+}
+
+// The areas rounded, told once: how many, and the largest change.
+void tellAreasRounded(Fix& f) {
+    if (f.areasRounded == 0) return;
+    char change[32];
+    std::snprintf(change, sizeof change, "%.2f %%", f.mostChange);
+    f.mostChanged.meant = std::string(change) == "0.00 %" ? "under 0.01 %" : change;
+    f.mostChanged.count = f.areasRounded;
+    tell(f, f.mostChanged);
 }
 
 // Keeps a number read two ways, to be told at the end if the file never says which.
@@ -115,13 +146,14 @@ void defer(Fix& f, const TagCountry& t, const Judgement& j) {
     }
 }
 
-// A country's warnings in line order, but those of tags and references, which the layout written leaves
-// behind.
+// A country's warnings in line order, but those of tags, references and blanks around a name, which the
+// layout written leaves behind.
 void warn(Fix& f, const TagCountry& t, const Judgement& j) {
     std::vector<Finding> warnings;
     warnOf(t, j, f.told, 3, {&warnings, [](void* list, const Finding& w) {
                                  if (w.kind != FindingKind::kOtherTag && w.kind != FindingKind::kCountryTag &&
-                                     w.kind != FindingKind::kReference && w.kind != FindingKind::kReferenceRefused)
+                                     w.kind != FindingKind::kReference && w.kind != FindingKind::kReferenceRefused &&
+                                     w.kind != FindingKind::kBlanksAroundName)
                                      static_cast<std::vector<Finding>*>(list)->push_back(w);
                                  return true;
                              }});
@@ -155,32 +187,46 @@ void country(void* context, TagCountry&& t) {
         j = judge(t, settled);
         if (j.problem == FindingKind::kAmbiguous) return;  // the file's marks disagree: told at the end
     }
-    const Written w = writingOf(t, j, f.units);
-    if (w.refusal.kind != FindingKind::kCount) return tell(f, w.refusal);
-    warn(f, t, j);
-    tellRounding(f, t, w);
+    // The units' test counts every country said clearly, written or not: a file of millions is refused for
+    // its decimals of thousands, and the test says why.
     (waits ? f.waitingThousands : f.thousands) += j.thousands;
     (waits ? f.waitingArea : f.area) += j.area;
     double& most = waits ? f.waitingMost : f.most;
     most = std::max(most, j.thousands);
+    const Written w = writingOf(t, j, f.units);
+    if (w.refusal.kind != FindingKind::kCount) return tell(f, w.refusal);
+    warn(f, t, j);
+    if (w.roundedPeople || w.roundedArea || j.numbers[0].shortened || j.numbers[1].shortened) tellRounding(f, t, j, w);
     if (!f.result.refused && !f.waiting) write(f, w);
+}
+
+// What a table's header says of the populations' units settles them where no flag does; a flag that says
+// otherwise is refused.
+void headerUnits(Fix& f) {
+    f.headerRead = true;
+    const HeadingUnit unit = f.table.populationUnit;
+    if (unit != HeadingUnit::kPeople && unit != HeadingUnit::kThousands && unit != HeadingUnit::kMillions) return;
+    const Units said = f.units;
+    if (!unitsSaid(said)) {
+        f.units.people = unit == HeadingUnit::kPeople;
+        f.units.thousands = unit == HeadingUnit::kThousands;
+        f.units.millions = unit == HeadingUnit::kMillions;
+        f.unitsSaidBy = "the header's " + quoteText(f.table.populationHeading);
+        return;
+    }
+    if (said.people == (unit == HeadingUnit::kPeople) && said.thousands == (unit == HeadingUnit::kThousands) &&
+        said.millions == (unit == HeadingUnit::kMillions))
+        return;
+    Finding n = findingAt(FindingKind::kFixUnitsAgainstHeader, std::max<std::uint64_t>(f.table.headerLine, 1));
+    n.said = f.table.populationHeading;
+    n.meant = f.unitsSaidBy;
+    tell(f, n);
 }
 
 // A table's row, as a country the tags could say.
 void row(void* context, const TableRow& r) {
-    TagCountry t;
-    t.line = r.line;
-    t.endLine = r.lastLine;
-    const std::string* texts[] = {&r.nimi, &r.rahvaarv, &r.pindala};
-    for (int i = 0; i < kFields; ++i) {
-        TagText& v = t.values[i];
-        v.present = true;
-        v.line = r.line;
-        v.endLine = r.lastLine;
-        v.text = *texts[i];
-        v.cut = (i == 1 && r.rahvaarvCut) || (i == 2 && r.pindalaCut);
-    }
-    country(context, std::move(t));
+    if (!static_cast<Fix*>(context)->headerRead) headerUnits(*static_cast<Fix*>(context));
+    country(context, saidByRow(r));
 }
 
 void note(void* context, const TableNote& n) {
@@ -191,55 +237,45 @@ void note(void* context, const TableNote& n) {
 }
 
 void feed(Fix& f, const char* text, std::size_t size) {
-    if (f.input == Input::kTable)
+    if (f.file.kind == FileKind::kTable)
         readTable(f.table, text, size);
-    else
+    else if (f.file.kind == FileKind::kMarkup)
         readTags(f.tags, text, size);
 }
 
 void endLine(Fix& f) {
-    if (f.input == Input::kTable)
+    if (f.file.kind == FileKind::kTable)
         endTableLine(f.table);
-    else
+    else if (f.file.kind == FileKind::kMarkup)
         endTagLine(f.tags);
 }
 
-// The lines read so far go to the reading decided on.
-void decide(Fix& f, Input input) {
-    f.input = input;
-    std::string_view rest = f.undecided;
-    for (std::size_t lf; (lf = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(lf + 1)) {
-        feed(f, rest.data(), lf);
-        endLine(f);
+// Once what the input is, is known: the lines read so far go to its reading; text in UTF-16 or UTF-32
+// is refused whole.
+void decided(Fix& f) {
+    if (f.file.kind == FileKind::kUtf16Or32) {
+        TableNote look;
+        look.kind = TableNoteKind::kNotUtf8File;
+        look.refuses = true;
+        look.text = f.file.look;
+        note(&f, look);
     }
-    feed(f, rest.data(), rest.size());
-    f.undecided = std::string();
+    replay(
+        f.file, [&](const char* text, std::size_t size) { feed(f, text, size); }, [&] { endLine(f); });
 }
 
 void piece(void* context, const char* text, std::size_t size) {
     Fix& f = *static_cast<Fix*>(context);
-    if (f.input != Input::kUndecided) return feed(f, text, size);
-    f.undecided.append(text, size);
-    const std::size_t line = f.undecided.rfind('\n') + 1;  // npos + 1: 0
-    if (nonUtf8Look(std::string_view(f.undecided).substr(0, kTableHead)).rfind("UTF-", 0) == 0)
-        return decide(f, Input::kTable);
-    if (f.undecided.find('<', line) != std::string::npos || f.undecided.size() > kMostTableHeader)
-        decide(f, Input::kTags);
+    if (f.file.kind != FileKind::kUndecided) return feed(f, text, size);
+    seeFilePiece(f.file, text, size);
+    if (f.file.kind != FileKind::kUndecided) decided(f);
 }
 
 void lineEnded(Fix& f) {
-    if (f.input != Input::kUndecided) return endLine(f);
-    const std::string_view line = std::string_view(f.undecided).substr(f.undecided.rfind('\n') + 1);
-    if (!isBlankLine(line)) {
-        // After a line that says a table unless markup follows, a line without '<' (one would have decided).
-        const FirstLine says = f.tableUnlessMarkup ? FirstLine::kTable : firstLineSays(line);
-        if (says != FirstLine::kTableUnlessMarkupFollows) {
-            decide(f, says == FirstLine::kTable ? Input::kTable : Input::kTags);
-            return endLine(f);
-        }
-        f.tableUnlessMarkup = true;  // the next line that is not blank says
-    }
-    f.undecided += '\n';
+    if (f.file.kind != FileKind::kUndecided) return endLine(f);
+    seeFileLineEnd(f.file);
+    if (f.file.kind == FileKind::kUndecided) return;
+    decided(f);
 }
 
 // Whether every number read two ways groups its thousands: the file's decimal mark is known to be the
@@ -250,65 +286,130 @@ bool allSettled(const Fix& f) {
     return std::all_of(f.marks.begin(), f.marks.end(), [&](char mark) { return settled(f, mark); });
 }
 
-// The encoding an XML declaration names ("ISO-8859-1"), or empty.
-std::string declaredEncoding(std::string_view declared) {
-    const std::size_t at = declared.find("encoding");
-    if (at == std::string_view::npos) return {};
-    const std::size_t quote = declared.find_first_of("\"'", at);
-    const std::size_t end = quote == std::string_view::npos ? quote : declared.find(declared[quote], quote + 1);
-    if (end == std::string_view::npos) return {};
-    return std::string(declared.substr(quote + 1, end - quote - 1));
+// Whether a declared encoding is what the file was read in: UTF-8 (or ASCII, or none), or the encoding
+// decoded, UTF-16 of either order by its mark; or whatever --encoding says, which it is read in.
+bool readAsDeclared(const Fix& f, std::string_view declared) {
+    const Encoding named = encodingNamed(declared);
+    const auto utf16 = [](Encoding e) {
+        return e == Encoding::kUtf16 || e == Encoding::kUtf16Le || e == Encoding::kUtf16Be;
+    };
+    return declared.empty() || named == Encoding::kUtf8 || named == f.encoding || (utf16(named) && utf16(f.encoding)) ||
+           f.options->encoding != Encoding::kUnknown;
 }
 
-// Whether names written as a file in that encoding holds them are UTF-8, as the layout's are.
-bool readAsUtf8(std::string_view encoding) {
-    std::string lower;
-    for (const char c : encoding) lower += lowerAscii(c);
-    return lower.empty() || lower == "utf-8" || lower == "utf8" || lower == "us-ascii" || lower == "ascii";
+// What kept the bytes from being text in their encoding, told once.
+void tellDecoding(Fix& f) {
+    if (f.in == f.raw) return;
+    const Decoding& d = f.decoded.decoding;
+    if (readAsUtf8Too(d)) {  // 8 bits that read as UTF-8: a flag is taken at its word, a declaration is not
+        Finding n = findingAt(
+            f.options->encoding != Encoding::kUnknown ? FindingKind::kFixUtf8AsGiven : FindingKind::kFixUtf8AsDeclared,
+            1);
+        n.meant = encodingName(d.encoding);
+        tell(f, n);
+    }
+    if (d.fault == DecodingFault::kNone) return;
+    Finding n = findingAt(FindingKind::kFixUndecodable, d.faultLine);
+    n.other = static_cast<int>(d.fault);
+    n.meant =
+        encodingName(d.encoding == Encoding::kUtf16Be || d.encoding == Encoding::kUtf16Le ? d.encoding : f.encoding);
+    n.said = f.encodingSaidBy;
+    char unit[16];
+    std::snprintf(unit, sizeof unit, d.faultUnit > 0xFF ? "0x%04X" : "0x%02X", static_cast<unsigned>(d.faultUnit));
+    n.fix = unit;
+    tell(f, n);
 }
 
 // Reads the input once, by its tags or as a table.
 void readOnce(Fix& f) {
-    f.input = Input::kUndecided;
-    f.tableUnlessMarkup = false;
-    f.tags = tagReading(TagSink{&f, country, told});
-    f.table = tableReading(TableSink{&f, row, note});
+    f.file = FileDecision();
+    f.tags = tagReading(TagSink{&f, country, told}, f.options->columns);
+    f.table = tableReading(TableSink{&f, row, note}, f.options->columns);
+    f.headerRead = false;
     LineWatch watch{&f, piece};
     f.in->watch = &watch;
     while (skipLine(*f.in)) lineEnded(f);
     f.in->watch = nullptr;
-    f.result.read = !f.in->failed;
-    if (f.input == Input::kUndecided) decide(f, f.tableUnlessMarkup ? Input::kTable : Input::kTags);
-    const TagFile file = f.input == Input::kTags ? finishTags(f.tags) : TagFile();
-    const TableFile table = f.input == Input::kTable ? finishTable(f.table) : TableFile();
+    f.result.read = !f.raw->failed;
+    if (f.file.kind == FileKind::kUndecided) {
+        seeFileEnd(f.file);
+        decided(f);
+    }
+    f.result.input = f.file.kind;
+    const TagFile file = f.file.kind == FileKind::kMarkup ? finishTags(f.tags) : TagFile();
+    const TableFile table = f.file.kind == FileKind::kTable ? finishTable(f.table) : TableFile();
     if (f.again || !f.result.read) return;
     const std::uint64_t last =
         file.listEndLine != 0 ? file.listEndLine : std::max<std::uint64_t>({file.lines, table.lines, 1});
-    if (f.result.countries == 0 && (f.input == Input::kTags || !f.result.refused))
+    if (f.result.countries == 0 && (f.file.kind == FileKind::kMarkup || !f.result.refused))
         tell(f, findingAt(FindingKind::kNoCountry, 1));
-    if (const std::string encoding = declaredEncoding(f.tags.scan.declared); !readAsUtf8(encoding)) {
+    if (const std::string encoding = declaredEncoding(f.tags.scan.declared); !readAsDeclared(f, encoding)) {
         Finding n = findingAt(FindingKind::kFixEncoding, f.tags.scan.declarationLine);
         n.said = encoding;
         tell(f, n);
     }
+    tellDecoding(f);
+    tellAreasRounded(f);
     const bool all = allSettled(f);
     const double thousands = f.thousands + (all ? f.waitingThousands : 0), area = f.area + (all ? f.waitingArea : 0);
-    if (!f.units.people && !f.units.thousands &&
-        likelyPeople(thousands, area, std::max(f.most, all ? f.waitingMost : 0))) {
-        Finding n = findingAt(FindingKind::kFixPeople, last);
-        char density[32];
-        std::snprintf(density, sizeof density, "%.0f", area > 0 ? thousands * 1000 / area : 0.0);
-        n.meant = density;
-        tell(f, n);
-    }
+    const UnitsLook look = unitsLook(thousands, area, std::max(f.most, all ? f.waitingMost : 0));
+    if (look == UnitsLook::kPlausible) return;
+    // Units not said are refused where the average is beyond belief; units said are written, with a doubt.
+    Finding n = findingAt(unitsSaid(f.units)            ? FindingKind::kFixUnitsDoubt
+                          : look == UnitsLook::kTooMany ? FindingKind::kFixPeople
+                                                        : FindingKind::kFixMillions,
+                          last);
+    char density[kNumberTextSize];
+    n.meant.assign(density, formatNumber(area > 0 ? static_cast<float>(thousands * 1000 / area) : 0.0f,
+                                         f.options->exponentDigits, density));
+    n.other = f.units.people ? 0 : f.units.thousands ? 1 : 2;
+    n.said = f.unitsSaidBy;
+    tell(f, n);
 }
 
 // Back to where the input started, for a second reading; false where it cannot be read again.
 bool rewound(Fix& f) {
-    LineInput& in = *f.in;
+    LineInput& in = *f.raw;
     if (!f.startKnown || std::fsetpos(in.file, &f.start) != 0) return false;
     in.begin = in.end = 0;
     in.failed = false;
+    if (f.in != f.raw) decodeInput(f.decoded, in, f.encoding);
+    return true;
+}
+
+// The encoding to read the input in: as --encoding says, else as its first bytes say (a byte-order mark, a
+// declaration); false, told, where --encoding and a byte-order mark disagree.
+bool chooseEncoding(Fix& f) {
+    const SaidEncoding said = encodingSaid(peekBytes(*f.raw, kMostDeclaration));
+    const Encoding given = f.options->encoding;
+    f.encoding = given != Encoding::kUnknown ? given : said.encoding;
+    f.encodingSaidBy = given != Encoding::kUnknown ? std::string("--encoding ") + encodingName(given)
+                       : said.mark                 ? "its byte-order mark"
+                                                   : "its XML declaration";
+    const bool utf16 = given == Encoding::kUtf16 || given == Encoding::kUtf16Le || given == Encoding::kUtf16Be;
+    // A mark the encoding given would read as text: UTF-8's in any other, UTF-16's in 8 bits or the other order.
+    const bool utf8Mark = said.mark && said.encoding == Encoding::kUtf8;
+    const bool otherOrder = said.mark && given != Encoding::kUtf16 && said.encoding != given;
+    if (given == Encoding::kUtf16 && !(said.mark && !utf8Mark)) {  // no mark to read the order by
+        Finding n = findingAt(FindingKind::kFixUndecodable, 1);
+        n.other = static_cast<int>(DecodingFault::kNoMark);
+        n.meant = encodingName(given);
+        n.said = f.encodingSaidBy;
+        tell(f, n);
+        return false;
+    }
+    if (given != Encoding::kUnknown && (utf8Mark ? given != Encoding::kUtf8 : utf16 ? otherOrder : said.mark)) {
+        Finding n = findingAt(FindingKind::kFixMarkAgainstEncoding, 1);
+        n.meant = said.encoding == Encoding::kUtf8      ? "UTF-8"
+                  : said.encoding == Encoding::kUtf16Le ? "UTF-16LE"
+                                                        : "UTF-16BE";
+        n.said = f.encodingSaidBy;
+        tell(f, n);
+        return false;
+    }
+    if (f.encoding == Encoding::kUtf8) return true;
+    decodeInput(f.decoded, *f.raw, f.encoding);
+    f.in = &f.decoded.lines;
     return true;
 }
 
@@ -319,10 +420,13 @@ FixResult fixCountries(LineInput& in, const FixOptions& options, const ByteSink&
     f.options = &options;
     f.out = out;
     f.found = found;
-    f.in = &in;
+    f.in = f.raw = &in;
     f.units = options.units;
+    f.units.roundAreas = true;  // as the layout holds areas: told once
+    f.unitsSaidBy = options.unitsSaidBy;
     f.startKnown = in.file != nullptr && in.begin == in.end && std::fgetpos(in.file, &f.start) == 0;
     add(f, {"<riigid>"});
+    if (!chooseEncoding(f)) return f.result;
     readOnce(f);
     if (!f.result.read) return f.result;
     const bool all = allSettled(f);
@@ -339,6 +443,7 @@ FixResult fixCountries(LineInput& in, const FixOptions& options, const ByteSink&
         f.result.countries = 0;
         const char decimal = f.units.decimal;
         f.units = options.units;
+        f.units.roundAreas = true;
         f.units.decimal = decimal;
         readOnce(f);
         f.result.countries = countries;

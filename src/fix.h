@@ -2,25 +2,34 @@
 // where any of it cannot be written so, nothing at all.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "encoding.h"
+#include "file_kind.h"
 #include "finding.h"
 #include "judgement.h"
 #include "reader.h"
 #include "replace_file.h"
 
 struct FixOptions {
-    Units units;                      // what the file's numbers count
-    std::string_view lineEnd = "\n";  // the new file's line end
+    Units units;                               // what the file's numbers count
+    std::array<std::string, kFields> columns;  // the heading (a table's) or tag of each value, where given
+    Encoding encoding = Encoding::kUnknown;    // as --encoding says; kUnknown: as the file's first bytes say
+    std::string_view unitsSaidBy;              // where units are said, as a message names it: "--people", ...
+    std::string_view lineEnd = "\n";           // the new file's line end
+    int exponentDigits = 3;                    // of numbers in messages, as the report prints them
 };
 
 struct FixResult {
-    bool read = true;             // false: the file could not be read to its end
-    bool refused = false;         // something the file says cannot be written: nothing is to be kept
-    bool failed = false;          // a write failed
-    std::uint64_t countries = 0;  // the countries the file says
+    bool read = true;                       // false: the file could not be read to its end
+    bool refused = false;                   // something the file says cannot be written: nothing is to be kept
+    bool failed = false;                    // a write failed
+    std::uint64_t countries = 0;            // the countries the file says
+    FileKind input = FileKind::kUndecided;  // what the file was read as
 };
 
 // Reads what the file says, by its tags, and writes each country to `out` in the layout: every country,

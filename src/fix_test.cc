@@ -7,6 +7,7 @@
 #include <array>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check.h"
@@ -27,11 +28,13 @@ std::uint64_t errorsOf(const std::string& bytes) {
     return checkCountries(in, 3, {nullptr, [](void*, const Finding&) { return true; }}).errors;
 }
 
-FixOptions with(bool people, bool thousands, bool roundAreas) {
+// The options of a unit flag: "--people", "--thousands" or "--millions".
+FixOptions with(std::string_view flag) {
     FixOptions options;
-    options.units.people = people;
-    options.units.thousands = thousands;
-    options.units.roundAreas = roundAreas;
+    options.units.people = flag == "--people";
+    options.units.thousands = flag == "--thousands";
+    options.units.millions = flag == "--millions";
+    options.unitsSaidBy = flag;
     return options;
 }
 
@@ -71,7 +74,7 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
          kEesti + "<riik><nimi>X</nimi><rahvaarv>1</rahvaarv><pindala>1</pindala></riik>",
          layout({{"Eesti", "1365,9", "45227"}, {"X", "1,0", "1"}})},
         {"the most the report reads", layout({{"A", "2147483647,9", "-2147483648"}}),
-         layout({{"A", "2147483647,9", "-2147483648"}}), with(false, true, false)},
+         layout({{"A", "2147483647,9", "-2147483648"}}), with("--thousands")},
         {"a country under any tag, in a list under any tag, in groups",
          "<data>\n<euroopa>\n<row><index>0</index><country>Eesti</country><pop>1365,9</pop><area_km2>45227"
          "</area_km2></row>\n</euroopa>\n<Riik><NIMI>B</NIMI><km2>1</km2><rahvaarv>1</rahvaarv></Riik>\n</data>\n",
@@ -84,13 +87,13 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
          "<riigid>\n<riik>\n<nimi>Eesti\n<rahvaarv>1365,9\n<pindala>45227\n</riik>\n</riigid>\n", kEesti},
         {"populations in people, rounded to hundreds",
          layout({{"Eesti", "1365900", "45227"}, {"A", "71550", "1"}, {"B", "49", "1"}}),
-         layout({{"Eesti", "1365,9", "45227"}, {"A", "71,6", "1"}, {"B", "0,0", "1"}}), with(true, false, false)},
-        {"areas rounded to whole km², as asked", layout({{"Monaco", "38,4", "2.02"}, {"A", "1", "2,5"}}),
-         layout({{"Monaco", "38,4", "2"}, {"A", "1,0", "3"}}), with(false, false, true)},
+         layout({{"Eesti", "1365,9", "45227"}, {"A", "71,6", "1"}, {"B", "0,0", "1"}}), with("--people")},
+        {"areas rounded to whole km², a half up", layout({{"Monaco", "38,4", "2.02"}, {"A", "1", "2,5"}}),
+         layout({{"Monaco", "38,4", "2"}, {"A", "1,0", "3"}})},
         {"a thousands separator the file shows by another number", layout({{"A", "1,365,900", "45,227"}}),
-         layout({{"A", "1365,9", "45227"}}), with(true, false, false)},
+         layout({{"A", "1365,9", "45227"}}), with("--people")},
         {"people say a lone comma groups", layout({{"A", "71,566", "1"}}), layout({{"A", "71,6", "1"}}),
-         with(true, false, false)},
+         with("--people")},
         {"CDATA's text as it stands, references with leading zeros decoded",
          layout({{"<![CDATA[AT&amp;T]]>", "1", "1"}, {"&#x000000E4;&#0000065;", "1", "1"}}),
          layout({{"AT&amp;T", "1,0", "1"},
@@ -127,7 +130,7 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
               "<pindala>45227</pindala>\r\n</riik>\r\n</riigid>\r\n");
 }
 
-// The written text is handed on a MiB at a time: past that, each byte once, in its place.
+// The written text is handed on 64 KiB at a time: past that, each byte once, in its place.
 TEST(Fix, WritesAFileOfSomeMiBExactly) {
     std::vector<std::vector<std::string>> countries;
     for (int i = 0; i < 30000; ++i) countries.push_back({"Riik " + std::to_string(i), "1365,9", std::to_string(i)});
@@ -138,13 +141,17 @@ TEST(Fix, WritesAFileOfSomeMiBExactly) {
 }
 
 TEST(Fix, RoundingsAskedForAreToldOnce) {
-    const Fixed people = fixBytes(layout({{"A", "71550", "1"}, {"B", "71550", "1"}}), with(true, false, false));
+    const Fixed people = fixBytes(layout({{"A", "71550", "1000"}, {"B", "71550", "1000"}}), with("--people"));
     ASSERT_EQ(people.findings.size(), 1u) << errorsIn(people);
     EXPECT_EQ(people.findings[0].kind, K::kFixRoundedPeople);
-    const Fixed areas = fixBytes(layout({{"A", "1", "2.5"}, {"B", "1", "2.5"}}), with(false, false, true));
+    // How many, and the one changed most, at the end.
+    const Fixed areas = fixBytes(layout({{"A", "1", "2.5"}, {"B", "1", "2.02"}, {"C", "1", "3.5"}, {"D", "1", "7"}}));
     ASSERT_EQ(areas.findings.size(), 1u) << errorsIn(areas);
     EXPECT_EQ(areas.findings[0].kind, K::kFixRoundedAreas);
     EXPECT_EQ(areas.findings[0].line, 5u);
+    EXPECT_EQ(describe(areas.findings[0]),
+              "areas with a fraction are written rounded to whole km², a half up, as the layout holds areas: 3 of "
+              "them, the largest change 20.00 %, \"2.5\" as 3");
 }
 
 // Every way a file's countries could be lost is refused, at the line where they would be.
@@ -156,21 +163,18 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
         FixOptions options = {};
     } const cases[] = {
         {"a population that is not a number", layout({{"A", "palju", "1"}}), {{4, K::kNotNumber}}},
-        {"two decimals of thousands", layout({{"A", "1883,05", "1"}}), {{4, K::kFixPopulationDecimals}}},
+        {"two decimals of thousands", layout({{"A", "1883,05", "64589"}}), {{4, K::kFixPopulationDecimals}}},
         {"a population below 0", layout({{"A", "-5,4", "1"}}), {{4, K::kFixPopulationBelowZero}}},
         {"a population beyond what the report reads",
          layout({{"A", "2147483648", "1"}}),
-         {{4, K::kFixPopulationBeyond}}},
-        {"an area with a fraction", layout({{"A", "1,0", "45227.5"}}), {{5, K::kFixAreaFraction}}},
-        {"an area rounding to 0",
-         layout({{"A", "1,0", "0.4"}}),
-         {{5, K::kFixAreaRoundsToZero}},
-         with(false, false, true)},
+         {{4, K::kFixPopulationBeyond}},
+         with("--thousands")},
+        {"an area rounding to 0", layout({{"A", "1,0", "0.4"}}), {{5, K::kFixAreaRoundsToZero}}},
         {"an area beyond 32 bits", layout({{"A", "1,0", "2147483648"}}), {{5, K::kAreaBeyond}}},
         {"an empty area", layout({{"A", "1,0", ""}}), {{5, K::kNotNumber}}},
         {"no area",
          "<riigid>\n<riik>\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n</riik>\n</riigid>\n",
-         {{2, K::kMissing}}},
+         {{2, K::kFixMissing}}},
         {"a second name",
          "<riigid>\n<riik>\n<nimi>A</nimi>\n<nimi>B</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1"
          "</pindala>\n</riik>\n</riigid>\n",
@@ -190,7 +194,7 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
         {"thousands by the unit word, people by --people",
          layout({{"A", "1365,9 tuhat", "45227"}, {"B", "1883000", "64589"}}),
          {{4, K::kFixUnitAgainstPeople}},
-         with(true, false, false)},
+         with("--people")},
         {"a name over two lines",
          "<riigid>\n<riik>\n<nimi>Suur\nBritannia</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n"
          "</riigid>\n",
@@ -229,8 +233,11 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
          "<riigid>\n<riik id=\"1>\n" + kEesti.substr(9),
          {{2, K::kOpenMarkup}, {1, K::kNoCountry}}},
         {"no country", "<riigid>\n</riigid>\n", {{1, K::kNoCountry}}},
-        {"another encoding than UTF-8, by the declaration",
-         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + layout({{"C\xF4te d'Ivoire", "1", "1"}}),
+        {"an encoding --fix does not read, by the declaration",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n" + layout({{"C\xF4te d'Ivoire", "1", "1"}}),
+         {{1, K::kFixEncoding}}},
+        {"... UTF-16 by the declaration, in bytes that are not",
+         "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + kEesti,
          {{1, K::kFixEncoding}}},
         {"a country in an entity the DOCTYPE declares",
          "<!DOCTYPE riigid [\n<!ENTITY e "
@@ -248,7 +255,8 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
          {{9, K::kFixAmbiguous}}},
         {"... settled only later, from standard input",
          layout({{"A", "1", "45,227"}, {"B", "1.5", "1"}}),
-         {{5, K::kFixUnsettled}}},
+         {{5, K::kFixUnsettled}},
+         with("--thousands")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +282,7 @@ TEST(Fix, ReadsAFileAgainWhenALaterNumberSettlesAnEarlierOne) {
         ASSERT_EQ(std::fseek(file.file, static_cast<long>(before.size()), SEEK_SET), 0);
         std::string text;
         LineInput in = fileInput(file.file);
-        const FixResult result = fixCountries(in, {},
+        const FixResult result = fixCountries(in, with("--thousands"),
                                               {&text,
                                                [](void* t, const char* bytes, std::size_t size) {
                                                    static_cast<std::string*>(t)->append(bytes, size);
@@ -339,7 +347,7 @@ TEST(Fix, ReadsTables) {
          "\tname\tpop\tkm2\n0\tEesti\t1365900\t45227\n1\tL\xC3\xA4ti\t1883000\t64589\n",
          two,
          {},
-         with(true, false, false)},
+         with("--people")},
         {"quoted fields with separators, quotes and line ends",
          "Name,Population,Area\n\"Eesti\",\"1,365.9\",45227\n\"L\xC3\xA4ti, \"\"the\"\"\",1883,\"64,589\"\n",
          layout({{"Eesti", "1365,9", "45227"}, {"L\xC3\xA4ti, \"the\"", "1883,0", "64589"}})},
@@ -348,7 +356,8 @@ TEST(Fix, ReadsTables) {
          layout({{"Trinidad &amp; Tobago", "1,0", "1"}, {"A&#10;B", "1,0", "1"}})},
         {"a missing column", "name,population\nEesti,1365.9\n", "", {K::kTableError}},
         {"a row with a field too many", "name,population,area\nEesti,1365.9,45,227\n", "", {K::kTableError}},
-        {"UTF-16", std::string("\xFF\xFEn\0a\0m\0e\0", 10), "", {K::kTableError}},
+        {"UTF-16 without a byte-order mark", std::string("n\0a\0m\0e\0,\0p\0o\0p\0", 16), "", {K::kTableError}},
+        {"UTF-32", std::string("\xFF\xFE\0\0n\0\0\0", 8), "", {K::kTableError}},
         {"a lone comma in a number, settled by no other", "name;pop;area\nEesti;1365;45,227\n", "", {K::kFixAmbiguous}},
         {"a byte-order mark on a line of its own", "\xEF\xBB\xBF\nname;pop;area\nEesti;1365,9;45227\n",
          layout({{"Eesti", "1365,9", "45227"}})},
@@ -414,7 +423,8 @@ TEST(Fix, ATableOfRandomCountriesIsWrittenAsItsCountries) {
                      separator + field(area) + end;
             if (below(10) == 0) table += end;  // a blank line between rows
         }
-        const Fixed got = fixBytes(table, with(people, !people, false));
+        for (auto& c : countries) c[0] = c[0] == " Saint " ? "Saint" : c[0];  // blanks around a name are left out
+        const Fixed got = fixBytes(table, with(people ? "--people" : "--thousands"));
         ASSERT_EQ(got.text, layout(countries)) << table << errorsIn(got);
     }
 }

@@ -5,7 +5,10 @@
 #include "format.h"
 
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -325,4 +328,15 @@ std::size_t formatNumber(float value, int digits, char* out) {
     int exponent;
     sixDigits(magnitude, six, exponent);
     return writeGeneral(out, negative, six, exponent, digits);
+}
+
+std::string plainNumber(float value) {
+    char out[64];
+    if (!std::isfinite(value)) return std::string(out, formatNumber(value, 3, out));
+    if (std::floor(value) == value) {  // whole: every digit of it (a float is at most 39 of them)
+        std::snprintf(out, sizeof out, "%.0f", static_cast<double>(value));
+        return out;
+    }
+    const auto end = std::to_chars(out, out + sizeof out, value, std::chars_format::fixed);
+    return std::string(out, end.ptr);
 }

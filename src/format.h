@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Room for the longest number text, "-1.17549e-038", and more.
 constexpr std::size_t kNumberTextSize = 24;
@@ -15,3 +16,7 @@ int exponentDigits(const char* setting);
 // digits, nan without a sign, inf, -inf and -0. Returns the length written
 // to out, which has room for kNumberTextSize characters.
 std::size_t formatNumber(float value, int digits, char* out);
+
+// A count of people as a message shows it: a plain integer (1365900, not 1.3659e+006), the float's exact
+// value; the shortest decimal that reads back as it where it has a fraction; nan, inf and -inf as above.
+std::string plainNumber(float value);

@@ -167,6 +167,14 @@ void hold(HeldFindings& held, Finding&& finding) {
     if (held.memory.size() > held.most) spill(held);
 }
 
+void holdFirst(HeldFindings& held, Finding&& finding) {
+    std::size_t at = 0;
+    while (at < held.memory.size() && held.memory[at].line < finding.line) ++at;
+    held.memory.insert(held.memory.begin() + static_cast<std::ptrdiff_t>(at), std::move(finding));
+    held.orders.insert(held.orders.begin() + static_cast<std::ptrdiff_t>(at), 0);
+    if (held.memory.size() > held.most) spill(held);
+}
+
 void release(HeldFindings& held, std::uint64_t through, void (*tell)(void* context, const Finding& finding),
              void* context) {
     const auto heapOrder = [&](std::size_t a, std::size_t b) { return later(held, a, b); };

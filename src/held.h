@@ -25,7 +25,7 @@ struct HeldFindings {
     std::size_t most = kMostHeldInMemory;  // past this many in memory, they go to the scratch file
     std::vector<Finding> memory;           // in order: by line, then as they came
     std::vector<std::uint64_t> orders;     // the order each of memory came in
-    std::uint64_t came = 0;                // findings held so far
+    std::uint64_t came = 1;                // findings held so far, and one more: order 0 is holdFirst's
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> scratch{nullptr, std::fclose};
     std::uint64_t written = 0;      // the scratch file's end
     std::uint64_t position = 0;     // where it stands, when `positioned`
@@ -36,6 +36,8 @@ struct HeldFindings {
 };
 
 void hold(HeldFindings& held, Finding&& finding);
+// Holds a finding before every other held on its line, as if it had come first: before any is released.
+void holdFirst(HeldFindings& held, Finding&& finding);
 // Hands every held finding on a line up to `through` to tell, in order, and lets it go.
 void release(HeldFindings& held, std::uint64_t through, void (*tell)(void* context, const Finding& finding),
              void* context);

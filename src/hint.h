@@ -12,13 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "file_kind.h"
 #include "reader.h"
 #include "riik.h"
 #include "table.h"
 
 // The input's first bytes, kept as the reading refills its buffer: enough for what tihedus-check decides
-// of a file by its start (a table, another encoding), which is its first kMostTableHeader bytes.
-constexpr std::size_t kFirstBytes = 2 * kMostTableHeader;
+// of a file by its start (a table, another encoding), which is its first kMostFirstLines bytes.
+constexpr std::size_t kFirstBytes = 2 * kMostFirstLines;
 struct FirstBytes {
     std::string bytes;        // at most kFirstBytes
     std::uint64_t total = 0;  // the bytes read in all

@@ -2,12 +2,14 @@
 #include "judgement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
 #include "format.h"
 #include "hash.h"
 #include "quotient.h"
+#include "utf8.h"
 
 std::string populationLine(const TagNumber& n) {
     const Rounded r = roundedTo(n, 1);
@@ -16,6 +18,14 @@ std::string populationLine(const TagNumber& n) {
 
 std::string areaLine(const TagNumber& n) {
     return "<pindala>" + std::string(n.negative ? "-" : "") + roundedTo(n, 0).whole + "</pindala>";
+}
+
+std::string peopleText(const TagNumber& thousands) {
+    const TagNumber people = scaledDown(thousands, -3);
+    Rounded r = roundedTo(people, people.decimals);
+    while (!r.fraction.empty() && r.fraction.back() == '0') r.fraction.pop_back();
+    const bool zero = r.whole == "0" && r.fraction.empty();
+    return (people.negative && !zero ? "-" : "") + r.whole + (r.fraction.empty() ? "" : "." + r.fraction);
 }
 
 namespace {
@@ -88,36 +98,50 @@ bool decode(std::string_view text, std::string& out, Finding& why) {
             why.count = invalid ? 0x110000 : point;
             return false;
         }
-        // The character in UTF-8.
-        if (point < 0x80) {
-            out += static_cast<char>(point);
-        } else {
-            const int bytes = point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
-            out += static_cast<char>((bytes == 2 ? 0xC0 : bytes == 3 ? 0xE0 : 0xF0) | (point >> (6 * (bytes - 1))));
-            for (int i = bytes - 2; i >= 0; --i) out += static_cast<char>(0x80 | ((point >> (6 * i)) & 0x3F));
-        }
+        appendUtf8(out, static_cast<std::uint32_t>(point));
         at = semicolon + 1;
     }
     return true;
 }
 
 // The number an ambiguous one is, where the file says it: a population of whole people, or a file whose
-// numbers use the other mark as their decimal separator, groups its thousands. False while nothing does.
-bool settle(TagNumber& n, const Units& units, bool people) {
+// numbers use the other mark as their decimal separator, groups its thousands; a population of millions
+// has a fraction (thousands of millions grouped would be more people than there are). False while
+// nothing does.
+bool settle(TagNumber& n, const Units& units, bool population) {
     if (!n.ambiguous) return true;
-    if (!people && (units.decimal == 0 || units.both || units.decimal == n.mark)) return false;
+    if (population && units.millions) {
+        n.ambiguous = false;
+        return true;
+    }
+    if (!(population && units.people) && (units.decimal == 0 || units.both || units.decimal == n.mark)) return false;
     n = asGrouped(n);
     return true;
 }
 
+// A population in thousands, as its units count it: the number itself when they are thousands, else
+// scaled into `scaled`.
+const TagNumber& inThousands(const TagNumber& population, const Units& units, TagNumber& scaled) {
+    if (!units.people && !units.millions) return population;
+    scaled = scaledDown(population, units.people ? 3 : -3);
+    return scaled;
+}
+
+// A number's value, near enough to say by how much rounding changed it.
+double roughly(const TagNumber& n) {
+    return std::strtod(((n.digits.empty() ? "0" : n.digits) + "e" + std::to_string(-n.decimals)).c_str(), nullptr);
+}
+
 // Why the layout cannot carry a population or an area that the file says clearly; kCount: it can.
 FindingKind refusalOf(const TagNumber& population, const TagNumber& area, const Units& units, Written& j) {
-    const TagNumber thousands = units.people ? scaledDown(population, 3) : population;
+    TagNumber scaled;
+    const TagNumber& thousands = inThousands(population, units, scaled);
     const Rounded hundreds = roundedTo(thousands, 1);
     if (population.negative && !population.digits.empty()) return FindingKind::kFixPopulationBelowZero;
-    if (!units.people && hasDigitsBeyond(thousands, 1)) return FindingKind::kFixPopulationDecimals;
+    if (units.people && hasDigitsBeyond(population, 0)) return FindingKind::kFixPeopleFraction;  // people are whole
+    if (!units.people && !units.millions && hasDigitsBeyond(thousands, 1)) return FindingKind::kFixPopulationDecimals;
     if (!fits32Bits(hundreds.whole, false)) return FindingKind::kFixPopulationBeyond;
-    j.roundedPeople = units.people && hasDigitsBeyond(thousands, 1);
+    j.roundedPeople = (units.people || units.millions) && hasDigitsBeyond(thousands, 1);
     j.population = hundreds.whole + "," + hundreds.fraction;
     std::int32_t whole = 0;
     if (wholeOf(area, whole)) {
@@ -126,10 +150,11 @@ FindingKind refusalOf(const TagNumber& population, const TagNumber& area, const 
     }
     const Rounded rounded = roundedTo(area, 0);
     if (!fits32Bits(rounded.whole, area.negative)) return FindingKind::kFixAreaBeyond;
-    if (!units.roundAreas) return FindingKind::kFixAreaFraction;
     if (rounded.whole == "0") return FindingKind::kFixAreaRoundsToZero;
     j.roundedArea = true;
     j.wholeArea = (area.negative ? "-" : "") + rounded.whole;
+    const double value = std::abs(roughly(area));
+    j.areaChange = 100 * std::abs(std::strtod(rounded.whole.c_str(), nullptr) - value) / value;
     return FindingKind::kCount;
 }
 
@@ -144,11 +169,12 @@ Judgement judge(const TagCountry& t, Units& units) {
         if (shows != 0 && units.decimal == 0) units.decimal = shows;
     }
     for (int i = 0; i < 2; ++i) {
-        j.twoWays[i] = j.numbers[i].ambiguous && !(i == 0 && units.people) ? j.numbers[i].mark : 0;
-        j.unsettled |= !settle(j.numbers[i], units, i == 0 && units.people);
+        j.twoWays[i] = j.numbers[i].ambiguous && !(i == 0 && (units.people || units.millions)) ? j.numbers[i].mark : 0;
+        j.unsettled |= !settle(j.numbers[i], units, i == 0);
     }
     j.problem = problemKind(t, j.numbers, j.problemField, j.area);
-    if (j.problem == FindingKind::kCount && units.people && !j.numbers[0].unit.empty())  // "tuhat" says thousands
+    if (j.problem == FindingKind::kCount && (units.people || units.millions) &&
+        !j.numbers[0].unit.empty())  // "tuhat" says thousands
         j.problem = FindingKind::kFixUnitAgainstPeople, j.problemField = 1;
     const bool rounding = j.problem == FindingKind::kAreaNotWhole && units.roundAreas;
     if (j.problem != FindingKind::kCount && !rounding) {
@@ -162,7 +188,8 @@ Judgement judge(const TagCountry& t, Units& units) {
         whole = wholeOf(area, j.area);
     }
     j.clear =
-        whole && (units.people ? peopleOf(scaledDown(j.numbers[0], 3), j.people) : peopleOf(j.numbers[0], j.people));
+        whole && (units.people || units.millions ? peopleOf(scaledDown(j.numbers[0], units.people ? 3 : -3), j.people)
+                                                 : peopleOf(j.numbers[0], j.people));
     j.thousands = static_cast<double>(j.people) / 1000.0;
     return j;
 }
@@ -198,13 +225,16 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
     Finding& refusal = w.refusal;
     if (!j.clear) {
         refusal = problemOf(t, j);
-        if (refusal.kind == FindingKind::kAreaNotWhole) refusal.kind = FindingKind::kFixAreaFraction;
+        if (refusal.kind == FindingKind::kMissing) refusal.kind = FindingKind::kFixMissing;
         return w;
     }
+    // The refusal's fields are set one by one, not assigned whole: this runs for every country.
     const TagText& name = t.values[0];
-    refusal = findingAt(FindingKind::kCount, name.line);
+    refusal.line = name.line;
     refusal.said = name.text;
     std::string text = name.text;
+    if (const std::string_view trimmed = withoutBlanks(text); trimmed.size() != text.size())
+        text = std::string(trimmed);  // a pretty printer's indentation around it (REXML's), as around a number
     if (text.find_first_of("<\n\r") != std::string::npos)  // a lone CR is a line end to XML
         refusal.kind = FindingKind::kFixNameBreak;
     else if (!name.reference)  // no reference, or a table's text: as it stands
@@ -215,17 +245,21 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
         return w;
     if (refusal.kind != FindingKind::kCount) return w;
     const TagText& v = t.values[1];
-    refusal = findingAt(refusalOf(j.numbers[0], j.numbers[1], units, w), v.line);
+    refusal.kind = refusalOf(j.numbers[0], j.numbers[1], units, w);  // the name's said nothing else
+    refusal.line = v.line;
     refusal.said = v.text;
     if (refusal.kind >= FindingKind::kFixAreaBeyond && refusal.kind <= FindingKind::kFixAreaRoundsToZero) {
         refusal.line = t.values[2].line;
         refusal.said = t.values[2].text;
+        refusal.read = w.name;  // the country, to be left out or given its area
     }
     return w;
 }
 
-bool likelyPeople(double thousands, double area, double most) {
-    return (area > 0 && thousands * 1000 / area > 10000) || most > 2000000;
+UnitsLook unitsLook(double thousands, double area, double most) {
+    if ((area > 0 && thousands * 1000 / area > 10000) || most > 2000000) return UnitsLook::kTooMany;
+    if (area > 0 && thousands > 0 && thousands * 1000 / area < 1) return UnitsLook::kTooFew;
+    return UnitsLook::kPlausible;
 }
 
 namespace {
@@ -314,7 +348,7 @@ void warnOf(const TagCountry& t, const Judgement& j, Told& told, int digits, con
     if (seenBefore(told, nimi)) warn(FindingKind::kNameTwice, 0);
     for (int i = 0; i < kFields; ++i)
         if (t.values[i].unclosed) warn(FindingKind::kUnclosed, i);
-    if (!j.numbers[0].unit.empty()) warn(FindingKind::kUnitWord, 1, number(j.people) + " people");
+    if (!j.numbers[0].unit.empty()) warn(FindingKind::kUnitWord, 1, peopleText(j.numbers[0]) + " people");
     if (!j.numbers[1].unit.empty()) warn(FindingKind::kUnitWord, 2, std::to_string(j.area));
     if (j.people == 0) warn(FindingKind::kPopulationZero, 1);
     if (j.people < 0) warn(FindingKind::kPeopleBelowZero, 1, number(exactQuotient(j.people, j.area)));

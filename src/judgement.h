@@ -10,16 +10,21 @@
 
 #include "finding.h"
 #include "number.h"
+#include "table.h"
 #include "tags.h"
 
-// What the numbers of a file mean: as the user says, and as the file's numbers show.
+// What the numbers of a file mean: as the user says (or a table's header), and as the file's numbers show.
 struct Units {
     bool people = false;      // populations are people, not thousands (--people)
     bool thousands = false;   // populations are thousands, as the layout counts them (--thousands)
-    bool roundAreas = false;  // areas with a fraction are rounded to whole km² (--round-areas)
+    bool millions = false;    // populations are millions (--millions)
+    bool roundAreas = false;  // areas with a fraction are rounded to whole km² (--fix always)
     char decimal = 0;         // the decimal separator the file's numbers show so far
     bool both = false;        // they show both
 };
+
+// Whether the units of the populations are said, by a flag or a header.
+inline bool unitsSaid(const Units& units) { return units.people || units.thousands || units.millions; }
 
 struct Judgement {
     bool clear = false;  // one name, one population, one area, whole: what the report should read
@@ -33,6 +38,22 @@ struct Judgement {
     TagNumber numbers[2];    // the population and the area, read
 };
 Judgement judge(const TagCountry& country, Units& units);
+// A table's row as a country the tags could say: each field a value of its row's lines.
+inline TagCountry saidByRow(const TableRow& r) {
+    TagCountry t;
+    t.line = r.line;
+    t.endLine = r.lastLine;
+    const std::string* texts[] = {&r.nimi, &r.rahvaarv, &r.pindala};
+    for (int i = 0; i < kFields; ++i) {
+        TagText& v = t.values[i];
+        v.present = true;
+        v.line = r.line;
+        v.endLine = r.lastLine;
+        v.text = *texts[i];
+        v.cut = (i == 1 && r.rahvaarvCut) || (i == 2 && r.pindalaCut);
+    }
+    return t;
+}
 // The problem, to tell.
 Finding problemOf(const TagCountry& country, const Judgement& judged);
 
@@ -40,11 +61,16 @@ Finding problemOf(const TagCountry& country, const Judgement& judged);
 // decimal ("1365,9") and the area ("45227"); or why it cannot (kind kCount: it can).
 struct Written {
     Finding refusal;
-    bool roundedPeople = false;  // the population was rounded to hundreds, as asked
-    bool roundedArea = false;    // the area was rounded to whole km², as asked
+    bool roundedPeople = false;  // the population was rounded to hundreds, as its units ask
+    bool roundedArea = false;    // the area was rounded to whole km²
+    double areaChange = 0;       // ... by this much, in per cent of it
     std::string name, population, wholeArea;
 };
 Written writingOf(const TagCountry& country, const Judgement& judged, const Units& units);
+
+// A population in thousands as people, as a message shows it: a plain decimal, exactly as the file says
+// it ("1365900", "0.5").
+std::string peopleText(const TagNumber& thousands);
 
 // A number as the layout's line for it: the population in thousands with one decimal, the area whole,
 // each rounded a half up.
@@ -66,6 +92,8 @@ bool seenBefore(Told& told, std::string_view name);
 void warnOf(const TagCountry& country, const Judgement& judged, Told& told, int exponentDigits,
             const FindingSink& sink);
 
-// Whether what a file's populations make of its countries says they are people, not thousands: an
-// average density over 10 000 per km², or a country of over 2 000 000 thousand.
-bool likelyPeople(double thousands, double area, double most);
+// What a file's populations, in thousands as read, make of its countries: a plausible average density,
+// or one below 1 per km² (but for populations of 0), or one over 10 000 per km² or a country of over
+// 2 000 000 thousand. The world's is about 60.
+enum class UnitsLook : std::uint8_t { kPlausible, kTooFew, kTooMany };
+UnitsLook unitsLook(double thousands, double area, double most);

@@ -23,6 +23,7 @@
 #include "csv.h"
 #include "format.h"
 #include "hint.h"
+#include "phases.h"
 #include "progress.h"
 #include "quotient.h"
 #include "ranking.h"
@@ -332,6 +333,7 @@ int runReport(const Run& run) {
     const bool amiss = given && read && looksAmiss(watching.first.bytes, riigid);
     const std::string hint = amiss ? hintFor(input, in, rereads, start, watching.first) : std::string();
     if (in != stdin) std::fclose(in);  // before OUT replaces it: Windows renames no open file
+    phaseEnds("reading");
     // A path that opens but cannot be read is no country file either. A
     // directory counts as one that cannot be opened, as on Windows, where it
     // does not open.
@@ -355,6 +357,7 @@ int runReport(const Run& run) {
     setDifferences(tihe);
     bubbleSort();
     const int status = writeOut(run, tihe, digits);
+    phaseEnds("output");
     keepTheRecords();
     if (status == 0 && !hint.empty()) say(hint);
     return status;

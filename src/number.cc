@@ -89,13 +89,75 @@ bool readUnit(std::string_view rest, TagNumber& n) {
     return true;
 }
 
-}  // namespace
+// A power of ten after the digits at text[at], as tools print one: e or E, an optional sign, then digits,
+// at most three of them after leading zeros. Moves at past it; false when what stands there is no such
+// power (then nothing is moved), or one too large.
+bool readExponent(std::string_view text, std::size_t& at, int& exponent) {
+    std::size_t i = at;
+    if (i == text.size() || (text[i] != 'e' && text[i] != 'E')) return false;
+    const bool negative = ++i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    if (i == text.size() || !digit(text[i])) return false;
+    int value = 0;
+    for (; i < text.size() && digit(text[i]); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 999) return false;
+    }
+    exponent = negative ? -value : value;
+    at = i;
+    return true;
+}
 
-TagNumber readTagNumber(std::string_view text) {
+// The number times 10^exponent: its decimals fewer, or zeros after its digits.
+void scaleBy(TagNumber& n, int exponent) {
+    n.decimals -= exponent;
+    if (n.decimals >= 0) return;
+    if (!n.digits.empty()) n.digits.append(static_cast<std::size_t>(-n.decimals), '0');
+    n.decimals = 0;
+}
+
+// The digits of a binary64 value printed to `precision` significant digits (1 to 17), and the power of
+// ten of the first; precision 0: the fewest that read back as the value.
+std::string printed(double value, int precision, int& exponent) {
+    char out[40];
+    const auto end = precision == 0
+                         ? std::to_chars(out, out + sizeof out, value, std::chars_format::scientific)
+                         : std::to_chars(out, out + sizeof out, value, std::chars_format::scientific, precision - 1);
+    const std::string_view text(out, static_cast<std::size_t>(end.ptr - out));  // d.ddde+XX
+    const std::size_t e = text.find('e');
+    std::string digits;
+    for (const char c : text.substr(0, e))
+        if (digit(c)) digits += c;
+    exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+    return digits;
+}
+
+// Float noise read as the number meant: 15 to 17 significant digits with a fraction, ungrouped, that are
+// a binary64 value printed to that many digits (%.17g, as spreadsheets and R print one:
+// 71.59999999999999) where fewer give the same value, read as the fewest (71.6). Fewer digits always are
+// their value's shortest; a whole number is as a person or a tool meant it.
+void readAsShortest(TagNumber& n) {
+    if (n.grouped || n.decimals <= 0 || n.digits.size() < 15 || n.digits.size() > 17) return;
+    const std::string text = n.digits + 'e' + std::to_string(-n.decimals);
+    double value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return;
+    int exponent = 0;
+    if (printed(value, static_cast<int>(n.digits.size()), exponent) != n.digits) return;  // not such a print
+    TagNumber s = n;
+    s.digits = printed(value, 0, exponent);
+    while (s.digits.size() > 1 && s.digits.back() == '0') s.digits.pop_back();
+    if (s.digits.size() >= n.digits.size()) return;
+    s.decimals = static_cast<int>(s.digits.size()) - 1 - exponent;
+    scaleBy(s, 0);
+    s.shortened = !sayTheSame(s, n);  // not when only zeros at the end of a fraction go
+    if (s.shortened) n = std::move(s);
+}
+
+// Any number but the usual one.
+TagNumber readNumber(std::string_view text) {
     TagNumber n;
-    if (readPlainNumber(text, n)) return n;
-    for (std::size_t b = blankAt(text, false); b != 0; b = blankAt(text, false)) text.remove_prefix(b);
-    for (std::size_t b = blankAtEnd(text); b != 0; b = blankAtEnd(text)) text.remove_suffix(b);
+    text = withoutBlanks(text);
 
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -163,9 +225,35 @@ TagNumber readTagNumber(std::string_view text) {
         j += std::max<std::size_t>(blankAt(text.substr(j), true), 1);  // a blank, or . or ,
     }
     n.digits.erase(0, std::min(n.digits.find_first_not_of('0'), n.digits.size()));
+    int exponent = 0;
+    if (readExponent(text, stop, exponent)) {
+        if (n.grouped) return {};
+        n.exponent = true;
+        n.ambiguous = false;  // a power of ten follows a decimal separator, never a group of thousands
+        if (n.mark != 0) n.shows = n.mark;
+        scaleBy(n, exponent);
+    }
     if (!readUnit(text.substr(stop), n)) return {};
     n.number = true;
     return n;
+}
+
+}  // namespace
+
+TagNumber readTagNumber(std::string_view text) {
+    TagNumber n;
+    if (!readPlainNumber(text, n)) n = readNumber(text);
+    if (n.number && n.digits.size() >= 15) readAsShortest(n);
+    return n;
+}
+
+std::string_view withoutBlanks(std::string_view text) {
+    // Most texts neither start nor end with any byte of a blank: told at once.
+    const auto edge = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r') || (c & 0x80) != 0; };
+    if (text.empty() || (!edge(text.front()) && !edge(text.back()))) return text;
+    for (std::size_t b = blankAt(text, false); b != 0; b = blankAt(text, false)) text.remove_prefix(b);
+    for (std::size_t b = blankAtEnd(text); b != 0; b = blankAtEnd(text)) text.remove_suffix(b);
+    return text;
 }
 
 TagNumber asGrouped(TagNumber n) {
@@ -257,6 +345,6 @@ bool hasDigitsBeyond(const TagNumber& n, int decimals) {
 }
 
 TagNumber scaledDown(TagNumber n, int shift) {
-    n.decimals += shift;
+    scaleBy(n, -shift);
     return n;
 }

@@ -20,14 +20,25 @@ struct TagNumber {
     char shows = 0;          // the decimal separator this number shows its file to use, where it can only
                              // be that one ('.' in 1365.9 and 1,365,900), 0 where it shows none
     std::string_view unit;   // the unit word read past, in this spelling: "km²", "km2", "tuhat", "tuh"; or empty
+    bool exponent = false;   // written with a power of ten ("1.4e+07"), read as the number it is
+    bool shortened = false;  // 15 to 17 significant digits that are no binary64 value's shortest decimal
+                             // (71.59999999999999), read as that shortest one (71.6)
 };
 // The text without surrounding blanks (space, tab, CR, LF, U+00A0, U+2009, U+202F); an optional sign
 // directly before the first digit; digits, grouped 1-3 then 3 by a blank (space, U+00A0, U+2009,
 // U+202F), '.' or ','. Of '.' and ',' the last is the decimal separator when both occur (then once,
 // after all of the other kind), and when only one kind occurs once; twice or more it groups. After the
-// decimal separator one or more digits, ungrouped. Then, after optional blanks, one unit word (ASCII
-// letters in any case) and nothing more.
+// decimal separator one or more digits, ungrouped. Digits that are not grouped may be followed by a
+// power of ten, e or E, an optional sign and 1 to 3 digits (not counting leading zeros), as tools print
+// numbers: their separator, if any, is then the decimal one. Then, after optional blanks, one unit word
+// (ASCII letters in any case) and nothing more. A number of 15 to 17 significant digits with a fraction,
+// ungrouped, that is a binary64 value printed to as many digits and not the shortest decimal giving it
+// is read as that shortest one: float noise, as spreadsheets and R print a value (71.59999999999999).
 TagNumber readTagNumber(std::string_view text);
+
+// The text without the blanks around it, as a number's are trimmed: space, tab, CR, LF, U+00A0,
+// U+2009, U+202F.
+std::string_view withoutBlanks(std::string_view text);
 
 // An ambiguous number read the other way: its separator a thousands separator.
 TagNumber asGrouped(TagNumber number);
@@ -51,5 +62,5 @@ struct Rounded {
 Rounded roundedTo(const TagNumber& number, int keep);
 // Whether a number has digits other than 0 beyond its first `decimals` decimals.
 bool hasDigitsBeyond(const TagNumber& number, int decimals);
-// The number divided by 10^shift (3: people as thousands).
+// The number divided by 10^shift (3: people as thousands; -3: millions as thousands).
 TagNumber scaledDown(TagNumber number, int shift);

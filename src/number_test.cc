@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,7 +86,37 @@ TEST(ReadTagNumber, Table) {
         {"5 tuhatkm2", false},
         {"5 km³", false},
         {"５", false},
-        {"1e5", false},
+        {"1e5", true, "100000"},
+        {"1.4e+07", true, "14000000"},
+        {"9.59696E+06", true, "9596960"},
+        {"1.3659e6", true, "1365900"},
+        {"1,4e+07", true, "14000000"},
+        {"5e-01", true, "5", 1},
+        {"1.234e3", true, "1234"},
+        {"0.00014e4", true, "14", 1},
+        {"-2.5E0", true, "25", 1, true, true},
+        {"1e-400", true, "1", 400},
+        {"1.4e+07 km\xC2\xB2", true, "14000000", 0, false, false, false, "km\xC2\xB2"},
+        {"1e0007", true, "10000000"},
+        {"1 234e5", false},
+        {"1,234,567e2", false},
+        {"1e1000", false},
+        {"1e", false},
+        {"1e+", false},
+        {"1e 5", false},
+        {"e5", false},
+        {"1.e5", false},
+        {"71.59999999999999", true, "716", 1},
+        {"1365.9000000000001", true, "13659", 1},
+        {"1365.8999999999999", true, "13658999999999999", 13},
+        {"21578332238630309", true, "21578332238630309"},
+        {"33706367039915008", true, "33706367039915008"},  // whole: as written, though 3.370636703991501e16 reads alike
+        {"215783322386303.09", true, "2157833223863031", 1},
+        {"7.159999999999999e+01", true, "716", 1},
+        {"0.30000000000000004", true, "30000000000000004", 17},
+        {"12345678901234567", true, "12345678901234567"},
+        {"0.100000000000000", true, "100000000000000", 15},
+        {"71,599 999 999 999 99", false},
     };
     for (const NumberCase& c : cases) {
         const TagNumber n = readTagNumber(c.text);
@@ -134,6 +165,15 @@ TEST(ReadTagNumber, WrittenAnyWay) {
         ASSERT_TRUE(n.number) << text;
         std::string digits = whole + fraction;
         digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+        if (n.shortened) {  // 15 to 17 digits that print a binary64 value, read as its shortest decimal
+            ASSERT_TRUE(digits.size() >= 15 && digits.size() <= 17 && grouping.empty() && !fraction.empty()) << text;
+            const auto value = [](const std::string& d, int decimals) {
+                return std::strtod((d + "e" + std::to_string(-decimals)).c_str(), nullptr);
+            };
+            EXPECT_EQ(value(n.digits, n.decimals), value(digits, static_cast<int>(fraction.size()))) << text;
+            EXPECT_LT(n.digits.size(), digits.size()) << text;
+            continue;
+        }
         EXPECT_EQ(n.digits, digits) << text;
         EXPECT_EQ(n.decimals, static_cast<int>(fraction.size())) << text;
         EXPECT_EQ(n.grouped, !grouping.empty() && whole.size() > 3) << text;

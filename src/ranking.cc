@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "phases.h"
 #include "riik.h"
 
 void setDifferences(float tihe) {
@@ -384,7 +385,9 @@ void bubbleSort() {
     }
     const std::size_t n = sorted.size();
     if (n < 2) return;  // nothing moves
+    phaseEnds("keys");
     sortByKey(sorted);
+    phaseEnds("sort");
 
     // order[s]: the arrival that ends at sorted position s. Runs are taken
     // smallest first; `seen` holds the arrivals of the runs before, so it
@@ -424,6 +427,7 @@ void bubbleSort() {
         }
     }
     std::vector<std::uint64_t>().swap(sorted);
+    phaseEnds("ties");
 
     if (anyNan) {
         // The record at place[order[s]] goes to place[s]; a record with a
@@ -435,4 +439,5 @@ void bubbleSort() {
     }
     std::vector<std::uint32_t>().swap(place);
     reorder(order, kLanes, kDepth);
+    phaseEnds("move");
 }

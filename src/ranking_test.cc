@@ -77,11 +77,20 @@ TEST(BubbleSort, MatchesTheExchangeOrderingOnRandomLists) {
     const float specials[] = {kNan, kInf, -kInf, 0.0f, -0.0f};
     for (int round = 0; round < 3000; ++round) {
         const std::size_t size = random() % (round < 2000 ? 40 : 300);
-        const int alphabet = 1 + static_cast<int>(random() % 6);
+        const int alphabet = 1 + static_cast<int>(random() % (round % 3 == 0 ? 200 : 6));
         const unsigned specialShare = random() % 4;  // of 16
+        // Every third list draws from floats whose bit patterns differ from
+        // one another's below a random bit, so that each bit of the sort's
+        // keys decides some order; the others from a few small numbers.
+        std::vector<float> pool(static_cast<std::size_t>(alphabet));
+        const auto base = static_cast<std::uint32_t>(random());
+        const std::uint32_t below = 0xFFFFFFFFu >> (random() % 32);
+        for (std::size_t v = 0; v < pool.size(); ++v)
+            pool[v] = round % 3 == 0 ? std::bit_cast<float>(base ^ (static_cast<std::uint32_t>(random()) & below))
+                                     : static_cast<float>(v);
         std::vector<float> erinevus(size);
         for (float& e : erinevus)
-            e = random() % 16 < specialShare ? specials[random() % 5] : static_cast<float>(random() % alphabet);
+            e = random() % 16 < specialShare ? specials[random() % 5] : pool[random() % pool.size()];
         ASSERT_EQ(programOrder(erinevus), exchangeOrder(erinevus)) << "round " << round;
     }
 }

@@ -3,6 +3,7 @@
 
 #include "reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -15,6 +16,11 @@ namespace {
 
 // Refills an empty buffer; false at the end of the input or on an error.
 bool refill(LineInput& in) {
+    if (in.source.read != nullptr) [[unlikely]] {
+        in.begin = 0;
+        in.end = in.source.read(in.source.context, in.buffer.data(), in.buffer.size());
+        return in.end != 0;
+    }
     if (in.file == nullptr || in.failed) return false;
     in.begin = 0;
     in.end = std::fread(in.buffer.data(), 1, in.buffer.size(), in.file);
@@ -146,31 +152,44 @@ std::int32_t signedValue(bool negative, std::uint64_t magnitude) {
 
 std::int32_t value(const Decimal& d) { return signedValue(d.negative, d.magnitude); }
 
-// Up to eight leading digits of the text at `at`, read as one word, without
-// a branch on how many there are: their count (0 to 8) and value. The eight
-// bytes from `at` must be readable; those from `end` on are no digits. A
-// little-endian word holds the first byte lowest. (The digit-by-digit loop
-// mispredicted where each number ends: reading a million countries took
-// 12 % more cycles with it. Tested against strtoll in DecimalToInt.*.)
-unsigned leadingDigits(const char* at, const char* end, std::uint64_t& digits) {
+// Eight bytes of text as one word, each byte a digit's value where it is one
+// (a little-endian word holds the first byte lowest).
+std::uint64_t digitWord(const char* at) {
     std::uint64_t word;
     std::memcpy(&word, at, 8);
-    const std::uint64_t x = word ^ 0x3030303030303030u;  // a digit's byte is now its value
+    return word ^ 0x3030303030303030u;
+}
+
+// How many of a digit word's first bytes are digits (0 to 8), without a
+// branch on where they end. (The digit-by-digit loop mispredicted where each
+// number ends: reading a million countries took 12 % more cycles with it.
+// Tested against strtoll in DecimalToInt.*.)
+unsigned digitsIn(std::uint64_t x) {
     // The first byte above 9 has its high bit set here, by the sum or by
     // itself: a carry out of a byte reaches only the bytes after it.
     const std::uint64_t above9 = ((x + 0x7676767676767676u) | x) & 0x8080808080808080u;
-    auto count = static_cast<unsigned>(above9 == 0 ? 8 : std::countr_zero(above9) / 8);
-    if (end - at < static_cast<std::ptrdiff_t>(count)) count = static_cast<unsigned>(end - at);
-    if (count == 0) {
-        digits = 0;
-        return 0;
-    }
+    return static_cast<unsigned>(above9 == 0 ? 8 : std::countr_zero(above9) / 8);
+}
+
+// The number the first `count` (0 to 8) bytes of a digit word give.
+std::uint64_t digitsValue(std::uint64_t x, unsigned count) {
+    if (count == 0) return 0;
     // The digits moved to the top, zeros before them, then joined in
     // pairs, fours and eights.
     std::uint64_t v = x << (64 - 8 * count);
     v = ((v * 2561) >> 8) & 0x00FF00FF00FF00FFu;
     v = ((v * 6553601) >> 16) & 0x0000FFFF0000FFFFu;
-    digits = (v * 42949672960001u) >> 32;
+    return (v * 42949672960001u) >> 32;
+}
+
+// Up to eight leading digits of the text at `at`, read as one word: their
+// count (0 to 8) and value. The eight bytes from `at` must be readable;
+// those from `end` on are no digits.
+unsigned leadingDigits(const char* at, const char* end, std::uint64_t& digits) {
+    const std::uint64_t x = digitWord(at);
+    auto count = digitsIn(x);
+    if (end - at < static_cast<std::ptrdiff_t>(count)) count = static_cast<unsigned>(end - at);
+    digits = digitsValue(x, count);
     return count;
 }
 
@@ -416,7 +435,32 @@ float populationValue(std::string_view text) {
 
 void endInput(LineInput& in) {
     in.file = nullptr;
+    in.source = {};
     in.begin = in.end;
+}
+
+std::string_view takeBytes(LineInput& in) {
+    if (in.begin == in.end && !refill(in)) return {};
+    const std::string_view bytes(in.buffer.data() + in.begin, in.end - in.begin);
+    in.begin = in.end;
+    return bytes;
+}
+
+std::string_view peekBytes(LineInput& in, std::size_t least) {
+    if (in.end - in.begin < least && (in.file != nullptr || in.source.read != nullptr) && !in.failed) {
+        std::copy(in.buffer.begin() + static_cast<std::ptrdiff_t>(in.begin),
+                  in.buffer.begin() + static_cast<std::ptrdiff_t>(in.end), in.buffer.begin());
+        in.end -= in.begin;
+        in.begin = 0;
+        if (in.buffer.size() < least) in.buffer.resize(least);
+        for (std::size_t got = 1; in.end < least && got != 0; in.end += got) {
+            got = in.source.read != nullptr
+                      ? in.source.read(in.source.context, in.buffer.data() + in.end, least - in.end)
+                      : std::fread(in.buffer.data() + in.end, 1, least - in.end, in.file);
+            if (got == 0 && in.file != nullptr && std::ferror(in.file)) in.failed = true;
+        }
+    }
+    return {in.buffer.data() + in.begin, in.end - in.begin};
 }
 
 namespace {
@@ -437,20 +481,125 @@ std::uintmax_t likelyCountries(std::uintmax_t size, std::uintmax_t sampled, std:
     return groups + groups / 16 + 16;
 }
 
-bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind) {
+namespace {
+
+// The group almost every file holds, lying whole in the buffer:
+//   <riik>LF <nimi>NAME</nimi>LF <rahvaarv>T,K</rahvaarv>LF <pindala>A</pindala>LF </riik>LF
+// with a NAME without '<' or LF, and T, K and A of at most 8 digits each.
+// Recognised with compares of fixed size and each number read as one word,
+// it gives what its five lines read one by one give (tested against that
+// reading in ReadCountries.UsualGroupsReadAtOnceAsLineByLine). Read line by
+// line, a million such groups took 99 ms instead of 56. Any other group, one
+// with CR LF line ends too, is read line by line.
+struct UsualGroup {
+    const char* line[6];  // where each of the five lines starts, and the group's end
+    std::string_view nimi;
+    float rahvaarv;
+    std::int32_t pindala;
+};
+
+constexpr std::string_view kOpeningToName = "<riik>\n<nimi>";
+constexpr std::string_view kNameToPopulation = "</nimi>\n<rahvaarv>";
+constexpr std::string_view kPopulationToArea = "</rahvaarv>\n<pindala>";
+constexpr std::string_view kAreaToEnd = "</pindala>\n</riik>\n";
+// From a name's end to its group's: the fixed texts, the comma and three
+// numbers of at most 8 digits. Within it lie the eight bytes each number's
+// word reads, too.
+constexpr std::size_t kMostAfterName =
+    kNameToPopulation.size() + 8 + 1 + 8 + kPopulationToArea.size() + 8 + kAreaToEnd.size();
+
+bool startsWith(const char* at, std::string_view text) { return std::memcmp(at, text.data(), text.size()) == 0; }
+
+// A number of up to 8 digits at `at` (none reads as 0, as atoi has it), then
+// `next`: its digit word and count, and `at` moved past `next`. The bytes
+// `at` to `at` + 8 are in the buffer. The word is little-endian: elsewhere
+// no group is usual.
+bool usualNumber(const char*& at, char next, std::uint64_t& word, unsigned& count) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return false;
+    } else {
+        word = digitWord(at);
+        count = digitsIn(word);
+        if (at[count] != next) return false;
+        at += count + 1;
+        return true;
+    }
+}
+
+bool usualGroup(const LineInput& in, UsualGroup& g) {
+    const char* at = in.buffer.data() + in.begin;
+    const char* const end = in.buffer.data() + in.end;
+    if (static_cast<std::size_t>(end - at) < kOpeningToName.size() + kMostAfterName || !startsWith(at, kOpeningToName))
+        return false;
+    g.line[0] = at;
+    g.line[1] = at + std::string_view("<riik>\n").size();
+    // The name line's end first: a search for its '<' could run far past it.
+    const char* const name = at + kOpeningToName.size();
+    const char* const lf = static_cast<const char*>(std::memchr(name, '\n', static_cast<std::size_t>(end - name)));
+    constexpr std::size_t kNameEnd = std::string_view("</nimi>").size();
+    if (lf == nullptr || static_cast<std::size_t>(lf - name) < kNameEnd) return false;
+    const char* const lt = lf - kNameEnd;
+    if (static_cast<std::size_t>(end - lt) < kMostAfterName || !startsWith(lt, kNameToPopulation) ||
+        std::memchr(name, '<', static_cast<std::size_t>(lt - name)) != nullptr)
+        return false;
+    g.nimi = std::string_view(name, static_cast<std::size_t>(lt - name));
+    g.line[2] = lt + std::string_view("</nimi>\n").size();
+    at = lt + kNameToPopulation.size();
+    // Where the numbers end first, then their values, so that the three
+    // conversions need not wait on one another.
+    std::uint64_t t, k, area;
+    unsigned tDigits, kDigits, areaDigits;
+    if (!usualNumber(at, ',', t, tDigits) || !usualNumber(at, '<', k, kDigits) ||
+        !startsWith(at - 1, kPopulationToArea))
+        return false;
+    g.line[3] = at - 1 + std::string_view("</rahvaarv>\n").size();
+    at += kPopulationToArea.size() - 1;
+    if (!usualNumber(at, '<', area, areaDigits) || !startsWith(at - 1, kAreaToEnd)) return false;
+    g.line[4] = at - 1 + std::string_view("</pindala>\n").size();
+    g.line[5] = at - 1 + kAreaToEnd.size();
+    g.rahvaarv = populationOf(static_cast<std::int64_t>(digitsValue(t, tDigits)),
+                              static_cast<std::int64_t>(digitsValue(k, kDigits)));
+    g.pindala = static_cast<std::int32_t>(digitsValue(area, areaDigits));
+    return true;
+}
+
+// A usual group's line i shown to the watcher, as read by its role.
+void tellLine(LineInput& in, const UsualGroup& g, int i, LineRole role) {
+    tell(*in.watch, g.line[i], static_cast<std::size_t>(g.line[i + 1] - 1 - g.line[i]));
+    told(in, true, role);
+}
+
+// Reads the groups, the usual ones at once where `usualAtOnce`.
+bool readGroups(LineInput& in, float& rahvas, std::int64_t& pind, bool usualAtOnce) {
     told(in, skipLine(in), LineRole::kHeader);
     Riik handed;  // a watcher's record, handed over when whole
     for (;;) {
-        bool endsList = false;
-        const bool opened = readOpeningLine(in, endsList);
-        if (!told(in, opened, endsList ? LineRole::kEnd : LineRole::kOpening) || endsList) break;
+        const bool watched = in.watch != nullptr;
+        UsualGroup g{};
+        const bool usual = usualAtOnce && usualGroup(in, g);
+        if (usual) {
+            in.begin = static_cast<std::size_t>(g.line[5] - in.buffer.data());
+            if (watched) [[unlikely]] {
+                tellLine(in, g, 0, LineRole::kOpening);
+                tellLine(in, g, 1, LineRole::kName);
+                tellLine(in, g, 2, LineRole::kPopulation);
+                tellLine(in, g, 3, LineRole::kArea);
+            }
+        } else {
+            bool endsList = false;
+            const bool opened = readOpeningLine(in, endsList);
+            if (!told(in, opened, endsList ? LineRole::kEnd : LineRole::kOpening) || endsList) break;
+        }
         // The record is made where it stays: its name is read into its place
         // in the list, not into a record that is then moved there.
-        const bool watched = in.watch != nullptr;
         Riik& uus = watched ? (handed = Riik{}) : riigid.emplace_back();
-        if (!told(in, readNameLine(in, uus.nimi), LineRole::kName) ||
-            !told(in, readPopulationLine(in, uus.rahvaarv), LineRole::kPopulation) ||
-            !told(in, readAreaLine(in, uus.pindala), LineRole::kArea)) {
+        if (usual) {
+            uus.nimi = g.nimi;
+            uus.rahvaarv = g.rahvaarv;
+            uus.pindala = g.pindala;
+        } else if (!told(in, readNameLine(in, uus.nimi), LineRole::kName) ||
+                   !told(in, readPopulationLine(in, uus.rahvaarv), LineRole::kPopulation) ||
+                   !told(in, readAreaLine(in, uus.pindala), LineRole::kArea)) {
             if (!watched) riigid.pop_back();
             break;  // a group cut short before its area: no record
         }
@@ -461,10 +610,23 @@ bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind) {
             ++in.watch->records;
             in.watch->record(in.watch->context, std::move(handed));
         }
-        if (!told(in, skipLine(in), LineRole::kClosing)) break;
+        if (usual) {
+            if (watched) [[unlikely]]
+                tellLine(in, g, 4, LineRole::kClosing);
+        } else if (!told(in, skipLine(in), LineRole::kClosing)) {
+            break;
+        }
     }
     if (in.watch != nullptr)
         while (told(in, skipLine(in), LineRole::kAfterEnd)) {
         }
     return !in.failed;
+}
+
+}  // namespace
+
+bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind) { return readGroups(in, rahvas, pind, true); }
+
+bool readCountriesLineByLine(LineInput& in, float& rahvas, std::int64_t& pind) {
+    return readGroups(in, rahvas, pind, false);
 }

@@ -38,12 +38,20 @@ struct RefillHook {
     void (*refilled)(void* context, LineInput& in) = nullptr;
 };
 
-// The input, read a buffer at a time from a file, or from bytes in memory.
-// No line is ever held whole: its bytes stream past in pieces, and only what
-// the line gives is kept (a name, a number, whether it ends the list), so a
-// line of any length costs no more than the buffer.
+// Where an input's bytes come from when not from a file: another input's,
+// decoded, say. read fills into with up to size bytes; 0 at their end.
+struct ByteSource {
+    void* context = nullptr;
+    std::size_t (*read)(void* context, char* into, std::size_t size) = nullptr;
+};
+
+// The input, read a buffer at a time from a file or a source, or from bytes
+// in memory. No line is ever held whole: its bytes stream past in pieces,
+// and only what the line gives is kept (a name, a number, whether it ends the
+// list), so a line of any length costs no more than the buffer.
 struct LineInput {
-    std::FILE* file = nullptr;  // null: only the bytes already in `buffer`
+    std::FILE* file = nullptr;  // null: only the bytes already in `buffer`, or the source's
+    ByteSource source;
     std::vector<char> buffer;
     std::size_t begin = 0;  // unread bytes are buffer[begin, end)
     std::size_t end = 0;
@@ -86,6 +94,14 @@ float populationValue(std::string_view text);
 // Leaves the rest of the input unread: every later read finds its end.
 void endInput(LineInput& in);
 
+// The input's next bytes as they are, not split into lines: those in the
+// buffer, refilled when it is empty, all taken. Empty at the end (or on an
+// error, which `failed` tells).
+std::string_view takeBytes(LineInput& in);
+// The input's next bytes, at least `least` of them where so many are left,
+// not taken: what a file is may be seen in them before its lines are read.
+std::string_view peekBytes(LineInput& in, std::size_t least);
+
 // How many countries a file of `size` bytes likely holds, judged from its
 // first `sampled` bytes (1 to 2^32 of them), which hold `lineEnds` LFs: lines
 // as long as theirs on average, five to a country, and a sixteenth and 16
@@ -98,3 +114,8 @@ std::uintmax_t likelyCountries(std::uintmax_t size, std::uintmax_t sampled, std:
 // name, population, area and density, and adds its population and area to
 // the totals. False on a read error.
 bool readCountries(LineInput& in, float& rahvas, std::int64_t& pind);
+
+// The same, with every group read line by line, as the usual one too is
+// where it does not lie whole in the buffer: what readCountries is tested
+// against.
+bool readCountriesLineByLine(LineInput& in, float& rahvas, std::int64_t& pind);

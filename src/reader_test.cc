@@ -371,4 +371,158 @@ TEST(ReadCountries, AgreesWithTheLiteralReadingInMemoryAndInSmallReads) {
     }
 }
 
+// Files of usual groups, some of them a byte off: a byte put in, taken out
+// or changed, in any line, numbers of 0 to 10 digits, names of any length,
+// LF or CR LF, sometimes cut short. Where a group is usual and where it is
+// not, and where it runs past the buffer, lies anywhere. Counts the groups
+// made usual in `usual` (a byte off may leave one so).
+std::string usualishFile(std::mt19937& random, int& usual) {
+    const auto digits = [&] {
+        const unsigned count = random() % 8 == 0 ? random() % 11 : 1 + random() % 8;
+        std::string text;
+        for (unsigned i = 0; i < count; ++i) text += static_cast<char>('0' + random() % 10);
+        return text;
+    };
+    const auto name = [&] {
+        if (random() % 200 == 0) return std::string(70000 + random() % 70000, 'n');  // past a 64 KiB buffer
+        std::string text;
+        const unsigned size = random() % 4 == 0 ? random() % 40 : 3 + random() % 12;
+        for (unsigned i = 0; i < size; ++i) text += static_cast<char>('a' + random() % 26);
+        return text;
+    };
+    static const char kBytes[] = "<>/,\n\r -+09x";
+    const bool crlf = random() % 8 == 0;
+    std::string bytes = random() % 2 == 0 ? "<riigid>" : "<?xml version=\"1.0\"?>";
+    bytes += crlf ? "\r\n" : "\n";
+    for (unsigned n = random() % 40; n > 0; --n) {
+        std::string lines[5] = {"<riik>", "<nimi>" + name() + "</nimi>",
+                                "<rahvaarv>" + digits() + "," + digits() + "</rahvaarv>",
+                                "<pindala>" + digits() + "</pindala>", "</riik>"};
+        const auto usualNumber = [](const std::string& line, std::size_t at, char next) {
+            const std::size_t end = line.find(next, at);
+            return end > at && end <= at + 8;
+        };
+        bool made = lines[1].find('<', 6) == lines[1].size() - 7 && usualNumber(lines[2], 10, ',') &&
+                    usualNumber(lines[2], lines[2].find(',') + 1, '<') && usualNumber(lines[3], 9, '<');
+        if (random() % 4 == 0) {
+            made = false;
+            std::string& line = lines[random() % 5];
+            const std::size_t at = random() % (line.size() + 1);
+            const char c = kBytes[random() % (sizeof kBytes - 1)];
+            switch (random() % 3) {
+                case 0: line.insert(at, 1, c); break;
+                case 1:
+                    if (at < line.size()) line.erase(at, 1);
+                    break;
+                default:
+                    if (at < line.size()) line[at] = c;
+            }
+        }
+        for (const std::string& line : lines) {
+            const bool cr = crlf || random() % 50 == 0;
+            bytes += line + (cr ? "\r\n" : "\n");
+            made = made && !cr;
+        }
+        usual += made;
+    }
+    if (random() % 2 == 0) bytes += "</riigid>\n";
+    if (random() % 4 == 0) bytes.resize(random() % (bytes.size() + 1));
+    return bytes;
+}
+
+// Everything a reading shows its watcher, in order: the pieces, the lines'
+// roles and the records handed over.
+struct WatchLog {
+    std::string events;
+    LineWatch watch{this,
+                    [](void* log, const char* text, std::size_t size) {
+                        auto& events = static_cast<WatchLog*>(log)->events;
+                        events += "piece " + std::to_string(size) + ':';
+                        events.append(text, size);
+                        events += '\n';
+                    },
+                    [](void* log, LineRole role) {
+                        static_cast<WatchLog*>(log)->events += "line " + std::to_string(static_cast<int>(role)) + '\n';
+                    },
+                    [](void* log, Riik&& uus) {
+                        static_cast<WatchLog*>(log)->events +=
+                            "record " + std::to_string(uus.nimi.size()) + ':' + uus.nimi + ' ' +
+                            std::to_string(std::bit_cast<std::uint32_t>(uus.rahvaarv)) + ' ' +
+                            std::to_string(uus.pindala) + ' ' +
+                            std::to_string(std::bit_cast<std::uint32_t>(uus.tihedus)) + '\n';
+                    }};
+};
+
+// One reading of bytes, from memory (bufferSize 0) or from a file read
+// bufferSize bytes at a time, with or without a watcher: the records, the
+// totals and what the watcher was shown.
+struct Reading {
+    std::vector<Riik> riigid;
+    std::uint32_t rahvas = 0;
+    std::int64_t pind = 0;
+    std::string events;
+    bool read = false;
+};
+
+Reading readWith(bool (*read)(LineInput&, float&, std::int64_t&), const std::string& bytes, std::size_t bufferSize,
+                 bool watched) {
+    TemporaryFile file;
+    LineInput in = memoryInput(bytes);
+    if (bufferSize > 0) {
+        fill(file, bytes);
+        in = fileInput(file.file, bufferSize);
+    }
+    WatchLog log;
+    if (watched) in.watch = &log.watch;
+    riigid.clear();
+    Reading r;
+    float rahvas = 0;
+    r.read = read(in, rahvas, r.pind);
+    r.rahvas = std::bit_cast<std::uint32_t>(rahvas);
+    r.riigid.swap(riigid);
+    r.events = log.events;
+    return r;
+}
+
+void expectSame(const Reading& want, const Reading& got, const std::string& bytes) {
+    EXPECT_EQ(got.read, want.read);
+    EXPECT_EQ(got.rahvas, want.rahvas) << bytes;
+    EXPECT_EQ(got.pind, want.pind) << bytes;
+    EXPECT_EQ(got.events, want.events) << bytes;
+    ASSERT_EQ(got.riigid.size(), want.riigid.size()) << bytes;
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    for (std::size_t i = 0; i < got.riigid.size(); ++i) {
+        EXPECT_EQ(got.riigid[i].nimi, want.riigid[i].nimi) << bytes;
+        EXPECT_EQ(bits(got.riigid[i].rahvaarv), bits(want.riigid[i].rahvaarv)) << bytes;
+        EXPECT_EQ(got.riigid[i].pindala, want.riigid[i].pindala) << bytes;
+        EXPECT_EQ(bits(got.riigid[i].tihedus), bits(want.riigid[i].tihedus)) << bytes;
+    }
+}
+
+// The usual group read at once gives what its lines read one by one give:
+// the same records and totals, and to a watcher the same pieces, roles and
+// records, in the same order; from memory, and from files read in buffers
+// of every size, where groups lie across a refill.
+TEST(ReadCountries, UsualGroupsReadAtOnceAsLineByLine) {
+    std::mt19937 random(40);
+    int usual = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const std::string bytes = usualishFile(random, usual);
+        const std::size_t sizes[] = {0, 1 + random() % 8, 90 + random() % 200, std::size_t{1} << 16};
+        for (const std::size_t bufferSize : sizes) {
+            for (const bool watched : {false, true}) {
+                const Reading want = readWith(readCountriesLineByLine, bytes, bufferSize, watched);
+                const Reading got = readWith(readCountries, bytes, bufferSize, watched);
+                expectSame(want, got, bytes);
+                if (testing::Test::HasFailure()) return;
+            }
+        }
+        const Reference literal = referenceRead(bytes);
+        riigid.clear();
+        expectSame(literal, readAll(bytes), bytes);
+    }
+
+    EXPECT_GT(usual, 10000);  // the files hold many usual groups, beside those that are not
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "markup.h"  // lowerAscii
 #include "quote.h"
 #include "tags.h"  // kMostNumberText: a number's text is kept as the tag reading keeps it
 
@@ -38,21 +39,6 @@ void tell(TableReading& r, TableNote note) {
     if (r.sink.note != nullptr) r.sink.note(r.sink.context, note);
 }
 
-// One byte of UTF-8: false when it breaks the text.
-bool utf8Step(TableUtf8& u, unsigned char b) {
-    if (u.need > 0) {
-        const bool fits = b >= u.low && b <= u.high;
-        u = {fits ? u.need - 1 : 0};
-        return fits;
-    }
-    if (b < 0x80) return true;
-    if (b < 0xC2 || b > 0xF4) return false;
-    u.need = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    u.low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-    u.high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-    return true;
-}
-
 void keepBounded(std::string& text, bool& cut, const char* p, const char* end, std::size_t most) {
     const std::size_t size = static_cast<std::size_t>(end - p), room = most - std::min(most, text.size());
     text.append(p, std::min(size, room));
@@ -83,22 +69,46 @@ void take(TableReading& r, TableSplit& s, const char* p, const char* end) {
     }
 }
 
+bool sameWord(std::string_view text, std::string_view word) {
+    return std::ranges::equal(text, word, [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
+}
+
+// Whether a heading names a column: the heading given for it, or one of its words with no unit or one of
+// its own; the rank of the word.
+bool namesColumn(const TableReading& r, std::string_view h, std::size_t c, int& rank, HeadingUnit& unit) {
+    std::string_view word;
+    unit = headingUnit(h, word);
+    const bool fits = unit == HeadingUnit::kNone ||
+                      (c == 1 && unit >= HeadingUnit::kPeople && unit <= HeadingUnit::kMillions) ||
+                      (c == 2 && (unit == HeadingUnit::kSquareKm || unit == HeadingUnit::kOtherArea));
+    rank = 0;
+    const auto given = [&](std::size_t of) {  // the heading given for a column, or its word with a unit
+        return !r.chosen[of].empty() &&
+               (sameWord(h, r.chosen[of]) || (unit != HeadingUnit::kNone && sameWord(word, r.chosen[of])));
+    };
+    if (!r.chosen[c].empty()) return given(c) && (fits || sameWord(h, r.chosen[c]));
+    if (given(0) || given(1) || given(2)) return false;  // another column's, as given
+    for (; fits && rank < 4 && !kHeadings[c][rank].empty(); ++rank)
+        if (sameWord(word, kHeadings[c][rank])) return true;
+    return false;
+}
+
 // A header field has ended: kept when it names a column, and the first few others to be named.
-void endHeading(TableSplit& s) {
+void endHeading(const TableReading& r, TableSplit& s) {
     std::string& h = s.heading;
     while (!h.empty() && isBlank(h.back())) h.pop_back();
     bool cut = false;
     if (s.field > 0) keepBounded(s.text, cut, &s.separator, &s.separator + 1, kMostHeaderLine);
     keepBounded(s.text, cut, h.data(), h.data() + h.size(), kMostHeaderLine);
-    const auto same = [](char c, char w) { return (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == w; };
     bool names = false;
-    for (std::size_t c = 0; c < 3; ++c)
-        for (std::size_t rank = 0; rank < 4 && !s.headingCut; ++rank)
-            if (!kHeadings[c][rank].empty() && std::ranges::equal(h, kHeadings[c][rank], same)) {
-                if (s.headings.size() < kMostNamedColumns)
-                    s.headings.push_back({s.field, static_cast<TableColumn>(c), static_cast<int>(rank), h});
-                names = true;
-            }
+    for (std::size_t c = 0; c < 3 && !s.headingCut; ++c) {
+        int rank = 0;
+        HeadingUnit unit = HeadingUnit::kNone;
+        if (!namesColumn(r, h, c, rank, unit)) continue;
+        if (s.headings.size() < kMostNamedColumns)
+            s.headings.push_back({s.field, static_cast<TableColumn>(c), rank, h, unit});
+        names = true;
+    }
     if (!names && s.others.size() < kMostNamedColumns) s.others.push_back(h);
     s.otherCount += !names;
     h.clear();
@@ -106,7 +116,7 @@ void endHeading(TableSplit& s) {
 }
 
 void endField(TableReading& r, TableSplit& s) {
-    if (s.header) endHeading(s);
+    if (s.header) endHeading(r, s);
     ++s.field;
     s.scan = kFieldStart;
     if (!s.header) r.keep = static_cast<int>(std::find(r.at.begin(), r.at.end(), s.field) - r.at.begin());
@@ -174,9 +184,10 @@ void lookAtHead(TableReading& r, const char* p, std::size_t size, bool now) {
     r.headSize += n;
     if (!now && r.headSize < r.head.size()) return;
     r.headChecked = true;
-    std::string look = nonUtf8Look(std::string_view(r.head.data(), r.headSize));
-    r.stopped = !look.empty();
-    if (r.stopped) tell(r, noteOf(kNotUtf8File, 1, std::move(look)));
+    Utf8Check u;  // a sequence cut off at the end of the bytes looked at is no sign
+    r.stopped = !std::all_of(r.head.data(), r.head.data() + r.headSize,
+                             [&](char c) { return utf8Step(u, static_cast<unsigned char>(c)); });
+    if (r.stopped) tell(r, noteOf(kNotUtf8File, 1, "another encoding than UTF-8"));
 }
 
 // Bytes of a byte-order mark begun but broken off are text.
@@ -203,6 +214,12 @@ void chooseColumn(TableReading& r, const TableSplit& s, TableColumn column) {
     note.text = tie ? "" : best->text;
     if (!tie) r.at[static_cast<std::size_t>(column)] = best->at;
     if (!note.names.empty()) tell(r, std::move(note));
+    if (tie) return;
+    if (column == kPopulation) {
+        r.populationUnit = best->unit;
+        r.populationHeading = best->text;
+    }
+    if (column == kArea && best->unit == HeadingUnit::kOtherArea) tell(r, noteOf(kAreaUnit, r.headerLine, best->text));
 }
 
 // The header row has ended: its columns chosen, what it says of them told.
@@ -285,9 +302,10 @@ void endRow(TableReading& r) {
 
 }  // namespace
 
-TableReading tableReading(TableSink sink) {
+TableReading tableReading(TableSink sink, const std::array<std::string, 3>& chosen) {
     TableReading reading;
     reading.sink = sink;
+    reading.chosen = chosen;
     reading.row.line = 1;
     for (std::size_t i = 0; i < reading.splits.size(); ++i) reading.splits[i].separator = kSeparators[i];
     return reading;
@@ -353,6 +371,66 @@ TableFile finishTable(TableReading& r) {
     return {r.line - 1, r.handed, r.refused};
 }
 
+HeadingUnit headingUnit(std::string_view heading, std::string_view& word) {
+    using enum HeadingUnit;
+    word = heading;
+    const char close = heading.empty() ? '\0' : heading.back();
+    const std::size_t open = close == ')' ? heading.rfind('(') : close == ']' ? heading.rfind('[') : heading.npos;
+    if (open == heading.npos) return kNone;
+    std::string_view unit = heading.substr(open + 1, heading.size() - open - 2);
+    while (!unit.empty() && isBlank(unit.front())) unit.remove_prefix(1);
+    while (!unit.empty() && isBlank(unit.back())) unit.remove_suffix(1);
+    word = heading.substr(0, open);
+    while (!word.empty() && isBlank(word.back())) word.remove_suffix(1);
+    static constexpr struct {
+        std::string_view unit;
+        HeadingUnit is;
+    } kUnits[] = {
+        {"people", kPeople},
+        {"persons", kPeople},
+        {"inhabitants", kPeople},
+        {"thousands", kThousands},
+        {"thousand", kThousands},
+        {"000", kThousands},
+        {"'000", kThousands},
+        {"000s", kThousands},
+        {"1000", kThousands},
+        {"1 000", kThousands},
+        {"tuhat", kThousands},
+        {"tuh", kThousands},
+        {"tuh.", kThousands},
+        {"millions", kMillions},
+        {"million", kMillions},
+        {"mln", kMillions},
+        {"mio", kMillions},
+        {"m", kMillions},
+        {"km\xC2\xB2", kSquareKm},
+        {"km2", kSquareKm},
+        {"km^2", kSquareKm},
+        {"sq km", kSquareKm},
+        {"sq. km", kSquareKm},
+        {"square km", kSquareKm},
+        {"square kilometres", kSquareKm},
+        {"square kilometers", kSquareKm},
+        {"mi\xC2\xB2", kOtherArea},
+        {"mi2", kOtherArea},
+        {"sq mi", kOtherArea},
+        {"sq. mi", kOtherArea},
+        {"square miles", kOtherArea},
+        {"ha", kOtherArea},
+        {"hectares", kOtherArea},
+        {"acres", kOtherArea},
+        {"m\xC2\xB2", kOtherArea},
+        {"m2", kOtherArea},
+        {"sq m", kOtherArea},
+        {"square metres", kOtherArea},
+        {"square meters", kOtherArea},
+    };
+    for (const auto& u : kUnits)
+        if (sameWord(unit, u.unit)) return u.is;
+    return kUnknown;
+}
+
 bool isTableHeader(std::string_view line) {
     if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
     if (givenSeparator(line) != 0) return true;
@@ -372,30 +450,7 @@ FirstLine firstLineSays(std::string_view line) {
     return maybe ? FirstLine::kTableUnlessMarkupFollows : FirstLine::kMarkup;
 }
 
-bool isBlankLine(std::string_view line) {
-    if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
-    return line.find_first_not_of(" \t\r") == std::string_view::npos;
-}
-
 // The words: every sentence the table reading gives.
-
-std::string nonUtf8Look(std::string_view b) {
-    const auto starts = [&](std::string_view p) { return b.substr(0, p.size()) == p; };
-    std::size_t zeros[4] = {}, places[4] = {};  // NUL bytes and all bytes, by their place in four
-    for (std::size_t i = 0; i < b.size(); ++i) ++places[i % 4], zeros[i % 4] += b[i] == '\0';
-    const auto nul = [&](std::size_t i, std::size_t j, std::size_t k) {
-        return places[k] > 0 && zeros[i] == places[i] && zeros[j] == places[j] && zeros[k] == places[k];
-    };
-    const std::size_t even = zeros[0] + zeros[2], odd = zeros[1] + zeros[3];
-    if (starts({"\xFF\xFE\0\0", 4}) || (nul(1, 2, 3) && zeros[0] < places[0])) return "UTF-32, little-endian";
-    if (starts({"\0\0\xFE\xFF", 4}) || (nul(0, 1, 2) && zeros[3] < places[3])) return "UTF-32, big-endian";
-    if (starts("\xFF\xFE") || (even == 0 && 2 * odd > places[1] + places[3])) return "UTF-16, little-endian";
-    if (starts("\xFE\xFF") || (odd == 0 && 2 * even > places[0] + places[2])) return "UTF-16, big-endian";
-    TableUtf8 u;
-    for (const char c : b)
-        if (!utf8Step(u, static_cast<unsigned char>(c))) return "another encoding than UTF-8";
-    return {};
-}
 
 namespace {
 
@@ -423,7 +478,13 @@ std::string describe(const TableNote& n) {
         case kCrLineEnds:
             return "the lines end in a CR alone, as old Mac files have them, and a table is read by LF or CR LF: save "
                    "it with those";
-        case kNotUtf8File: return "the file is not UTF-8: it looks like " + n.text + "; save it as UTF-8";
+        case kNotUtf8File:
+            return "the file is not UTF-8: it looks like " + n.text + "; " +
+                   (n.text.starts_with("UTF-16, l")   ? "give --encoding utf-16le, or save it as UTF-8"
+                    : n.text.starts_with("UTF-16, b") ? "give --encoding utf-16be, or save it as UTF-8"
+                    : n.text.starts_with("UTF-")      ? "save it as UTF-8"
+                                                      : "give --encoding windows-1252 if a Windows program saved "
+                                                        "it (or the encoding it is in), or save it as UTF-8");
         case kNoHeader: return "the file holds no table: every line is blank";
         case kSeparator: return "the fields are separated by " + quoted({n.text}, true)[0] + ", as the header is";
         case kSeparatorGiven:
@@ -445,7 +506,8 @@ std::string describe(const TableNote& n) {
         case kMissingColumn: {
             const auto& words = kHeadings[static_cast<std::size_t>(n.column)];
             return "the header " + quoteText(n.text, kMostHeaderLine) + " has no " + column + " column: head it " +
-                   listed(quoted({words, std::ranges::find(words, "")}), " or ");
+                   listed(quoted({words, std::ranges::find(words, "")}), " or ") + ", or give its heading with --" +
+                   column + "-column";
         }
         case kFieldCount:
             return "this row has " + std::to_string(n.fields) + (n.fields == 1 ? " field" : " fields") +
@@ -458,8 +520,13 @@ std::string describe(const TableNote& n) {
         case kOpenQuote:
             return "a double quote opened here is never closed: lines " + std::to_string(n.line) + " to " +
                    std::to_string(n.lastLine) + " are read as one field, and no row after it is read";
-        case kNotUtf8: return "this row holds bytes that are not UTF-8: save the table as UTF-8";
+        case kNotUtf8:
+            return "this row holds bytes that are not UTF-8: give --encoding windows-1252 if a Windows program saved "
+                   "the table (or the encoding it is in), or save it as UTF-8";
         case kNoRows: return "the table has a header and no rows";
+        case kAreaUnit:
+            return "the area column " + quoteText(n.text, kMostHeaderLine) +
+                   " names another unit than km², and the layout holds km²: give the areas in km²";
     }
     return {};
 }

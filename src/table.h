@@ -9,8 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "utf8.h"
+
 // The three columns a country table has.
 enum class TableColumn : std::uint8_t { kName, kPopulation, kArea };
+
+// The unit a heading names after its word, in parentheses or brackets ("Area (km²)", "pop [millions]").
+enum class HeadingUnit : std::uint8_t { kNone, kPeople, kThousands, kMillions, kSquareKm, kOtherArea, kUnknown };
 
 // One country row: its texts as its fields say them after unquoting ("" inside quotes is ", a line
 // end inside quotes is "\n"), numbers not read. A number's text keeps at most kMostNumberText bytes.
@@ -40,6 +45,7 @@ enum class TableNoteKind : std::uint8_t {
     kNotUtf8,           // the row (the header, on its line) holds bytes that are not UTF-8
     kNoRows,            // the header, on line, and no row
     kCrLineEnds,        // the header's line holds a CR: the lines end in CR alone, which is not read
+    kAreaUnit,          // the area column's heading, text, names another unit than km²
 };
 
 // What the reading says about the table. A refusing note means nothing may be written from it:
@@ -68,11 +74,10 @@ struct TableSink {
     void (*note)(void* context, const TableNote& note) = nullptr;
 };
 
-constexpr std::size_t kMostHeaderText = 64;                     // bytes kept of a header field
-constexpr std::size_t kMostHeaderLine = 256;                    // bytes kept of the header as read
-constexpr std::size_t kMostNamedColumns = 32;                   // header fields kept to be named in a note
-constexpr std::size_t kMostTableHeader = std::size_t{1} << 16;  // bytes of a first line looked at for a header
-constexpr std::size_t kTableHead = 32;                          // the file's first bytes, looked at for what it is
+constexpr std::size_t kMostHeaderText = 64;    // bytes kept of a header field
+constexpr std::size_t kMostHeaderLine = 256;   // bytes kept of the header as read
+constexpr std::size_t kMostNamedColumns = 32;  // header fields kept to be named in a note
+constexpr std::size_t kTableHead = 32;         // the table's first bytes, looked at for UTF-8
 
 // Where a split stands in its row.
 enum class TableScan : std::uint8_t {
@@ -88,6 +93,7 @@ struct TableHeading {
     TableColumn column = TableColumn::kName;
     int rank = 0;  // for the name: 0 nimi, 1 name, 2 country, 3 riik
     std::string text;
+    HeadingUnit unit = HeadingUnit::kNone;
 };
 
 // Lines split into fields by one separator, with RFC 4180 quoting.
@@ -110,16 +116,12 @@ struct TableSplit {
 // header names; the first split to end the header row at a line end decides.
 enum class TablePhase : std::uint8_t { kHeader, kRows };
 
-// Where a UTF-8 sequence stands: the continuation bytes still due, and the range of the next.
-struct TableUtf8 {
-    int need = 0;
-    int low = 0x80;
-    int high = 0xBF;
-};
-
 // The reading's state: plain data, changed only by the functions below.
 struct TableReading {
     TableSink sink;
+    std::array<std::string, 3> chosen;                // the heading of each column, where given, in place of its words
+    HeadingUnit populationUnit = HeadingUnit::kNone;  // what the population's heading says it counts
+    std::string populationHeading;
     std::uint64_t line = 1;  // the current line
     bool lineHasBytes = false;
     bool lineBlank = true;          // the line began a row and holds only spaces and tabs so far
@@ -130,7 +132,7 @@ struct TableReading {
     std::array<char, kTableHead> head{};
     std::size_t headSize = 0;
     bool headChecked = false;
-    TableUtf8 utf8;
+    Utf8Check utf8;
     bool rowNotUtf8 = false;
     bool headerCr = false;            // a CR inside the header's line: the file's lines end in CR alone
     std::array<char, 6> lineStart{};  // the header's line's first bytes, to see a line "sep=;"
@@ -155,13 +157,17 @@ struct TableFile {
     bool refused = false;     // a refusing note was given
 };
 
-TableReading tableReading(TableSink sink);
+// chosen: the heading of each column as the user gives it, or empty: the column by its words.
+TableReading tableReading(TableSink sink, const std::array<std::string, 3>& chosen = {});
 // The bytes of the current line: any number of calls per line, never with a line end.
 void readTable(TableReading& reading, const char* text, std::size_t size);
 // The current line ended; what follows is the next line. Lines are numbered from 1.
 void endTableLine(TableReading& reading);
 // The input ended (after the last line's bytes, whether or not that line ended).
 TableFile finishTable(TableReading& reading);
+
+// The unit a heading names after its word (kNone: none; then word is the heading), and the word.
+HeadingUnit headingUnit(std::string_view heading, std::string_view& word);
 
 // Whether a file's first non-blank line is a table's header: it holds no '<' and names a name, a
 // population and an area column when split by ',', ';' or a tab.
@@ -170,15 +176,7 @@ bool isTableHeader(std::string_view line);
 // What a file is, by its first line that is not blank: a table when that is a table's header (or a
 // line "sep=;"); when it holds no '<' and a separator but not the three columns, a table too if the
 // next line that is not blank holds no '<' either, or there is none (a header lacking a column, which
-// the table reading names), else markup after a title line (which the report skips). Only what the
-// file's first kMostTableHeader bytes say counts: past them, undecided, it is markup.
+// the table reading names), else markup after a title line (which the report skips). What a file is,
+// is decided by these words and its first bytes in one place (file_kind.h).
 enum class FirstLine : std::uint8_t { kTable, kMarkup, kTableUnlessMarkupFollows };
 FirstLine firstLineSays(std::string_view line);
-
-// Whether a line is blank: spaces, tabs and CRs, after a UTF-8 byte-order mark if one begins it.
-bool isBlankLine(std::string_view line);
-
-// What a file's first bytes look like when they are not UTF-8 ("UTF-16, little-endian", ...): by a
-// byte-order mark, by NUL bytes in alternate places, or by a sequence that is not UTF-8 (one cut off
-// at the end of the bytes given is no sign). Empty when they may be UTF-8.
-std::string nonUtf8Look(std::string_view firstBytes);

@@ -15,9 +15,9 @@ namespace {
 
 using namespace std::string_literals;
 
-const char* const kKinds[] = {"encoding",    "no-header",   "separator", "given",   "unclear",
-                              "skipped",     "name-chosen", "twice",     "missing", "count",
-                              "after-quote", "open-quote",  "not-utf8",  "no-rows", "cr"};
+const char* const kKinds[] = {"encoding",    "no-header", "separator", "given",    "unclear",     "skipped",
+                              "name-chosen", "twice",     "missing",   "count",    "after-quote", "open-quote",
+                              "not-utf8",    "no-rows",   "cr",        "area-unit"};
 const char* const kColumns[] = {"name", "population", "area"};
 
 // A row as "LINE-LAST name|population|area", a '+' after a number cut; a note as "E" (refuses) or
@@ -128,18 +128,13 @@ const std::vector<Case>& smallTables() {
         {"a byte-order mark begun, and other text",
          "\xEF\xBB\xBE,name,pop,area\nx,A,1,2\n",
          {"W1 skipped <\xEF\xBB\xBE> 1/0", "2-2 A|1|2"}},
-        {"UTF-16 LE with a byte-order mark",
+        {"UTF-16 LE with a byte-order mark: its first bytes are no UTF-8",
          utf16("name,pop,area\r\nA,1,2\r\n", false, true),
-         {"E1 encoding [UTF-16, little-endian]"}},
+         {"E1 encoding [another encoding than UTF-8]"}},
         {"lines ended by CR alone, as Python's csv writes them with lineterminator='\\r'",
          "name,pop,area\rA,1,2\rB,3,4\r",
          {"E1 cr"}},
         {"a CR LF header", "name,pop,area\r\nA,1,2\r\n", {"2-2 A|1|2"}},
-        {"UTF-16 BE", utf16("name,pop,area\nA,1,2\n", true, false), {"E1 encoding [UTF-16, big-endian]"}},
-        {"UTF-16 LE, a short header", utf16("a\n", false, false) + "x\n", {"E1 encoding [UTF-16, little-endian]"}},
-        {"UTF-16 LE, a blank line first",
-         utf16("\nname,pop,area\n", false, false),
-         {"E1 encoding [UTF-16, little-endian]"}},
         {"not UTF-8 in the header, past its first bytes",
          "name,pop,area,a heading of some length \xE9\nA,1,2,x\n",
          {"W1 skipped <a heading of some length \xE9> 1/0", "E1 not-utf8"}},
@@ -356,25 +351,23 @@ TEST(TableReading, IsTableHeader) {
     for (const auto& [line, header] : cases) EXPECT_EQ(isTableHeader(line), header) << line;
 }
 
-TEST(TableReading, NonUtf8Look) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"name,pop,area\n"s, ""},
-        {"N\xC3\xA4me\xE2\x82"s, ""},  // a sequence cut off by the end of the bytes given
-        {"N\xE4me,pop"s, "another encoding than UTF-8"},
-        {"\xC0\xAE"s, "another encoding than UTF-8"},          // an overlong form
-        {"\xED\xA0\x80"s, "another encoding than UTF-8"},      // a surrogate
-        {"\xE0\x9F\xBF"s, "another encoding than UTF-8"},      // an overlong form of three bytes
-        {"\xF4\x90\x80\x80"s, "another encoding than UTF-8"},  // beyond U+10FFFF
-        {"\xF0\x9F\x98\x80\xED\x9F\xBF\xEF\xBF\xBF"s, ""},
-        {"\xFF\xFEn\0"s, "UTF-16, little-endian"},
-        {"\xFE\xFF\0n"s, "UTF-16, big-endian"},
-        {"n\0a\0m\0e\0"s, "UTF-16, little-endian"},
-        {"\0n\0a\0m\0e"s, "UTF-16, big-endian"},
-        {"\xFF\xFE\0\0n\0\0\0"s, "UTF-32, little-endian"},
-        {"n\0\0\0a\0\0\0"s, "UTF-32, little-endian"},
-        {"\0\0\0n\0\0\0a"s, "UTF-32, big-endian"},
+// The table's first bytes are UTF-8, or it is refused whole; a sequence cut off where the bytes looked
+// at end is no sign. (Whether a file is UTF-16 or UTF-32 is decided before a table is read: file_kind.)
+TEST(TableReading, FirstBytesNotUtf8) {
+    const std::pair<std::string, bool> cases[] = {
+        {"name,pop,area\n"s, true},
+        {"N\xC3\xA4me,pop,area,aaaaaaaaaaaaaaaaa\xE2\x82\xAC\n"s, true},  // a sequence across the 32nd byte
+        {"N\xE4me,pop"s, false},
+        {"\xC0\xAE"s, false},          // an overlong form
+        {"\xED\xA0\x80"s, false},      // a surrogate
+        {"\xE0\x9F\xBF"s, false},      // an overlong form of three bytes
+        {"\xF4\x90\x80\x80"s, false},  // beyond U+10FFFF
+        {"\xF0\x9F\x98\x80\xED\x9F\xBF\xEF\xBF\xBF,pop,area\n"s, true},
     };
-    for (const auto& [bytes, look] : cases) EXPECT_EQ(nonUtf8Look(bytes), look) << bytes;
+    for (const auto& [bytes, utf8] : cases) {
+        const std::vector<std::string> got = readAll(bytes);
+        EXPECT_EQ(!got.empty() && got[0] == "E1 encoding [another encoding than UTF-8]", !utf8) << bytes;
+    }
 }
 
 TEST(TableReading, EachKindsSentence) {
@@ -395,7 +388,14 @@ TEST(TableReading, EachKindsSentence) {
     using enum TableNoteKind;
     const std::pair<TableNote, std::string> cases[] = {
         {note(kNotUtf8File, "UTF-16, little-endian"),
-         "the file is not UTF-8: it looks like UTF-16, little-endian; save it as UTF-8"},
+         "the file is not UTF-8: it looks like UTF-16, little-endian; give --encoding utf-16le, or save it as UTF-8"},
+        {note(kNotUtf8File, "UTF-16, big-endian"),
+         "the file is not UTF-8: it looks like UTF-16, big-endian; give --encoding utf-16be, or save it as UTF-8"},
+        {note(kNotUtf8File, "UTF-32, little-endian"),
+         "the file is not UTF-8: it looks like UTF-32, little-endian; save it as UTF-8"},
+        {note(kNotUtf8File, "another encoding than UTF-8"),
+         "the file is not UTF-8: it looks like another encoding than UTF-8; give --encoding windows-1252 if a "
+         "Windows program saved it (or the encoding it is in), or save it as UTF-8"},
         {note(kNoHeader), "the file holds no table: every line is blank"},
         {note(kSeparator, ";"), "the fields are separated by ';', as the header is"},
         {note(kSeparator, "\t"), "the fields are separated by a tab, as the header is"},
@@ -414,7 +414,8 @@ TEST(TableReading, EachKindsSentence) {
          "the population could be read from each of the columns \"pop\" and \"Population\": keep one, or "
          "rename the others"},
         {note(kMissingColumn, "name;pop", {}, TableColumn::kArea),
-         "the header \"name;pop\" has no area column: head it \"pindala\", \"area\", \"area_km2\" or \"km2\""},
+         "the header \"name;pop\" has no area column: head it \"pindala\", \"area\", \"area_km2\" or \"km2\", or "
+         "give its heading with --area-column"},
         {note(kFieldCount, "", {}, TableColumn::kName, 4, 3),
          "this row has 4 fields and the header 3: a field that holds the separator (an unquoted 45,227 in a comma "
          "table) must be in double quotes"},
@@ -425,11 +426,16 @@ TEST(TableReading, EachKindsSentence) {
         {note(kOpenQuote),
          "a double quote opened here is never closed: lines 3 to 9 are read as one field, and no row after it "
          "is read"},
-        {note(kNotUtf8), "this row holds bytes that are not UTF-8: save the table as UTF-8"},
+        {note(kNotUtf8),
+         "this row holds bytes that are not UTF-8: give --encoding windows-1252 if a Windows program saved the table "
+         "(or the encoding it is in), or save it as UTF-8"},
         {note(kNoRows), "the table has a header and no rows"},
         {note(kCrLineEnds),
          "the lines end in a CR alone, as old Mac files have them, and a table is read by LF or CR LF: save it with "
          "those"},
+        {note(kAreaUnit, "Area (mi\xC2\xB2)"),
+         "the area column \"Area (mi\xC2\xB2)\" names another unit than km², and the layout holds km²: give the areas "
+         "in km²"},
     };
     for (const auto& [n, sentence] : cases) EXPECT_EQ(describe(n), sentence) << kKinds[static_cast<int>(n.kind)];
 }

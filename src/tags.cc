@@ -34,10 +34,18 @@ bool isRiik(std::string_view name) {
     return isWord(localName(name), "riik", exact);
 }
 
-// Which value a name says, if any: each of kAliases, in any case. Looked up by the name's length: most
-// tags of a file are looked at here.
-bool valueName(std::string_view prefixed, Spelling& spelling, int& field) {
+// Which value a name says, if any: the one given for a value, else each of kAliases, in any case. Looked
+// up by the name's length: most tags of a file are looked at here.
+bool valueName(const TagReading& r, std::string_view prefixed, Spelling& spelling, int& field) {
     const std::string_view name = localName(prefixed);
+    if (!r.lineAtOnce)  // names are given (or a test reads every line piece by piece)
+        for (int f = 0; f < kFields; ++f) {
+            bool exact = false;
+            if (r.chosen[f].empty() || !isWord(name, r.chosen[f], exact)) continue;
+            field = f;
+            spelling = {1, false};  // another word than the layout's
+            return true;
+        }
     struct Word {
         std::string_view word;
         int field, alias;
@@ -57,7 +65,7 @@ bool valueName(std::string_view prefixed, Spelling& spelling, int& field) {
     for (const Word& w : kWords[name.size()]) {
         bool exact = false;
         if (w.word.empty()) break;
-        if (!isWord(name, w.word, exact)) continue;
+        if (!isWord(name, w.word, exact) || !r.chosen[w.field].empty()) continue;
         field = w.field;
         spelling = {w.alias, !exact};
         return true;
@@ -355,6 +363,7 @@ void endCountry(TagReading& r, std::uint64_t line, bool implied) {
     }
     c.afterList = r.file.listEndLine != 0 && r.file.listEndLine <= c.line;
     c.outsideList = !c.afterList && r.countryAt == 0;
+    c.depth = r.countryAt;
     for (std::size_t i = 0; i < r.countryAt; ++i) r.open[i].holdsCountry = true;
     for (std::size_t i = 0; i < e.others; ++i) c.others.emplace_back(e.otherLine[i], shownName(e.other[i]));
     ++r.file.countries;
@@ -422,7 +431,7 @@ void startTag(TagReading& r) {
         if (r.open[r.valueAt].weak) {  // a riik or country that holds elements is no name
             noName(r);
         } else if (line > r.value.line && r.blankAfter && r.firstLine != std::string::npos &&
-                   valueName(nameText(name), spelling, field)) {  // another value: this one ended with its line
+                   valueName(r, nameText(name), spelling, field)) {  // another value: this one ended with its line
             closeFrom(r, r.valueAt, line, true);
         } else {
             r.value.markup = true;
@@ -431,7 +440,7 @@ void startTag(TagReading& r) {
     r.counted = r.deeper > 0 || r.depth == kMostOpenElements;
     if (r.counted) {
         ++r.deeper;
-        if (valueName(nameText(name), spelling, field) && !(field == 0 && spelling.alias >= 2))  // a riik: none
+        if (valueName(r, nameText(name), spelling, field) && !(field == 0 && spelling.alias >= 2))  // a riik: none
             lose(r, FindingKind::kTooDeep, field, lineOnly(line), 0);
         return;
     }
@@ -442,7 +451,7 @@ void startTag(TagReading& r) {
     e.weak = e.holdsCountry = false;
     e.riik = isRiik(nameText(name));
     e.others = 0;
-    if (!valueName(nameText(name), spelling, field)) return;
+    if (!valueName(r, nameText(name), spelling, field)) return;
     if (r.valueAt != kNone) return lose(r, FindingKind::kInValue, field, lineOnly(line), r.open[r.valueAt].line);
     e.field = field;
     e.weak = field == 0 && spelling.alias >= 2;
@@ -454,7 +463,7 @@ void attributeName(TagReading& r) {
     r.scan.quoted = false;
     Spelling spelling;
     int field = -1;
-    if (!valueName(nameText(r.scan.name), spelling, field)) return;
+    if (!valueName(r, nameText(r.scan.name), spelling, field)) return;
     if (r.counted) return lose(r, FindingKind::kTooDeep, field, lineOnly(r.scan.line), 0);
     const std::size_t at = r.depth - 1;
     if (r.open[at].weak) r.open[at].field = -1, r.open[at].weak = false;  // a riik with values is no name
@@ -667,9 +676,13 @@ void scan(TagReading& r, const char* p, const char* end) {
 
 }  // namespace
 
-TagReading tagReading(TagSink sink) {
+TagReading tagReading(TagSink sink, const std::array<std::string, kFields>& chosen) {
     TagReading reading;
     reading.sink = sink;
+    reading.chosen = chosen;
+    for (std::string& name : reading.chosen)  // as a tag's name is kept, and compared in lower case
+        for (char& c : name) c = lowerAscii(c);
+    reading.lineAtOnce = std::all_of(chosen.begin(), chosen.end(), [](const std::string& n) { return n.empty(); });
     return reading;
 }
 

@@ -53,6 +53,7 @@ struct TagCountry {
                                 // or the end tag of an element around it
     bool afterList = false;     // it starts after the end of the file's list
     bool outsideList = false;   // not after the list, and no element around it
+    std::size_t depth = 0;      // the elements around it (kept ones): 1 in a list, more in groups in one
     std::string tag;            // its tag, when not riik, as a message shows it (shownName)
     TagText values[kFields];
     std::vector<std::pair<std::uint64_t, std::string>> others;  // tags in it that hold no value: line, name
@@ -104,6 +105,8 @@ struct TagElement {
 // The reading's state: plain data, changed only by the functions below.
 struct TagReading {
     TagSink sink;
+    std::array<std::string, kFields> chosen;  // the tag or attribute of each value, where given, in place of its
+                                              // words
     MarkupScan scan;
     TagFile file;
     std::size_t depth = 0;     // elements kept in open
@@ -135,7 +138,8 @@ struct TagReading {
     std::array<TagElement, kMostOpenElements> open{};
 };
 
-TagReading tagReading(TagSink sink);
+// chosen: the name of each value's tag or attribute as the user gives it, or empty: its words (kAliases).
+TagReading tagReading(TagSink sink, const std::array<std::string, kFields>& chosen = {});
 // The bytes of the current line: any number of calls per line, never with a line end.
 void readTags(TagReading& reading, const char* text, std::size_t size);
 // The current line ended; what follows is the next line. Lines are numbered from 1.

@@ -32,3 +32,10 @@ Utf8 readUtf8(std::string_view text, std::size_t at) {
     }
     return {point, length, true};
 }
+
+void appendUtf8(std::string& out, std::uint32_t point) {
+    // A lead byte that counts the bytes to follow, six bits of the point in each.
+    const int more = point < 0x80 ? 0 : point < 0x800 ? 1 : point < 0x10000 ? 2 : 3;
+    out += static_cast<char>(more == 0 ? point : (0xFF00u >> (more + 1) & 0xFFu) | point >> 6 * more);
+    for (int i = more - 1; i >= 0; --i) out += static_cast<char>(0x80 | (point >> 6 * i & 0x3F));
+}

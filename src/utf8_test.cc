@@ -124,3 +124,45 @@ TEST(ReadUtf8, CutByTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every code point, appended in UTF-8, reads back as itself in as many bytes as it needs.
+TEST(AppendUtf8, EveryCodePointReadsBack) {
+    for (std::uint32_t point = 0; point <= 0x10FFFF; ++point) {
+        if (point >= 0xD800 && point < 0xE000) continue;  // no character
+        std::string text;
+        appendUtf8(text, point);
+        const Utf8 read = readUtf8(text, 0);
+        ASSERT_TRUE(read.valid && read.point == point && read.length == text.size()) << point;
+        ASSERT_EQ(text.size(), point < 0x80 ? 1u : point < 0x800 ? 2u : point < 0x10000 ? 3u : 4u) << point;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes checked one at a time are UTF-8 exactly where every sequence read at once is whole and valid.
+TEST(Utf8Step, AgreesWithReadUtf8OnRandomBytes) {
+    std::mt19937 random(8);
+    static const unsigned char kBytes[] = {0x41, 0x7F, 0x80, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0,
+                                           0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF, 0x8F, 0x90, 0xA0, 0x00};
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (int n = static_cast<int>(random() % 8); n > 0; --n)
+            text += static_cast<char>(kBytes[random() % std::size(kBytes)]);
+        bool whole = true;
+        for (std::size_t at = 0; at < text.size();) {
+            const Utf8 u = readUtf8(text, at);
+            whole &= u.valid;
+            at += u.length;
+        }
+        Utf8Check check;
+        bool stepped = true;
+        for (const char c : text) stepped &= utf8Step(check, static_cast<unsigned char>(c));
+        ASSERT_EQ(stepped && check.need == 0, whole) << round;
+    }
+}
+
+}  // namespace

@@ -9,7 +9,7 @@
 namespace {
 
 using K = FindingKind;
-constexpr Severity E = Severity::kError, W = Severity::kWarning;
+constexpr Severity E = Severity::kError, W = Severity::kWarning, N = Severity::kNote;
 
 // A sentence: {name} is filled in from the finding; [...] is left out when something in it is empty.
 // `many`, when given, is the sentence for a count other than 1.
@@ -195,7 +195,8 @@ constexpr Sentence kSentences[] = {
      "{tag} is not ended on its line: the report reads it to the line's end, and so does --fix; end it with "
      "{valueEnd}"},
     {K::kEmptyName, W, "the name is empty"},
-    {K::kBlanksAroundName, W, "the name {said} has blanks around it: the report prints them"},
+    {K::kBlanksAroundName, W,
+     "the name {said} has blanks around it: the report prints them, and --fix leaves them out"},
     {K::kReference, W,
      "the name {said} holds an entity or character reference: the report prints it as written, and --fix writes "
      "the character it stands for"},
@@ -211,6 +212,9 @@ constexpr Sentence kSentences[] = {
     {K::kPeople, W,
      "read as thousands, as the layout counts them, the populations give an average density of {meant} people per "
      "km² (the world's is about 60): are these populations people? the layout counts thousands"},
+    {K::kFewPeople, W,
+     "read as thousands, as the layout counts them, the populations give an average density of {meant} people per "
+     "km² (the world's is about 60): are these populations millions? the layout counts thousands"},
     {K::kByteOrderMark, W, "the file starts with a byte-order mark, which the report skips with line 1"},
     {K::kDeclaration, W, "line 1 holds an XML declaration, which the report skips with the line"},
     {K::kEmptyFile, W, "the file is empty: the report reads no country, and its average is nan"},
@@ -218,19 +222,25 @@ constexpr Sentence kSentences[] = {
     {K::kListEndNotEnd, W,
      "the list's end on line {a}[ {A}] is no end line for the report, which reads it as {role} and ends the list at "
      "the end of the file"},
+    {K::kOtherLayout, N,
+     "this file is written in another layout than the report reads, which reads each country from five lines of "
+     "their own: {fix} writes it in that layout"},
     {K::kFixNameBreak, E, "the name {said} holds '<' or a line end, which no name line the report reads can hold"},
     {K::kFixPopulationDecimals, E,
      "the population {said} has more than one decimal of thousands, and the layout holds one, the hundreds: write "
-     "it in thousands with one decimal, or give --people if it counts people"},
+     "it in thousands with one decimal, or give --people or --millions if it counts people or millions"},
+    {K::kFixPeopleFraction, E,
+     "the population {said} has a fraction, and people come whole, as --people says they are: are these thousands "
+     "already? give --thousands (or --millions for millions)"},
     {K::kFixPopulationBelowZero, E,
      "the population {said} is below 0, which the layout cannot hold: write it in thousands with one decimal"},
     {K::kFixPopulationBeyond, E,
      "the population {said} is beyond the 2147483647 thousand the report reads: write it in thousands with one "
      "decimal"},
     {K::kFixAreaBeyond, E, "the area {said} is beyond 32 bits: the layout holds a whole number of 32 bits"},
-    {K::kFixAreaFraction, E,
-     "the area {said} has a fraction, and the layout holds whole km²: give --round-areas to round it, a half up"},
-    {K::kFixAreaRoundsToZero, E, "the area {said} rounds to 0 km², and the layout would hold a density of inf for it"},
+    {K::kFixAreaRoundsToZero, E,
+     "the area {said}[ of {country}] rounds to 0 km², and the layout would hold a density of inf for it: leave this "
+     "country out, or give its area in km²"},
     {K::kFixReference, E,
      "the name's reference {saidText} stands for {character}, which no name line the report reads can hold"},
     {K::kFixEntity, E,
@@ -239,35 +249,62 @@ constexpr Sentence kSentences[] = {
     {K::kFixCdataAndReference, E,
      "the name {said} holds CDATA and references, and the layout holds neither: write it as plain text"},
     {K::kFixEncoding, E,
-     "the file says it is in {saidText}, and --fix writes names as they stand, where the layout's are UTF-8: save "
-     "it as UTF-8 first (xmllint --encode UTF-8)"},
+     "the file says it is in {saidText}, and --fix reads utf-8, windows-1252, iso-8859-1 and utf-16 only (the "
+     "layout's names are UTF-8): save it as UTF-8 first (xmllint --encode UTF-8), or give --encoding if it is in "
+     "one of those"},
+    {K::kFixMarkAgainstEncoding, E,
+     "the file starts with the byte-order mark of {meant}, and {saidText} says another encoding: leave out "
+     "--encoding"},
+    {K::kFixUndecodable, E, "the file is not text in {meant}, as {saidText} says it is: {fault}"},
+    {K::kFixUtf8AsDeclared, E,
+     "the file says it is in {meant}, and its bytes are UTF-8, as they would hardly be if it were: give --encoding "
+     "utf-8 if it is UTF-8, or --encoding {meant} if it is what it says"},
+    {K::kFixUtf8AsGiven, W,
+     "the file's bytes are UTF-8 too, which text in {meant} hardly is: it is read in {meant}, as --encoding says; "
+     "leave out --encoding if it is UTF-8"},
     {K::kFixAmbiguous, E,
      "{value} {said} reads two ways, with its thousands grouped ({fix}) or as a decimal fraction ({otherFix}), and "
      "no other number of the file tells which: write it without the separator, or with the file's decimal mark"},
+    {K::kFixMissing, E,
+     "this country has no {tag}, under any tag or attribute the layout or English names it by: add it, or give the "
+     "one it is under with {columnOption}"},
     {K::kFixPeople, E,
      "read as thousands, as the layout counts them, the populations give an average density of {meant} people per "
      "km² (the world's is about 60), or a country of over 2000000 thousand: give --people if they count people, "
      "--thousands if they are thousands"},
+    {K::kFixMillions, E,
+     "read as thousands, as the layout counts them, the populations give an average density of {meant} people per "
+     "km² (the world's is about 60): give --millions if they count millions, --thousands if they are thousands, "
+     "--people if people"},
+    {K::kFixUnitsDoubt, W,
+     "read as {unit}, as {words} says, the populations give an average density of {meant} people per km² (the "
+     "world's is about 60): {otherUnits}"},
     {K::kFixUnitAgainstPeople, E,
-     "the population {said} says thousands by its unit word, and --people reads the populations as people: give "
-     "--thousands, or write it in people"},
+     "the population {said} says thousands by its unit word, and the populations are read in other units, as "
+     "--people or --millions says: give --thousands, or write it in those units, without the word"},
+    {K::kFixUnitsAgainstHeader, E,
+     "the header's {said} says what the populations count, and {meant} says another unit: leave out {meant}, or put "
+     "the header right"},
     {K::kFixUnsettled, E,
      "{value} {said} reads two ways, and only a later number of the file tells which: standard input is read only "
      "once, so name the file instead of -"},
-    {K::kFixRoundedPeople, W,
-     "the populations count people, and are written in thousands with one decimal: each rounded to the nearest "
+    {K::kFixRoundedPeople, N,
+     "the populations count {meant}, and are written in thousands with one decimal: each rounded to the nearest "
      "hundred, a half up (told once)"},
-    {K::kFixRoundedAreas, W,
-     "the area {said} is written as {meant}: areas with a fraction are rounded to whole km², a half up, as "
-     "--round-areas asks (told once)"},
+    {K::kFixRoundedAreas, N,
+     "an area with a fraction is written rounded to whole km², a half up, as the layout holds areas: {said} as "
+     "{fix}, a change of {meant}",
+     "areas with a fraction are written rounded to whole km², a half up, as the layout holds areas: {n} of them, "
+     "the largest change {meant}, {said} as {fix}"},
+    {K::kFixShortened, N,
+     "{value} {said} is read as {meant}: its digits are those of a binary64 value printed to 15 to 17 digits, as "
+     "spreadsheets and R print numbers, and that value's shortest decimal is read (told once)"},
     {K::kTableError, E, "{words}"},
     {K::kTableWarning, W, "{words}"},
     {K::kTable, E,
-     "this is a table, and the report reads no table: tihedus-check --fix writes its countries in the layout the "
-     "report reads"},
-    {K::kNotUtf8, E,
-     "the file is not UTF-8: it looks like {saidText}, which the report does not read: "
-     "save it as UTF-8"},
+     "this is a table, and the report reads no table: {fix} writes its countries in the layout the report "
+     "reads[; {otherFix}]"},
+    {K::kNotUtf8, E, "the file is not UTF-8: it looks like {saidText}, which the report does not read: {fix}"},
 };
 
 constexpr std::array<const Sentence*, static_cast<std::size_t>(K::kCount)> kByKind = [] {
@@ -289,7 +326,36 @@ const char* const kRoles[] = {"the list's opening line, which it skips",
                               "an area",
                               "a country's closing line",
                               "nothing: it is after the end of the list"};
+const char* const kColumnOptions[] = {"--name-column", "--population-column", "--area-column"};
+const char* const kUnits[] = {"people", "thousands", "millions"};
+const char* const kOtherUnits[] = {"if they are thousands, give --thousands; if millions, --millions",
+                                   "if they count people, give --people; if millions, --millions",
+                                   "if they count people, give --people; if thousands, --thousands"};
 const char* const kMarkups[] = {"", "comment", "CDATA section", "processing instruction", "DOCTYPE", "quoted value"};
+
+// Why bytes are no text in their encoding: by the DecodingFault in other, the byte or unit in fix.
+std::string filledFault(const Finding& f) {
+    static const char* const kFaults[] = {
+        "",
+        "the byte {fix} is none of its characters: give the encoding it is in with --encoding",
+        ("the byte {fix} is a control character in ISO-8859-1, and a character in windows-1252, which Windows "
+         "programs write: give --encoding windows-1252 if one wrote it"),
+        "the unit {fix} is half of a surrogate pair, which is no character",
+        "it ends in a byte left over, half of a UTF-16 unit",
+        "it has no byte-order mark to tell the order of its bytes: give --encoding utf-16le or utf-16be",
+        "its byte-order mark is the other order's: give --encoding utf-16 to read the order by the mark",
+    };
+    std::string out;
+    const std::string_view fault = kFaults[f.other];
+    for (std::size_t at = 0; at < fault.size();) {
+        const std::size_t open = fault.find("{fix}", at);
+        out.append(fault.substr(at, open - at));
+        if (open == std::string_view::npos) break;
+        out += escapeText(f.fix);
+        at = open + 5;
+    }
+    return out;
+}
 
 std::string head(const Finding& f, int slot) {
     if (f.headState[slot] == 0) return "";
@@ -316,7 +382,7 @@ std::string fill(std::string_view name, const Finding& f) {
     const auto n = [](std::uint64_t value) { return std::to_string(value); };
     if (name == "said") return quoteText(f.said, 60, f.saidCut);
     if (name == "saidText") return escapeText(f.said);
-    if (name == "words") return escapeEscaped(f.said);  // the table reading's, its file text quoted
+    if (name == "words") return escapeEscaped(f.said);  // words with their file text quoted already
     if (name == "read") return f.field == 0 ? quoteText(f.read) : escapeText(f.read);  // a name, "" too
     if (name == "meant") return escapeText(f.meant);
     if (name == "fix") return escapeText(f.fix);
@@ -339,6 +405,11 @@ std::string fill(std::string_view name, const Finding& f) {
     if (name == "markup") return f.count < 6 ? kMarkups[f.count] : "";
     if (name == "character") return character(f.count);
     if (name == "listed") return kListed;
+    if (name == "fault") return f.other >= 1 && f.other <= 6 ? filledFault(f) : "";
+    if (name == "country") return f.read.empty() ? "" : quoteText(f.read);
+    if (name == "columnOption") return pick(kColumnOptions, f.field);
+    if (name == "unit") return f.other >= 0 && f.other < 3 ? kUnits[f.other] : "";
+    if (name == "otherUnits") return f.other >= 0 && f.other < 3 ? kOtherUnits[f.other] : "";
     if (name == "line") return n(f.line);
     if (name == "a" || name == "b" || name == "c") return f.lines[name[0] - 'a'] != 0 ? n(f.lines[name[0] - 'a']) : "";
     if (name == "A" || name == "B" || name == "C") return head(f, name[0] - 'A');

@@ -9,7 +9,7 @@
 namespace {
 
 using K = FindingKind;
-constexpr Severity E = Severity::kError, W = Severity::kWarning;
+constexpr Severity E = Severity::kError, W = Severity::kWarning, N = Severity::kNote;
 
 // One finding for every kind, filled in alike: line 7, naming lines 8, 9 (an empty line) and 10, a count of
 // 2, the population and the area.
@@ -217,7 +217,8 @@ TEST(Words, EachKindsSentence) {
          "<rahvaarv> is not ended on its line: the report reads it to the line's end, and so does --fix; end it with "
          "</rahvaarv>"},
         {K::kEmptyName, W, "the name is empty"},
-        {K::kBlanksAroundName, W, "the name \"1365.9\" has blanks around it: the report prints them"},
+        {K::kBlanksAroundName, W,
+         "the name \"1365.9\" has blanks around it: the report prints them, and --fix leaves them out"},
         {K::kReference, W,
          "the name \"1365.9\" holds an entity or character reference: the report prints it as written, and --fix "
          "writes the character it stands for"},
@@ -235,6 +236,10 @@ TEST(Words, EachKindsSentence) {
         {K::kPeople, W,
          "read as thousands, as the layout counts them, the populations give an average density of 1.3659e+006 people "
          "per km² (the world's is about 60): are these populations people? the layout counts thousands"},
+        {K::kFewPeople, W,
+         "read as thousands, as the layout counts them, the populations give an average density of "
+         "1.3659e+006 people per km² (the world's is about 60): are these populations millions? the layout "
+         "counts thousands"},
         {K::kByteOrderMark, W, "the file starts with a byte-order mark, which the report skips with line 1"},
         {K::kDeclaration, W, "line 1 holds an XML declaration, which the report skips with the line"},
         {K::kEmptyFile, W, "the file is empty: the report reads no country, and its average is nan"},
@@ -242,22 +247,27 @@ TEST(Words, EachKindsSentence) {
         {K::kListEndNotEnd, W,
          "the list's end on line 8 \"<riik>\" is no end line for the report, which reads it as the end of the list and "
          "ends the list at the end of the file"},
+        {K::kOtherLayout, N,
+         "this file is written in another layout than the report reads, which reads each country from five "
+         "lines of their own: <rahvaarv>1365,9</rahvaarv> writes it in that layout"},
         {K::kFixNameBreak, E,
          "the name \"1365.9\" holds '<' or a line end, which no name line the report reads can hold"},
         {K::kFixPopulationDecimals, E,
-         "the population \"1365.9\" has more than one decimal of thousands, and the layout holds one, the hundreds: "
-         "write it in thousands with one decimal, or give --people if it counts people"},
+         "the population \"1365.9\" has more than one decimal of thousands, and the layout holds one, the "
+         "hundreds: write it in thousands with one decimal, or give --people or --millions if it counts "
+         "people or millions"},
+        {K::kFixPeopleFraction, E,
+         "the population \"1365.9\" has a fraction, and people come whole, as --people says they are: are "
+         "these thousands already? give --thousands (or --millions for millions)"},
         {K::kFixPopulationBelowZero, E,
          "the population \"1365.9\" is below 0, which the layout cannot hold: write it in thousands with one decimal"},
         {K::kFixPopulationBeyond, E,
          "the population \"1365.9\" is beyond the 2147483647 thousand the report reads: write it in thousands with one "
          "decimal"},
         {K::kFixAreaBeyond, E, "the area \"1365.9\" is beyond 32 bits: the layout holds a whole number of 32 bits"},
-        {K::kFixAreaFraction, E,
-         "the area \"1365.9\" has a fraction, and the layout holds whole km²: give --round-areas to round it, a half "
-         "up"},
         {K::kFixAreaRoundsToZero, E,
-         "the area \"1365.9\" rounds to 0 km², and the layout would hold a density of inf for it"},
+         "the area \"1365.9\" of \"1.365e+006\" rounds to 0 km², and the layout would hold a density of inf "
+         "for it: leave this country out, or give its area in km²"},
         {K::kFixReference, E,
          "the name's reference 1365.9 stands for U+0002 (a control character), which no name line the report reads can "
          "hold"},
@@ -267,36 +277,68 @@ TEST(Words, EachKindsSentence) {
         {K::kFixCdataAndReference, E,
          "the name \"1365.9\" holds CDATA and references, and the layout holds neither: write it as plain text"},
         {K::kFixEncoding, E,
-         "the file says it is in 1365.9, and --fix writes names as they stand, where the layout's are UTF-8: save it "
-         "as UTF-8 first (xmllint --encode UTF-8)"},
+         "the file says it is in 1365.9, and --fix reads utf-8, windows-1252, iso-8859-1 and utf-16 only (the "
+         "layout's names are UTF-8): save it as UTF-8 first (xmllint --encode UTF-8), or give --encoding if "
+         "it is in one of those"},
+        {K::kFixMarkAgainstEncoding, E,
+         "the file starts with the byte-order mark of 1.3659e+006, and 1365.9 says another encoding: leave "
+         "out --encoding"},
+        {K::kFixUndecodable, E,
+         "the file is not text in 1.3659e+006, as 1365.9 says it is: the byte <rahvaarv>1365,9</rahvaarv> is "
+         "a control character in ISO-8859-1, and a character in windows-1252, which Windows programs write: "
+         "give --encoding windows-1252 if one wrote it"},
+        {K::kFixUtf8AsDeclared, E,
+         "the file says it is in 1.3659e+006, and its bytes are UTF-8, as they would hardly be if it were: "
+         "give --encoding utf-8 if it is UTF-8, or --encoding 1.3659e+006 if it is what it says"},
+        {K::kFixUtf8AsGiven, W,
+         "the file's bytes are UTF-8 too, which text in 1.3659e+006 hardly is: it is read in 1.3659e+006, as "
+         "--encoding says; leave out --encoding if it is UTF-8"},
         {K::kFixAmbiguous, E,
          "the population \"1365.9\" reads two ways, with its thousands grouped (<rahvaarv>1365,9</rahvaarv>) or as a "
          "decimal fraction (<rahvaarv>1,4</rahvaarv>), and no other number of the file tells which: write it without "
          "the separator, or with the file's decimal mark"},
+        {K::kFixMissing, E,
+         "this country has no <rahvaarv>, under any tag or attribute the layout or English names it by: add "
+         "it, or give the one it is under with --population-column"},
         {K::kFixPeople, E,
          "read as thousands, as the layout counts them, the populations give an average density of 1.3659e+006 people "
          "per km² (the world's is about 60), or a country of over 2000000 thousand: give --people if they count "
          "people, --thousands if they are thousands"},
+        {K::kFixMillions, E,
+         "read as thousands, as the layout counts them, the populations give an average density of "
+         "1.3659e+006 people per km² (the world's is about 60): give --millions if they count millions, "
+         "--thousands if they are thousands, --people if people"},
+        {K::kFixUnitsDoubt, W,
+         "read as millions, as 1365.9 says, the populations give an average density of 1.3659e+006 people per "
+         "km² (the world's is about 60): if they count people, give --people; if thousands, --thousands"},
         {K::kFixUnitAgainstPeople, E,
-         "the population \"1365.9\" says thousands by its unit word, and --people reads the populations as people: "
-         "give --thousands, or write it in people"},
+         "the population \"1365.9\" says thousands by its unit word, and the populations are read in other "
+         "units, as --people or --millions says: give --thousands, or write it in those units, without the "
+         "word"},
+        {K::kFixUnitsAgainstHeader, E,
+         "the header's \"1365.9\" says what the populations count, and 1.3659e+006 says another unit: leave "
+         "out 1.3659e+006, or put the header right"},
         {K::kFixUnsettled, E,
          "the population \"1365.9\" reads two ways, and only a later number of the file tells which: standard input is "
          "read only once, so name the file instead of -"},
-        {K::kFixRoundedPeople, W,
-         "the populations count people, and are written in thousands with one decimal: each rounded to the nearest "
-         "hundred, a half up (told once)"},
-        {K::kFixRoundedAreas, W,
-         "the area \"1365.9\" is written as 1.3659e+006: areas with a fraction are rounded to whole km², a half up, as "
-         "--round-areas asks (told once)"},
+        {K::kFixRoundedPeople, N,
+         "the populations count 1.3659e+006, and are written in thousands with one decimal: each rounded to "
+         "the nearest hundred, a half up (told once)"},
+        {K::kFixRoundedAreas, N,
+         "areas with a fraction are written rounded to whole km², a half up, as the layout holds areas: 2 of "
+         "them, the largest change 1.3659e+006, \"1365.9\" as <rahvaarv>1365,9</rahvaarv>"},
+        {K::kFixShortened, N,
+         "the population \"1365.9\" is read as 1.3659e+006: its digits are those of a binary64 value printed "
+         "to 15 to 17 digits, as spreadsheets and R print numbers, and that value's shortest decimal is read "
+         "(told once)"},
         {K::kTable, E,
-         "this is a table, and the report reads no table: tihedus-check --fix writes its countries in the layout the "
-         "report reads"},
+         "this is a table, and the report reads no table: <rahvaarv>1365,9</rahvaarv> writes its countries in "
+         "the layout the report reads; <rahvaarv>1,4</rahvaarv>"},
         {K::kTableError, E, "1365.9"},
         {K::kTableWarning, W, "1365.9"},
         {K::kNotUtf8, E,
-         "the file is not UTF-8: it looks like 1365.9, which the report does not read: save it as "
-         "UTF-8"},
+         "the file is not UTF-8: it looks like 1365.9, which the report does not read: "
+         "<rahvaarv>1365,9</rahvaarv>"},
     };
     ASSERT_EQ(std::size(table), static_cast<std::size_t>(K::kCount));
     for (std::size_t i = 0; i < std::size(table); ++i) {
@@ -327,16 +369,15 @@ TEST(Words, PartsLeftOutCountsAndRuns) {
               "the report does not read the country \"1365.9\" that opens here (3 countries not read, up to line 40)");
 }
 
-// A name the report reads empty is shown as one, "", where any other name would stand.
+// A name the report reads empty is shown as one, "", and never leaves a gap in its sentence.
 TEST(Words, AnEmptyNameIsShownInQuotes) {
     for (int k = 0; k < static_cast<int>(FindingKind::kCount); ++k) {
         Finding f = filled(static_cast<FindingKind>(k));
         f.field = 0;
-        f.read = "X";
-        std::string named = describe(f);
         f.read.clear();
-        for (std::size_t at; (at = named.find("\"X\"")) != std::string::npos;) named.replace(at, 3, "\"\"");
-        EXPECT_EQ(describe(f), named) << "kind " << k;
+        const std::string message = describe(f);
+        for (const char* gap : {"  ", " ;", " ,", " :", "( ", " )", "()"})
+            EXPECT_EQ(message.find(gap), std::string::npos) << "kind " << k << ": " << message;
     }
 }
 

@@ -946,11 +946,18 @@ struct Told {
 
 struct Checked {
     CheckResult result;
-    std::vector<Told> findings;
+    std::vector<Told> findings;  // but the note that points to --fix, which is not counted
+    std::string pointer;         // that note, told first, at line 1
 };
 
 inline bool keepTold(void* context, const Finding& f) {
-    static_cast<Checked*>(context)->findings.push_back({f.line, severityOf(f.kind), describe(f), f.kind});
+    Checked& c = *static_cast<Checked*>(context);
+    if (f.kind == FindingKind::kOtherLayout) {
+        EXPECT_TRUE(c.findings.empty() && c.pointer.empty() && f.line == 1) << describe(f);
+        c.pointer = describe(f);
+        return true;
+    }
+    c.findings.push_back({f.line, severityOf(f.kind), describe(f), f.kind});
     return true;
 }
 
