@@ -124,6 +124,15 @@ TEST(CheckCountries, ReadAsTheFileSays) {
          "<riik>\xC2\x85 "
          "\xE2\x80\xA9\n<nimi>B</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n</riigid>\n",
          {}},
+        {"character references to blanks and separators alone after <riik>, as the characters themselves: no name",
+         "<riigid>\n<riik>&#32;&#x9;\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n"
+         "<riik>&#10;&#x2028;&#8233;&#x85;\n<nimi>B</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n"
+         "</riigid>\n",
+         {}},
+        {"a reference to another character alone after <riik>: a name no country holds",
+         "<riigid>\n<riik>&#x2027;\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n</"
+         "riigid>\n",
+         {{2, K::kLoose}}},
         {"a byte-order mark", "\xEF\xBB\xBF" + list(kEesti), {{1, K::kByteOrderMark}}},
         {"a declaration on the list's line",
          "<?xml version=\"1.0\"?><riigid>\n" + kEesti + "</riigid>\n",
