@@ -245,7 +245,7 @@ std::uint64_t lastLine(const ReadCountry& r) { return *std::max_element(std::beg
 
 // What the report reads as value i, as shown.
 std::string readValue(const ReadCountry& r, int i) {
-    if (i == 0) return r.riik.nimi;
+    if (i == 0) return kept(r.riik.nimi);
     return i == 1 ? plainNumber(r.riik.rahvaarv) : std::to_string(r.riik.pindala);
 }
 
@@ -312,9 +312,9 @@ Finding valueSlip(const ReadCountry& r, const SaidCountry& s) {
     if (r.riik.nimi != nimi.text) {
         Finding f = findingAt(K::kNameSlip, r.lines[1]);
         f.field = 0;
-        f.said = nimi.text;
-        f.read = r.riik.nimi;
-        f.fix = "<nimi>" + nimi.text + "</nimi>";
+        f.said = kept(nimi.text);
+        f.read = kept(r.riik.nimi);
+        f.fix = "<nimi>" + kept(nimi.text, kQuotedFixBytes) + "</nimi>";
         if (nimi.text.find_first_of("<\n") != std::string::npos) {
             f.kind = K::kNameHoldsBreak;
         } else if (nimi.endLine != nimi.line) {
@@ -485,7 +485,7 @@ void madeUp(Check& c) {
     const ReadCountry& r = nth(c.read, 0);
     Finding f = findingAt(K::kMadeUp, r.lines[0]);
     f.field = 0;
-    f.read = r.riik.nimi;
+    f.read = kept(r.riik.nimi);
     f.lines[0] = lastLine(r);
     name(c, f, 1, r.lines[1]);
     const TagFile& file = c.tags.file;
@@ -505,7 +505,7 @@ void unread(Check& c) {
     const TagCountry& t = nth(c.said, 0).tags;
     Finding f = findingAt(K::kUnread, t.line);
     f.field = 0;
-    f.said = t.values[0].text;
+    f.said = kept(t.values[0].text);
     if (t.line == 1) {
         f.kind = seen(c, 1) != nullptr && seen(c, 1)->cr ? K::kUnreadLine1CR : K::kUnreadLine1;
     } else if (c.reportEnd != 0 && t.line >= c.reportEnd) {

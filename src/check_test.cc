@@ -373,6 +373,24 @@ TEST(CheckCountries, AgreesWithItselfAndTheReportOnRandomFiles) {
     }
 }
 
+// A finding keeps no more of a name than its message quotes, however long the name: findings that wait
+// to be told cost what their messages do.
+TEST(CheckCountries, AFindingKeepsWhatItsMessageQuotes) {
+    const std::string name(100000, 'a');
+    const std::string bytes = list(group(" " + name, "1,0", "1") + group(" " + name, "1,0", "1") + "\n" +
+                                   group(name + "<b>x</b>", "1,0", "1") + group(name, "1,0", "1"));
+    LineInput in = memoryInput(bytes);
+    std::size_t findings = 0;
+    checkCountries(in, 3, {&findings, [](void* count, const Finding& f) {
+                               ++*static_cast<std::size_t*>(count);
+                               for (const std::string* text : {&f.said, &f.read, &f.meant, &f.otherFix})
+                                   EXPECT_LE(text->size(), kQuotedBytes + 4) << describe(f);
+                               EXPECT_LE(f.fix.size(), kQuotedFixBytes + 20) << describe(f);
+                               return true;
+                           }});
+    EXPECT_GE(findings, 3u);
+}
+
 // A sink that refuses stops the check at once: nothing more is gathered.
 TEST(CheckCountries, StopsWhenTheSinkRefuses) {
     std::string bytes = "<riigid>\n";

@@ -207,7 +207,7 @@ Finding problemOf(const TagCountry& t, const Judgement& j) {
     if (kind == FindingKind::kCut) f.fix = "</" + (t.tag.empty() ? std::string("riik") : t.tag) + ">";
     if (kind == FindingKind::kRunsOn) f.lines[0] = v.endLine;
     if (kind == FindingKind::kCut || kind == FindingKind::kRunsOn || kind == FindingKind::kMissing) return f;
-    f.said = v.text;
+    f.said = kept(v.text);
     f.saidCut = v.cut;
     f.lines[0] = v.line;
     if (kind == FindingKind::kWrongUnit) f.meant = field == 1 ? "thousands" : "km\xC2\xB2";
@@ -324,7 +324,7 @@ void warnOf(const TagCountry& t, const Judgement& j, Told& told, int digits, con
     const auto warn = [&](FindingKind kind, int field, std::string meant = {}) {
         Finding f = findingAt(kind, t.values[field].line);
         f.field = field;
-        f.said = t.values[field].text;
+        f.said = kept(t.values[field].text);
         f.meant = std::move(meant);
         sink.found(sink.context, f);
     };

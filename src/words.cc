@@ -380,13 +380,13 @@ const char* pick(const char* const (&words)[3], int i) { return i >= 0 && i < 3 
 // here, the one place every message is filled in.
 std::string fill(std::string_view name, const Finding& f) {
     const auto n = [](std::uint64_t value) { return std::to_string(value); };
-    if (name == "said") return quoteText(f.said, 60, f.saidCut);
+    if (name == "said") return quoteText(f.said, kQuotedBytes, f.saidCut);
     if (name == "saidText") return escapeText(f.said);
     if (name == "words") return escapeEscaped(f.said);  // words with their file text quoted already
-    if (name == "read") return f.field == 0 ? quoteText(f.read) : escapeText(f.read);  // a name, "" too
+    if (name == "read") return f.field == 0 ? quoteText(f.read, kQuotedBytes) : escapeText(f.read);  // a name, "" too
     if (name == "meant") return escapeText(f.meant);
     if (name == "fix") return escapeText(f.fix);
-    if (name == "fixQuoted") return quoteText(f.fix, 200);
+    if (name == "fixQuoted") return quoteText(f.fix, kQuotedFixBytes);
     if (name == "otherFix") return escapeText(f.otherFix);
     if (name == "tag") return pick(kTags, f.field);
     if (name == "otherTag") return pick(kTags, f.other);
@@ -406,7 +406,7 @@ std::string fill(std::string_view name, const Finding& f) {
     if (name == "character") return character(f.count);
     if (name == "listed") return kListed;
     if (name == "fault") return f.other >= 1 && f.other <= 6 ? filledFault(f) : "";
-    if (name == "country") return f.read.empty() ? "" : quoteText(f.read);
+    if (name == "country") return f.read.empty() ? "" : quoteText(f.read, kQuotedBytes);
     if (name == "columnOption") return pick(kColumnOptions, f.field);
     if (name == "unit") return f.other >= 0 && f.other < 3 ? kUnits[f.other] : "";
     if (name == "otherUnits") return f.other >= 0 && f.other < 3 ? kOtherUnits[f.other] : "";
