@@ -71,19 +71,31 @@ bool told(void* context, const Finding& finding) {
     return true;
 }
 
-// Adds a line: its parts, then the line end.
-void add(Fix& f, std::initializer_list<std::string_view> parts) {
-    for (const std::string_view part : parts) f.text.append(part);
-    f.text.append(f.options->lineEnd);
-    if (f.text.size() >= kFlushBytes && !f.result.failed) {
+// Writes the bytes not yet written.
+void flush(Fix& f) {
+    if (!f.result.failed && !f.text.empty())
         f.result.failed = !f.out.write(f.out.context, f.text.data(), f.text.size());
-        f.text.clear();
+    f.text.clear();
+}
+
+// Adds a line: its parts, then the line end. A part as long as the buffer (a name of megabytes) is
+// written as it stands, not copied into it.
+void add(Fix& f, std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) {
+        if (part.size() < kFlushBytes) {
+            f.text.append(part);
+            continue;
+        }
+        flush(f);
+        if (!f.result.failed) f.result.failed = !f.out.write(f.out.context, part.data(), part.size());
     }
+    f.text.append(f.options->lineEnd);
+    if (f.text.size() >= kFlushBytes) flush(f);
 }
 
 void write(Fix& f, const Written& j) {
     add(f, {"<riik>"});
-    add(f, {"<nimi>", j.name, "</nimi>"});
+    add(f, {"<nimi>", writtenName(j), "</nimi>"});
     add(f, {"<rahvaarv>", j.population, "</rahvaarv>"});
     add(f, {"<pindala>", j.wholeArea, "</pindala>"});
     add(f, {"</riik>"});
