@@ -151,6 +151,12 @@ void closeInput(std::FILE* file) {
     if (file != stdin) std::fclose(file);
 }
 
+// The findings that waited in the scratch file could not be read back: said, exit 2.
+int sayLost(const char* path) {
+    std::fprintf(stderr, "tihedus-check: %s: the findings held in a temporary file could not be read back\n", path);
+    return 2;
+}
+
 // Checks one file; its exit code.
 int checkFile(const ArgChar* arg, Output& out, int digits) {
     const std::string path = shown(arg);
@@ -181,11 +187,7 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
                      std::strerror(readError != 0 ? readError : EIO));
         return 2;
     }
-    if (result.lost) {
-        std::fprintf(stderr, "tihedus-check: %s: the findings held in a temporary file could not be read back\n",
-                     path.c_str());
-        return 2;
-    }
+    if (result.lost) return sayLost(path.c_str());
     out.text += path + ": " + counted(result.countries, "country", "countries") + ", " +
                 counted(result.errors, "error", "errors") + ", " + counted(result.warnings, "warning", "warnings") +
                 kLineEnd;
@@ -300,6 +302,11 @@ bool produceFix(void* context, const ByteSink& sink) {
     if (!result.read) {
         std::fprintf(stderr, "tihedus-check: %s: read error: %s\n", path,
                      std::strerror(readError != 0 ? readError : EIO));
+        run.readFailed = true;
+        return false;
+    }
+    if (result.lost) {
+        sayLost(path);
         run.readFailed = true;
         return false;
     }
