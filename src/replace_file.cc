@@ -246,8 +246,7 @@ std::filesystem::path temporaryFolder(Replacement& r) {
 #endif
 }
 
-// Where the bytes go: OUT's file to replace, or a descriptor to write into;
-// and the temporary file's folder.
+// Where the bytes go: OUT's file to replace, or a descriptor to write into.
 bool prepare(Replacement& r, const ArgChar* out) {
     if (out == nullptr || is(out, "-")) {
         r.shownOut = "standard output";
@@ -268,19 +267,16 @@ bool prepare(Replacement& r, const ArgChar* out) {
             if (r.into < 0) return fail(r, r.shownOut, nullptr);
         } else if (r.existed && status.st_nlink > 1) {
             return fail(r, r.shownOut,
-                        "not written: it has other hard links, which a new file in "
-                        "its place would part from it; "
+                        "not written: it has other hard links, which a new file in its place would part from it; "
                         "write elsewhere with -o, then copy that over it",
                         {});
         }
     }
-    r.folder.path = r.target.empty() ? temporaryFolder(r) : r.target.parent_path();
-    if (r.folder.path.empty()) r.folder.path = ".";
     return r.failure.empty();
 }
 
-// Whether the descriptor written into is the file the bytes are made from: it
-// would be written into after what it holds, not replaced.
+// Whether the descriptor written into is the file the bytes are made from: it would be written into
+// after what it holds, not replaced.
 bool intoInput(const Replacement& r, int input) {
 #ifdef _WIN32
     (void)r, (void)input;
@@ -291,6 +287,12 @@ bool intoInput(const Replacement& r, int input) {
     return r.into >= 0 && input >= 0 && fstat(r.into, &into) == 0 && fstat(input, &from) == 0 &&
            S_ISREG(into.st_mode) && into.st_dev == from.st_dev && into.st_ino == from.st_ino;
 #endif
+}
+
+// The temporary file's folder: OUT's, or the temporary folder for what is written into.
+std::filesystem::path folderFor(Replacement& r) {
+    std::filesystem::path folder = r.target.empty() ? temporaryFolder(r) : r.target.parent_path();
+    return folder.empty() ? "." : folder;
 }
 
 // The first number to try for a temporary file's name.
@@ -503,6 +505,18 @@ bool putInPlace(Replacement& r) {
     return true;
 }
 
+bool writeInto(void* context, const char* bytes, std::size_t size) {
+    Replacement& r = *static_cast<Replacement*>(context);
+    errno = 0;
+    return r.failure.empty() && (writeAll(r.into, bytes, size) || fail(r, r.shownOut, kWriteError));
+}
+
+// The end of what is written into OUT: a descriptor of our own closed, which may say a write failed.
+bool closeInto(Replacement& r) {
+    errno = 0;
+    return r.into == 1 || closeFile(std::exchange(r.into, -1)) == 0 || fail(r, r.shownOut, kWriteError);
+}
+
 // The whole new file written into OUT, from the temporary file.
 bool copyInto(Replacement& r) {
     std::vector<char> buffer(std::size_t{1} << 16);
@@ -510,9 +524,8 @@ bool copyInto(Replacement& r) {
     for (;;) {
         const long long size = readSome(r.temporary, buffer.data(), buffer.size());
         if (size < 0) return fail(r, r.shownTemporary, kReadError);
+        if (size == 0) return closeInto(r);
         errno = 0;
-        if (size == 0)
-            return r.into == 1 || closeFile(std::exchange(r.into, -1)) == 0 || fail(r, r.shownOut, kWriteError);
         if (!writeAll(r.into, buffer.data(), static_cast<std::size_t>(size))) return fail(r, r.shownOut, kWriteError);
     }
 }
@@ -524,13 +537,18 @@ int replace(Replacement& r, const ArgChar* out, const FileProducer& producer) {
         if (input < 0) return 2;
         if (intoInput(r, input))
             return fail(r, r.shownOut,
-                        "not written: it is the input file itself, which would be "
-                        "written into after what it holds; "
+                        "not written: it is the input file itself, which would be written into after what it holds; "
                         "give the file's own name as OUT to replace it",
                         {}),
                    2;
     }
-    if (!makeTemporary(r)) return 2;
+    if (r.target.empty() && !producer.refusesLate) {  // nothing to hold back: no temporary file
+        const bool whole = producer.produce(producer.context, ByteSink{&r, writeInto, r.into});
+        if (!r.failure.empty()) return 2;
+        return !whole ? 1 : closeInto(r) ? 0 : 2;
+    }
+    r.folder.path = folderFor(r);
+    if (!r.failure.empty() || !makeTemporary(r)) return 2;
     const bool keep = producer.produce(producer.context, ByteSink{&r, writeTemporary, r.temporary});
     if (!r.failure.empty()) return 2;
     if (!keep) return 1;

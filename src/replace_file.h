@@ -26,6 +26,9 @@ struct FileProducer {
     void* context = nullptr;
     bool (*produce)(void* context, const ByteSink& sink) = nullptr;
     const char* program = "tihedus-check";  // what replaceFile's messages start with
+    // Whether it may refuse once it has begun writing. One that may not (it fails only where a write
+    // fails) writes straight into an OUT that is written into rather than replaced.
+    bool refusesLate = true;
     // Opens what the bytes are made from, once OUT is judged and before anything is made, so that a
     // descriptor OUT names (/dev/fd/3) is the caller's and never one the run opened itself: its
     // descriptor, or -1 when it cannot be opened (it says why; replaceFile ends with 2). An OUT written
@@ -48,7 +51,9 @@ struct FileProducer {
 // and an OUT that is no regular file (a device, a FIFO) or a link to an open
 // descriptor (/dev/stdout, /proc/self/fd/N, judged by the folder it resolves
 // to, not by its spelling), are written into from a temporary file in the
-// temporary folder ($TMPDIR or /tmp; Windows' own) at the end.
+// temporary folder ($TMPDIR or /tmp; Windows' own) at the end, so that a
+// refusal writes nothing there either; or straight away, with no temporary
+// file, for a producer that never refuses late.
 //
 // Nothing is left of the temporary file, whatever ends the run: on Linux it
 // has no name until it is whole (O_TMPFILE), and is then named and renamed
