@@ -288,12 +288,16 @@ TEST(Fix, TellsItsFindingsInFileOrder) {
         ASSERT_EQ(errorsIn(spilled), errorsIn(fixed)) << bytes;
         ASSERT_EQ(spilled.text, fixed.text) << bytes;
     }
-    const std::string told[] = {
-        layout({{"A", "45,227", "1"}, {"A", "1,0", "2"}}),  // a number read two ways, told at the end
-        "<riigid>\n<![CDATA[\n" + kEesti.substr(9),         // markup left open, and no country
+    const struct {
+        std::string bytes;
+        FixOptions options;
+    } told[] = {
+        {layout({{"A", "45,227", "1"}, {"A", "1,0", "2"}}), {}},  // a number read two ways, told at the end
+        {"<riigid>\n<![CDATA[\n" + kEesti.substr(9), {}},         // markup left open, and no country
+        {layout({{"A", "1,0", "2000000000"}}) + "<pindala>0</pindala>\n", with("--thousands")},  // the units' doubt
     };
-    for (const std::string& bytes : told) {
-        const Fixed fixed = fixBytes(bytes);
+    for (const auto& [bytes, options] : told) {
+        const Fixed fixed = fixBytes(bytes, options);
         ASSERT_EQ(fixed.findings.size(), 2u) << errorsIn(fixed);
         EXPECT_LT(fixed.findings[0].line, fixed.findings[1].line) << errorsIn(fixed);
     }
