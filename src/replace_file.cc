@@ -260,7 +260,7 @@ bool prepare(Replacement& r, const ArgChar* out) {
         r.target = followed(out, descriptor);
         r.old = status;
         if (descriptor && !r.existed)
-            return fail(r, r.shownOut, "not written: it names a descriptor that is not open", {});
+            return fail(r, r.shownOut, nullptr, {EBADF, std::generic_category()});  // as the system says it
         if (r.existed && (!isRegular(status) || descriptor)) {
             r.target.clear();
             r.into = openInto(out);
