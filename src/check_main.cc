@@ -81,6 +81,8 @@ constexpr char kHelp[] =
     "  --name-column H, --population-column H, --area-column H\n"
     "                 the column headed H (in XML: the tag or attribute H)\n"
     "                 holds that value\n"
+    "  -o, --output OUT\n"
+    "                 write the fixed file to OUT (- is standard output)\n"
     "\n"
     "  -q, --quiet    leave out warnings and notes (the last line counts them)\n"
     "  -h, --help     show this text\n"
