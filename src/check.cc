@@ -186,7 +186,7 @@ void inRun(Check& c, RunOf of, std::int64_t offset, std::uint64_t last, Finding&
 // Pairing.
 
 bool same(const ReadCountry& r, const SaidCountry& s) {
-    return s.judged.clear && r.riik.nimi == s.tags.values[0].text && r.riik.rahvaarv == s.judged.people &&
+    return s.judged.clear && sameName(r, s.tags.values[0].text) && r.riik.rahvaarv == s.judged.people &&
            r.riik.pindala == s.judged.area;
 }
 
@@ -438,6 +438,9 @@ void recordRead(void* context, Riik&& uus) {
     if (c.result.stopped) return;
     ReadCountry& r = added(c.read);
     r.riik = std::move(uus);
+    r.nameCut = c.in->watch->name.cut;
+    r.nameLength = c.in->watch->name.length;
+    r.nameHash = c.in->watch->name.hash;
     std::copy(std::begin(c.group), std::end(c.group), r.lines);
     r.lines[4] = 0;
     r.first = c.result.countries == 1;
@@ -479,6 +482,7 @@ CheckResult check(LineInput& in, int exponentDigits, const FindingSink& sink, st
     c.digits = exponentDigits;
     c.tags = tagReading(TagSink{&c, saidCountry, keepFound});
     LineWatch watch{&c, piece, lineRead, recordRead};
+    watch.mostName = kKeptOfName;
     in.watch = &watch;
     float rahvas = 0;
     std::int64_t pind = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "format.h"
+#include "hash.h"
 
 using K = FindingKind;
 
@@ -14,6 +15,11 @@ Layout layoutOf(const TagCountry& t) {
 }
 
 std::uint64_t lastLine(const ReadCountry& r) { return *std::max_element(std::begin(r.lines), std::end(r.lines)); }
+
+bool sameName(const ReadCountry& r, std::string_view text) {
+    if (!r.nameCut) return r.riik.nimi == text;
+    return text.size() == r.nameLength && text.starts_with(r.riik.nimi) && hashOf(text) == r.nameHash;
+}
 
 namespace {
 
@@ -24,7 +30,7 @@ std::string listEndTag(const TagFile& file) {
 
 // What the report reads as value i, as shown.
 std::string readValue(const ReadCountry& r, int i) {
-    if (i == 0) return r.riik.nimi;
+    if (i == 0) return kept(r.riik.nimi);
     return i == 1 ? plainNumber(r.riik.rahvaarv) : std::to_string(r.riik.pindala);
 }
 
@@ -122,12 +128,12 @@ Finding fileProblem(const Around& around, const SaidCountry& s, const ReadCountr
 // A value the report reads from the line the file writes it on, but other than the file says.
 Finding valueSlip(const ReadCountry& r, const SaidCountry& s) {
     const TagText& nimi = s.tags.values[0];
-    if (r.riik.nimi != nimi.text) {
+    if (!sameName(r, nimi.text)) {
         Finding f = findingAt(K::kNameSlip, r.lines[1]);
         f.field = 0;
-        f.said = nimi.text;
-        f.read = r.riik.nimi;
-        f.fix = "<nimi>" + nimi.text + "</nimi>";
+        f.said = kept(nimi.text);
+        f.read = kept(r.riik.nimi);
+        f.fix = "<nimi>" + kept(nimi.text, kQuotedFixBytes) + "</nimi>";
         if (nimi.text.find_first_of("<\n") != std::string::npos) {
             f.kind = K::kNameHoldsBreak;
         } else if (nimi.endLine != nimi.line) {
@@ -209,7 +215,7 @@ Finding whereTheyPart(const Around& around, const ReadCountry& r, const SaidCoun
 Finding madeUpCountry(const Around& around, const ReadCountry& r) {
     Finding f = findingAt(K::kMadeUp, r.lines[0]);
     f.field = 0;
-    f.read = r.riik.nimi;
+    f.read = kept(r.riik.nimi);
     f.lines[0] = lastLine(r);
     nameLine(around.lines, f, 1, r.lines[1]);
     const TagFile& file = around.file;
@@ -227,7 +233,7 @@ Finding madeUpCountry(const Around& around, const ReadCountry& r) {
 Finding unreadCountry(const Around& around, const TagCountry& t) {
     Finding f = findingAt(K::kUnread, t.line);
     f.field = 0;
-    f.said = t.values[0].text;
+    f.said = kept(t.values[0].text);
     if (t.line == 1) {
         f.kind =
             seenLine(around.lines, 1) != nullptr && seenLine(around.lines, 1)->cr ? K::kUnreadLine1CR : K::kUnreadLine1;

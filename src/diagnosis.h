@@ -3,7 +3,9 @@
 // (check.cc) decides which countries those are; this says why.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "finding.h"
 #include "judgement.h"
@@ -13,10 +15,20 @@
 
 // A country as the report reads it, and the lines it reads it from.
 struct ReadCountry {
-    Riik riik;
+    Riik riik;  // a name of a line longer than the reader's buffer only its first bytes, past kKeptOfName
     std::uint64_t lines[5] = {};  // its opening line, name, population, area and closing line
     bool first = false;           // the report's first country
+    bool nameCut = false;         // the name is longer than riik.nimi: its length and hash tell it
+    std::uint64_t nameLength = 0, nameHash = 0;
 };
+
+// What is kept of a name the report reads from a line that streams past: what a message quotes of it. The
+// tags' reading holds the name whole, and it is compared by its length and hash, so that a name of
+// gigabytes is held once.
+constexpr std::size_t kKeptOfName = kQuotedBytes + 4;
+
+// Whether the report reads the name as the text.
+bool sameName(const ReadCountry& read, std::string_view text);
 
 // A country as the file says it, judged.
 struct SaidCountry {

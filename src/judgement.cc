@@ -159,7 +159,7 @@ Finding problemOf(const TagCountry& t, const Judgement& j) {
     if (kind == FindingKind::kCut) f.fix = "</" + (t.tag.empty() ? std::string("riik") : t.tag) + ">";
     if (kind == FindingKind::kRunsOn) f.lines[0] = v.endLine;
     if (kind == FindingKind::kCut || kind == FindingKind::kRunsOn || kind == FindingKind::kMissing) return f;
-    f.said = v.text;
+    f.said = kept(v.text);
     f.saidCut = v.cut;
     f.lines[0] = v.line;
     if (kind == FindingKind::kWrongUnit) f.meant = field == 1 ? "thousands" : "km\xC2\xB2";
@@ -180,22 +180,24 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
         if (refusal.kind == FindingKind::kMissing) refusal.kind = FindingKind::kFixMissing;
         return w;
     }
-    // The refusal's fields are set one by one, not assigned whole: this runs for every country.
+    // The refusal's fields are set one by one, not assigned whole: this runs for every country. The name
+    // is not copied: it is written from the country's own text, but where references are decoded.
     const TagText& name = t.values[0];
     refusal.line = name.line;
-    refusal.said = name.text;
-    std::string text = name.text;
-    if (const std::string_view trimmed = withoutBlanks(text); trimmed.size() != text.size())
-        text = std::string(trimmed);  // a pretty printer's indentation around it (REXML's), as around a number
+    // Without a pretty printer's indentation around it (REXML's), as around a number.
+    const std::string_view text = withoutBlanks(name.text);
     if (text.find_first_of("<\n\r") != std::string::npos)  // a lone CR is a line end to XML
         refusal.kind = FindingKind::kFixNameBreak;
     else if (!name.reference)  // no reference, or a table's text: as it stands
-        w.name = std::move(text);
+        w.name = text;
     else if (name.cdata)  // CDATA's "&amp;" is five characters, the text's one
         refusal.kind = FindingKind::kFixCdataAndReference;
-    else if (!decodeReferences(text, w.name, refusal))
+    else if (!decodeReferences(text, w.decodedName, refusal))
         return w;
-    if (refusal.kind != FindingKind::kCount) return w;
+    if (refusal.kind != FindingKind::kCount) {
+        refusal.said = kept(name.text);
+        return w;
+    }
     const TagText& v = t.values[1];
     refusal.kind = refusalOf(j.numbers[0], j.numbers[1], units, w);  // the name's said nothing else
     refusal.line = v.line;
@@ -203,7 +205,7 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
     if (refusal.kind >= FindingKind::kFixAreaBeyond && refusal.kind <= FindingKind::kFixAreaRoundsToZero) {
         refusal.line = t.values[2].line;
         refusal.said = t.values[2].text;
-        refusal.read = w.name;  // the country, to be left out or given its area
+        refusal.read = kept(writtenName(w));  // the country, to be left out or given its area
     }
     return w;
 }
@@ -243,7 +245,7 @@ void warnOf(const TagCountry& t, const Judgement& j, Told& told, int digits, con
     const auto warn = [&](FindingKind kind, int field, std::string meant = {}) {
         Finding f = findingAt(kind, t.values[field].line);
         f.field = field;
-        f.said = t.values[field].text;
+        f.said = kept(t.values[field].text);
         f.meant = std::move(meant);
         sink.found(sink.context, f);
     };

@@ -278,7 +278,7 @@ constexpr Sentence kSentences[] = {
      "km² (the world's is about 60): give --millions if they count millions, --thousands if they are thousands, "
      "--people if people"},
     {K::kFixUnitsDoubt, W,
-     "read as {unit}, as {saidText} says, the populations give an average density of {meant} people per km² (the "
+     "read as {unit}, as {words} says, the populations give an average density of {meant} people per km² (the "
      "world's is about 60): {otherUnits}"},
     {K::kFixUnitAgainstPeople, E,
      "the population {said} says thousands by its unit word, and the populations are read in other units, as "
@@ -300,8 +300,8 @@ constexpr Sentence kSentences[] = {
     {K::kFixShortened, N,
      "{value} {said} is read as {meant}: its digits are those of a binary64 value printed to 15 to 17 digits, as "
      "spreadsheets and R print numbers, and that value's shortest decimal is read (told once)"},
-    {K::kTableError, E, "{saidText}"},
-    {K::kTableWarning, W, "{saidText}"},
+    {K::kTableError, E, "{words}"},
+    {K::kTableWarning, W, "{words}"},
     {K::kTable, E,
      "this is a table, and the report reads no table: {fix} writes its countries in the layout the report "
      "reads[; {otherFix}]"},
@@ -380,12 +380,13 @@ const char* pick(const char* const (&words)[3], int i) { return i >= 0 && i < 3 
 // here, the one place every message is filled in.
 std::string fill(std::string_view name, const Finding& f) {
     const auto n = [](std::uint64_t value) { return std::to_string(value); };
-    if (name == "said") return quoteText(f.said, 60, f.saidCut);
+    if (name == "said") return quoteText(f.said, kQuotedBytes, f.saidCut);
     if (name == "saidText") return escapeText(f.said);
-    if (name == "read") return f.field == 0 && !f.read.empty() ? quoteText(f.read) : escapeText(f.read);
+    if (name == "words") return escapeEscaped(f.said);  // words with their file text quoted already
+    if (name == "read") return f.field == 0 ? quoteText(f.read, kQuotedBytes) : escapeText(f.read);  // a name, "" too
     if (name == "meant") return escapeText(f.meant);
     if (name == "fix") return escapeText(f.fix);
-    if (name == "fixQuoted") return quoteText(f.fix, 200);
+    if (name == "fixQuoted") return quoteText(f.fix, kQuotedFixBytes);
     if (name == "otherFix") return escapeText(f.otherFix);
     if (name == "tag") return pick(kTags, f.field);
     if (name == "otherTag") return pick(kTags, f.other);
@@ -405,7 +406,7 @@ std::string fill(std::string_view name, const Finding& f) {
     if (name == "character") return character(f.count);
     if (name == "listed") return kListed;
     if (name == "fault") return f.other >= 1 && f.other <= 6 ? filledFault(f) : "";
-    if (name == "country") return f.read.empty() ? "" : quoteText(f.read);
+    if (name == "country") return f.read.empty() ? "" : quoteText(f.read, kQuotedBytes);
     if (name == "columnOption") return f.field >= 0 && f.field < kFields ? std::string(kColumnOptions[f.field]) : "";
     if (name == "unit") return f.other >= 0 && f.other < 3 ? kUnits[f.other] : "";
     if (name == "otherUnits") return f.other >= 0 && f.other < 3 ? kOtherUnits[f.other] : "";

@@ -116,7 +116,8 @@ struct Fixed {
     std::uint64_t errors = 0;
 };
 
-inline Fixed fixBytes(const std::string& bytes, const FixOptions& options = {}) {
+inline Fixed fixBytes(const std::string& bytes, const FixOptions& options = {},
+                      std::size_t mostHeld = kMostHeldInMemory) {
     Fixed f;
     // A writer that hands on the same bytes again and again fails past 16 MiB, rather than fill the memory.
     const ByteSink out{&f.text, [](void* text, const char* bytes, std::size_t size) {
@@ -130,7 +131,8 @@ inline Fixed fixBytes(const std::string& bytes, const FixOptions& options = {}) 
                                 return true;
                             }};
     LineInput in = memoryInput(bytes);
-    const FixResult result = fixCountries(in, options, out, found);
+    const FixResult result = fixCountries(in, options, out, found, mostHeld);
+    EXPECT_FALSE(result.lost);
     f.written = !result.refused && !result.failed && result.read;
     if (!f.written) f.text.clear();
     return f;
