@@ -657,8 +657,16 @@ bool valueBeganOn(const TagReading& r, std::uint64_t line) {
 void endTagLine(TagReading& r) {
     if (r.valueAt != kNone && r.firstLine == std::string::npos && r.value.line == r.scan.line)
         r.firstLine = r.value.text.size();
+    // Between tags, where the layout's lines end, the scanner gives the line end as the text "\n" when text
+    // is wanted: taken so at once. Not 5 % by itself (without it the check of a million countries takes
+    // 1.039 and 1.035 times as long, the benchmark's realistic and long-names files, wall clock, 11 pairs
+    // in turns), it is kept as the largest of the gains whose deletion together made the check more than
+    // 5 % slower; TagReading.LinesReadAtOnceSayAsTheirMarkup holds it to the scanner.
     static constexpr char kLineEnd[] = "\n";
-    scanPieces(r, kLineEnd, kLineEnd + 1);
+    if (!r.lineAtOnce || r.scan.state != ScanState::kText)
+        scanPieces(r, kLineEnd, kLineEnd + 1);
+    else if (r.scan.wantText && r.field >= 0)  // text between tags, as the scanner gives it
+        takeText(r, std::string_view(kLineEnd, 1), true);
     if (r.scan.referenceLine != 0 && !r.entityTold) {
         r.entityTold = true;
         Finding f = findingAt(FindingKind::kEntityReference, r.scan.referenceLine);

@@ -118,7 +118,7 @@ struct TagReading {
     bool lineHasBytes = false;
     bool entityTold = false;  // a reference to one of the DOCTYPE's entities is told
     bool fileEnded = false;
-    bool lineAtOnce = true;       // the usual line of a value is read at once (tests compare it with false)
+    bool lineAtOnce = true;       // the usual lines, and their ends, read at once (tests compare it with false)
     bool listKnown = false;       // a country inside an element came: the list is the outermost around it
     std::uint64_t valueLine = 0;  // the last line a value began on
     std::size_t firstLine = 0;    // the value's text on its first line, and whether all after it is blank
