@@ -41,18 +41,21 @@ struct Fix {
     std::uint64_t areasRounded = 0;  // areas with a fraction written rounded, and the one changed most
     Finding mostChanged;
     double mostChange = -1;
-    std::uint64_t lastLine = 0;                                     // the last line of the last country
-    double thousands = 0, area = 0, most = 0;                       // of the countries judged: the units' test
-    double waitingThousands = 0, waitingArea = 0, waitingMost = 0;  // ... of those waiting, counted if settled
+    std::uint64_t lastLine = 0;                // the last line of the last country
+    double thousands = 0, area = 0, most = 0;  // of the countries judged: the units' test
+    // ... of those waiting, counted once settled: as they read where the file's decimal mark is '.', and ','.
+    double waitingThousands[2] = {}, waitingArea[2] = {}, waitingMost[2] = {};
     // Numbers read two ways, told at the end if the file never says which (the first few of each mark),
     // with their marks, and whether one waited to be written for it.
     struct Deferred {
         Finding finding;
         char mark;
+        bool eitherWay;  // the file's decimal mark settles it, whichever it is (a population of millions)
         bool waited;
     };
     std::vector<Deferred> deferred;
-    std::string marks;        // the marks of all of them
+    std::string marks;        // the marks of all of them that only the other decimal mark settles
+    bool eitherWay = false;   // one of them is settled by either
     std::fpos_t start{};      // where the input started, to read it again from there
     bool startKnown = false;  // false: it cannot be read again (a pipe)
     FileDecision file;        // what the input is, the reading it goes to
@@ -133,16 +136,20 @@ void defer(Fix& f, const TagCountry& t, const Judgement& j) {
     for (int i = 0; i < 2; ++i) {
         const char mark = j.twoWays[i];
         if (mark == 0) continue;
-        if (f.marks.find(mark) == std::string::npos) f.marks += mark;
+        if (j.eitherWay[i])
+            f.eitherWay = true;
+        else if (f.marks.find(mark) == std::string::npos)
+            f.marks += mark;
         const auto same = [mark](const Fix::Deferred& d) { return d.mark == mark; };
         if (std::count_if(f.deferred.begin(), f.deferred.end(), same) == kMostDeferred) continue;
         const TagNumber n = readTagNumber(t.values[i + 1].text);
+        const int shift = i == 0 && f.units.millions ? -3 : 0;  // each reading in thousands
         Finding d = findingAt(FindingKind::kFixAmbiguous, t.values[i + 1].line);
         d.field = i + 1;
         d.said = t.values[i + 1].text;
-        d.fix = i == 0 ? populationLine(asGrouped(n)) : areaLine(asGrouped(n));
-        d.otherFix = i == 0 ? populationLine(n) : areaLine(n);
-        f.deferred.push_back({std::move(d), mark, j.problem == FindingKind::kAmbiguous});
+        d.fix = i == 0 ? populationLine(scaledDown(asGrouped(n), shift)) : areaLine(asGrouped(n));
+        d.otherFix = i == 0 ? populationLine(scaledDown(n, shift)) : areaLine(n);
+        f.deferred.push_back({std::move(d), mark, j.eitherWay[i], j.problem == FindingKind::kAmbiguous});
     }
 }
 
@@ -177,22 +184,29 @@ void country(void* context, TagCountry&& t) {
     // A number read two ways is settled by the file as a whole: told at the end if it is not, though
     // settled by the numbers before it (a later one may say otherwise).
     defer(f, t, j);
-    const bool waits = j.problem == FindingKind::kAmbiguous;
-    if (waits) {  // judged as a later number would settle it; written, if so, by a second reading
-        f.waiting = true;
-        Units settled = f.units;
-        settled.decimal = j.twoWays[0] != 0 ? j.twoWays[0] : j.twoWays[1];
-        settled.decimal = settled.decimal == ',' ? '.' : ',';
-        settled.both = false;
-        j = judge(t, settled);
-        if (j.problem == FindingKind::kAmbiguous) return;  // the file's marks disagree: told at the end
-    }
     // The units' test counts every country said clearly, written or not: a file of millions is refused for
     // its decimals of thousands, and the test says why.
-    (waits ? f.waitingThousands : f.thousands) += j.thousands;
-    (waits ? f.waitingArea : f.area) += j.area;
-    double& most = waits ? f.waitingMost : f.most;
-    most = std::max(most, j.thousands);
+    if (j.problem == FindingKind::kAmbiguous) {  // judged as a later number would settle it: as each decimal
+        f.waiting = true;                        // mark would, counted once the file's is known; written, if
+        const char first = j.twoWays[0] != 0 ? j.twoWays[0] : j.twoWays[1];  // so, by a second reading
+        Judgement as[2];
+        for (const int d : {0, 1}) {
+            Units settled = f.units;
+            settled.decimal = ".,"[d];
+            settled.both = false;
+            as[d] = judge(t, settled);
+            if (as[d].problem == FindingKind::kAmbiguous) continue;
+            f.waitingThousands[d] += as[d].thousands;
+            f.waitingArea[d] += as[d].area;
+            f.waitingMost[d] = std::max(f.waitingMost[d], as[d].thousands);
+        }
+        j = std::move(as[first == '.' ? 1 : 0]);           // the reading that groups it, as the other mark would
+        if (j.problem == FindingKind::kAmbiguous) return;  // the file's marks disagree: told at the end
+    } else {
+        f.thousands += j.thousands;
+        f.area += j.area;
+        f.most = std::max(f.most, j.thousands);
+    }
     const Written w = writingOf(t, j, f.units);
     if (w.refusal.kind != FindingKind::kCount) return tell(f, w.refusal);
     warn(f, t, j);
@@ -278,12 +292,15 @@ void lineEnded(Fix& f) {
     decided(f);
 }
 
-// Whether every number read two ways groups its thousands: the file's decimal mark is known to be the
-// other.
-bool settled(const Fix& f, char mark) { return f.units.decimal != 0 && !f.units.both && f.units.decimal != mark; }
+// Whether a number read two ways is settled by the file's decimal mark: known, and (but for one settled
+// either way) the other mark, so that it groups thousands.
+bool settled(const Fix& f, char mark, bool eitherWay) {
+    return f.units.decimal != 0 && !f.units.both && (eitherWay || f.units.decimal != mark);
+}
 
 bool allSettled(const Fix& f) {
-    return std::all_of(f.marks.begin(), f.marks.end(), [&](char mark) { return settled(f, mark); });
+    return std::all_of(f.marks.begin(), f.marks.end(), [&](char mark) { return settled(f, mark, false); }) &&
+           (!f.eitherWay || settled(f, 0, true));
 }
 
 // Whether a declared encoding is what the file was read in: UTF-8 (or ASCII, or none), or the encoding
@@ -351,8 +368,10 @@ void readOnce(Fix& f) {
     tellDecoding(f);
     tellAreasRounded(f);
     const bool all = allSettled(f);
-    const double thousands = f.thousands + (all ? f.waitingThousands : 0), area = f.area + (all ? f.waitingArea : 0);
-    const UnitsLook look = unitsLook(thousands, area, std::max(f.most, all ? f.waitingMost : 0));
+    const int d = f.units.decimal == ',' ? 1 : 0;
+    const double thousands = f.thousands + (all ? f.waitingThousands[d] : 0);
+    const double area = f.area + (all ? f.waitingArea[d] : 0);
+    const UnitsLook look = unitsLook(thousands, area, std::max(f.most, all ? f.waitingMost[d] : 0));
     if (look == UnitsLook::kPlausible) return;
     // Units not said are refused where the average is beyond belief; units said are written, with a doubt.
     Finding n = findingAt(unitsSaid(f.units)            ? FindingKind::kFixUnitsDoubt
@@ -431,7 +450,7 @@ FixResult fixCountries(LineInput& in, const FixOptions& options, const ByteSink&
     if (!f.result.read) return f.result;
     const bool all = allSettled(f);
     for (const auto& d : f.deferred)
-        if (!settled(f, d.mark)) tell(f, d.finding);
+        if (!settled(f, d.mark, d.eitherWay)) tell(f, d.finding);
     if (f.waiting && all && !f.result.refused && !rewound(f)) {
         for (auto& d : f.deferred)
             if (d.waited) d.finding.kind = FindingKind::kFixUnsettled, tell(f, d.finding);

@@ -257,6 +257,71 @@ TEST(FixTools, UnitsCheckedBothWays) {
     }
 }
 
+// Millions that read two ways ("1,412": China's 1412 million, or 1.412 million) are settled by the file's
+// decimal mark, either way, or refused; grouped, 10 000 million or more would be more people than there are.
+TEST(FixTools, MillionsReadTwoWaysAsTheFilesDecimalMarkSays) {
+    const std::string china = "Hiina,\"1,412\",9596961\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        FixOptions options;
+        std::vector<std::string> populations;                  // as written, in file order
+        std::vector<std::pair<std::uint64_t, K>> errors = {};  // or the refusal
+    } cases[] = {
+        {"the header says millions, the other numbers a decimal point",
+         "name,Population (millions),Area (km\xC2\xB2)\nEesti,1.37,45227\n" + china +
+             "India,\"1,428.6\",3287263\nMonaco,0.04,2\n",
+         with(),
+         {"1370,0", "1412000,0", "1428600,0", "40,0"}},
+        {"--millions, the decimal point shown only after it",
+         "name,pop,area\n" + china + "Eesti,1.37,45227\n",
+         with("--millions"),
+         {"1412000,0", "1370,0"}},
+        {"decimal commas: 1.412 groups",
+         "name;pop;area\nEesti;1,37;45227\nHiina;1.412;9596961\n",
+         with("--millions"),
+         {"1370,0", "1412000,0"}},
+        {"... and 1,412 is a fraction",
+         "name;pop;area\nEesti;1,37;45227\nL\xC3\xA4ti;1,883;64589\n",
+         with("--millions"),
+         {"1370,0", "1883,0"}},
+        {"a decimal point: 1.883 is a fraction",
+         "name,pop,area\nEesti,1.37,45227\nL\xC3\xA4ti,1.883,64589\n",
+         with("--millions"),
+         {"1370,0", "1883,0"}},
+        {"XML: 1,412 before 1.37",
+         "<l><c><name>Hiina</name><population>1,412</population><area>9596961</area></c>\n<c><name>E</name>"
+         "<population>1.37</population><area>45227</area></c></l>\n",
+         with("--millions"),
+         {"1412000,0", "1370,0"}},
+        {"45.227 million grouped would be more than the world's",
+         "name,pop,area\nA,45.227,45227\n",
+         with("--millions"),
+         {"45227,0"}},
+        {"nothing tells which",
+         "name,pop,area\nHiina,\"1,412\",9596961\nL\xC3\xA4ti,1.883,64589\n",
+         with("--millions"),
+         {},
+         {{2, K::kFixAmbiguous}, {3, K::kFixAmbiguous}}},
+        {"the file shows both marks",
+         "name,pop,area\nEesti,1.37,45227\nHiina,\"1,412\",9596961\nL,\"1,5\",1\n",
+         with("--millions"),
+         {},
+         {{3, K::kFixAmbiguous}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Fixed got = fixBytes(c.bytes, c.options, true);
+        EXPECT_EQ(errorsOf(got), c.errors) << told(got);
+        std::vector<std::string> populations;
+        for (std::size_t at = 0; (at = got.text.find("<rahvaarv>", at)) != std::string::npos; at += 10)
+            populations.push_back(got.text.substr(at + 10, got.text.find('<', at + 10) - at - 10));
+        if (c.errors.empty()) {
+            EXPECT_EQ(populations, c.populations) << told(got);
+        }
+    }
+}
+
 // Encodings: by --encoding, by a byte-order mark, by a declaration; and what is refused.
 TEST(FixTools, Encodings) {
     const std::vector<Country> cote = {{"C\xC3\xB4te d'Ivoire", "28873,0", "322463"}};
@@ -420,13 +485,25 @@ TEST(FixTools, TheSameCountriesWrittenAnyWayGiveTheSameLayout) {
         const char separator = decimal == ',' ? ';' : ",\t"[below(2)];
         std::vector<Country> plain;
         std::vector<std::array<std::string, 3>> written;
+        // Millions as a table prints them: a fraction's trailing zeros left out, the thousands of millions
+        // grouped by the other mark ("1,412", "1.412" read two ways); a first country shows the decimal mark.
+        const bool groupedMillions = units == 2 && below(2) == 0;
+        if (groupedMillions) {
+            plain.push_back({"Marker", "1500,0", "45227"});
+            written.push_back({"Marker", decimal == ',' ? "1,5" : "1.5", "45227"});
+        }
         for (unsigned n = 1 + below(8); n > 0; --n) {
             std::string name = (utf || encoding == 1) && below(4) == 0 ? kWide[below(utf ? 3 : 2) + (utf ? 0 : 1)]
                                                                        : kLatin[below(std::size(kLatin))];
             const std::uint32_t area = 1 + below(20000000);
             // People in hundreds: a density of 1 to 1000 per km², so that the average is plausible.
-            const std::uint64_t hundreds = std::max<std::uint64_t>(1, std::uint64_t{area} * (1 + below(1000)) / 100);
-            if (hundreds > 20000000000u) continue;
+            std::uint64_t hundreds = std::max<std::uint64_t>(1, std::uint64_t{area} * (1 + below(1000)) / 100);
+            if (groupedMillions && below(2) == 0) {  // whole thousands, or whole millions
+                const std::uint64_t step = below(2) == 0 ? 10 : 10000;
+                hundreds = std::max(step, (hundreds + step / 2) / step * step);
+            }
+            if (hundreds > 20000000000u || (groupedMillions && hundreds >= 100000000)) continue;  // grouped,
+            // 10 000 million or more would be more people than there are, and are read as a fraction
             plain.push_back(
                 {name, std::to_string(hundreds / 10) + "," + std::to_string(hundreds % 10), std::to_string(area)});
             // The population in its units, as a decimal text; then as tools print it.
@@ -445,6 +522,12 @@ TEST(FixTools, TheSameCountriesWrittenAnyWayGiveTheSameLayout) {
                 if (form == 1) std::snprintf(text, sizeof text, "%.17g", value);  // float noise
                 if (form == 2) std::snprintf(text, sizeof text, "%.6e", value);   // a power of ten, exact here?
                 if (form == 3 && number == &areaText) std::snprintf(text, sizeof text, "%.1f", value - 0.3);
+                if (form == 0 && groupedMillions && number == &population) {
+                    while (population.back() == '0') population.pop_back();
+                    if (population.back() == '.') population.pop_back();
+                    for (std::size_t at = std::min(population.find('.'), population.size()); at > 3; at -= 3)
+                        population.insert(at - 3, 1, '\x01');  // grouped, by the mark the file does not use
+                }
                 if (form == 0 || (form == 3 && number != &areaText)) continue;
                 const std::string printed = text;
                 if (form == 2 && std::strtod(printed.c_str(), nullptr) != value) continue;  // not exact: as written
@@ -453,6 +536,7 @@ TEST(FixTools, TheSameCountriesWrittenAnyWayGiveTheSameLayout) {
             if (decimal == ',')
                 for (std::string* number : {&population, &areaText})
                     std::replace(number->begin(), number->end(), '.', ',');
+            std::replace(population.begin(), population.end(), '\x01', decimal == ',' ? '.' : ',');
             if (below(3) == 0) name = (below(2) ? " " : "  \n    ") + name + (below(2) ? " " : "\n  ");
             written.push_back({name, population, areaText});
         }

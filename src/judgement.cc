@@ -104,17 +104,25 @@ bool decode(std::string_view text, std::string& out, Finding& why) {
     return true;
 }
 
-// The number an ambiguous one is, where the file says it: a population of whole people, or a file whose
-// numbers use the other mark as their decimal separator, groups its thousands; a population of millions
-// has a fraction (thousands of millions grouped would be more people than there are). False while
-// nothing does.
+// Whether a number that reads two ways is told by the file's decimal mark: not a population of people,
+// which come whole and so group their thousands, nor one of millions that grouped would be 10 000 million
+// or more, more people than there are.
+bool byTheMarks(const TagNumber& n, const Units& units, bool population) {
+    return n.ambiguous && !(population && (units.people || (units.millions && n.digits.size() > 4)));
+}
+
+// The number an ambiguous one is, where the file says it: a population of people groups its thousands, and
+// so does any number in a file whose numbers use the other mark as their decimal separator. A population
+// of millions is either reading in the layout, and the file's decimal mark tells which: as that mark, a
+// decimal fraction. False while nothing says.
 bool settle(TagNumber& n, const Units& units, bool population) {
     if (!n.ambiguous) return true;
-    if (population && units.millions) {
+    const bool marks = byTheMarks(n, units, population);
+    if (population && units.millions && (!marks || (units.decimal == n.mark && !units.both))) {
         n.ambiguous = false;
         return true;
     }
-    if (!(population && units.people) && (units.decimal == 0 || units.both || units.decimal == n.mark)) return false;
+    if (marks && (units.decimal == 0 || units.both || units.decimal == n.mark)) return false;
     n = asGrouped(n);
     return true;
 }
@@ -169,7 +177,8 @@ Judgement judge(const TagCountry& t, Units& units) {
         if (shows != 0 && units.decimal == 0) units.decimal = shows;
     }
     for (int i = 0; i < 2; ++i) {
-        j.twoWays[i] = j.numbers[i].ambiguous && !(i == 0 && (units.people || units.millions)) ? j.numbers[i].mark : 0;
+        j.twoWays[i] = byTheMarks(j.numbers[i], units, i == 0) ? j.numbers[i].mark : 0;
+        j.eitherWay[i] = i == 0 && units.millions && j.twoWays[i] != 0;
         j.unsettled |= !settle(j.numbers[i], units, i == 0);
     }
     j.problem = problemKind(t, j.numbers, j.problemField, j.area);
