@@ -453,6 +453,11 @@ Severity severityOf(FindingKind kind) {
     return s != nullptr ? s->severity : Severity::kError;
 }
 
+bool keptWhenQuiet(FindingKind kind) {
+    return severityOf(kind) == Severity::kError || kind == K::kFixUnitsDoubt || kind == K::kPeople ||
+           kind == K::kFewPeople;
+}
+
 std::string describe(const Finding& f) {
     const Sentence* s = kByKind[static_cast<std::size_t>(f.kind)];
     if (s == nullptr) return "";
