@@ -95,7 +95,7 @@ enum class FindingKind : std::uint8_t {
     // What --fix cannot write in the layout.
     kFixNameBreak,
     kFixPopulationDecimals,
-    kFixPeopleFraction,  // a population of people with a fraction: likely thousands
+    kFixPeopleFraction,  // a population of people with a fraction: likely thousands (other: the units, as said)
     kFixPopulationBelowZero,
     kFixPopulationBeyond,
     kFixAreaBeyond,
@@ -109,11 +109,13 @@ enum class FindingKind : std::uint8_t {
     kFixUtf8AsDeclared,  // the declaration says an 8-bit encoding (meant), and the bytes are UTF-8
     kFixUtf8AsGiven,     // --encoding says an 8-bit encoding (meant), and the bytes are UTF-8 too: read as given
     kFixAmbiguous,
-    kFixMissing,             // a country without one of its values: a tag the layout has no word for, perhaps
-    kFixPeople,              // populations, units not said, that read as thousands are likely people
-    kFixMillions,            // ... likely millions
-    kFixUnitsDoubt,          // populations in the units said give an implausible average (meant; other: the units)
-    kFixUnitAgainstPeople,   // a population in thousands by its unit word, where --people says people
+    kFixMissing,                 // a country without one of its values: a tag the layout has no word for, perhaps
+    kFixPeople,                  // populations, units not said, that read as thousands are likely people
+    kFixMillions,                // ... likely millions
+    kFixUnitsDoubt,              // populations in the units said give an implausible average (meant; other: the units)
+    kFixFewPeople,               // ... or, as people, most countries have fewer than 10000 (meant: how many of them)
+    kFixPopulationRoundsToZero,  // a population, not 0, written 0,0 (read: in people)
+    kFixUnitAgainstPeople,       // a population in thousands by its unit word, where --people says people (other: ...)
     kFixUnitsAgainstHeader,  // a flag's units against those a table's header says (said: the heading; meant: the flag)
     kFixUnsettled,           // numbers read two ways, settled by the file only after them: standard input is read once
     kFixRoundedPeople,       // told once: populations rounded to hundreds (meant: "people" or "millions")

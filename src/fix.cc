@@ -28,8 +28,9 @@ struct Fix {
     std::string encodingSaidBy;  // what says it: --encoding, a byte-order mark, a declaration
     DecodedInput decoded;
     Units units;
-    std::string unitsSaidBy;  // where the units are said: a flag, or a table's header
-    bool headerRead = false;  // what a table's header says of the units is taken
+    std::string unitsSaidBy;     // where the units are said: a flag, or a table's header
+    bool unitsByHeader = false;  // ... the header, which no flag overrules
+    bool headerRead = false;     // what a table's header says of the units is taken
     Told told;
     FixResult result;
     std::string text;           // bytes not yet written
@@ -43,6 +44,7 @@ struct Fix {
     double mostChange = -1;
     std::uint64_t lastLine = 0;                // the last line of the last country
     double thousands = 0, area = 0, most = 0;  // of the countries judged: the units' test
+    std::uint64_t counted = 0, fewPeople = 0;  // ... and of the populations not 0 read as people, those below 10000
     // ... of those waiting, counted once settled: as they read where the file's decimal mark is '.', and ','.
     double waitingThousands[2] = {}, waitingArea[2] = {}, waitingMost[2] = {};
     // Numbers read two ways, told at the end if the file never says which (the first few of each mark),
@@ -72,6 +74,18 @@ bool told(void* context, const Finding& finding) {
     Fix& f = *static_cast<Fix*>(context);
     if (!f.again) tell(f, finding);
     return true;
+}
+
+// The units said, as a message names them: 0 people, 1 thousands, 2 millions; 3 to 5 by the header.
+int unitsSaidAs(const Fix& f) { return (f.units.people ? 0 : f.units.thousands ? 1 : 2) + (f.unitsByHeader ? 3 : 0); }
+
+// A refusal of the country, with the units said where its words name them.
+void refuse(Fix& f, const Finding& refusal) {
+    if (refusal.kind != FindingKind::kFixPeopleFraction && refusal.kind != FindingKind::kFixUnitAgainstPeople)
+        return tell(f, refusal);
+    Finding r = refusal;
+    r.other = unitsSaidAs(f);
+    tell(f, r);
 }
 
 // Adds a line: its parts, then the line end.
@@ -178,7 +192,7 @@ void country(void* context, TagCountry&& t) {
     if (f.again) {  // every country was judged whole by the first reading: those left are written
         if (f.result.countries <= f.skip || f.result.refused) return;
         const Written w = writingOf(t, j, f.units);
-        if (w.refusal.kind != FindingKind::kCount) return tell(f, w.refusal);
+        if (w.refusal.kind != FindingKind::kCount) return refuse(f, w.refusal);
         return write(f, w);
     }
     // A number read two ways is settled by the file as a whole: told at the end if it is not, though
@@ -207,9 +221,20 @@ void country(void* context, TagCountry&& t) {
         f.area += j.area;
         f.most = std::max(f.most, j.thousands);
     }
+    if (f.units.people && j.clear && j.people > 0) {
+        ++f.counted;
+        f.fewPeople += j.people < 10000;
+    }
     const Written w = writingOf(t, j, f.units);
-    if (w.refusal.kind != FindingKind::kCount) return tell(f, w.refusal);
+    if (w.refusal.kind != FindingKind::kCount) return refuse(f, w.refusal);
     warn(f, t, j);
+    if (w.roundedPeople && w.population == "0,0") {  // not 0, and written so
+        Finding n = findingAt(FindingKind::kFixPopulationRoundsToZero, t.values[1].line);
+        n.field = 1;
+        n.said = t.values[1].text;
+        n.read = peopleText(scaledDown(j.numbers[0], f.units.people ? 3 : -3));
+        told(&f, n);
+    }
     if (w.roundedPeople || w.roundedArea || j.numbers[0].shortened || j.numbers[1].shortened) tellRounding(f, t, j, w);
     if (!f.result.refused && !f.waiting) write(f, w);
 }
@@ -226,6 +251,7 @@ void headerUnits(Fix& f) {
         f.units.thousands = unit == HeadingUnit::kThousands;
         f.units.millions = unit == HeadingUnit::kMillions;
         f.unitsSaidBy = "the header's " + quoteText(f.table.populationHeading);
+        f.unitsByHeader = true;
         return;
     }
     if (said.people == (unit == HeadingUnit::kPeople) && said.thousands == (unit == HeadingUnit::kThousands) &&
@@ -372,6 +398,15 @@ void readOnce(Fix& f) {
     const double thousands = f.thousands + (all ? f.waitingThousands[d] : 0);
     const double area = f.area + (all ? f.waitingArea[d] : 0);
     const UnitsLook look = unitsLook(thousands, area, std::max(f.most, all ? f.waitingMost[d] : 0));
+    if (look == UnitsLook::kPlausible && f.fewPeople * 2 > f.counted) {
+        // A table of thousands given as people passes the average where its countries are dense (Monaco's 38
+        // thousand, 19 per km² as people), but most countries have millions of people: few have under 10000.
+        Finding n = findingAt(FindingKind::kFixFewPeople, last);
+        n.said = f.unitsSaidBy;
+        n.meant = std::to_string(f.fewPeople) + " of the " + std::to_string(f.counted);
+        n.other = unitsSaidAs(f);
+        return tell(f, n);
+    }
     if (look == UnitsLook::kPlausible) return;
     // Units not said are refused where the average is beyond belief; units said are written, with a doubt.
     Finding n = findingAt(unitsSaid(f.units)            ? FindingKind::kFixUnitsDoubt
@@ -381,7 +416,7 @@ void readOnce(Fix& f) {
     char density[kNumberTextSize];
     n.meant.assign(density, formatNumber(area > 0 ? static_cast<float>(thousands * 1000 / area) : 0.0f,
                                          f.options->exponentDigits, density));
-    n.other = f.units.people ? 0 : f.units.thousands ? 1 : 2;
+    n.other = unitsSaidAs(f);
     n.said = f.unitsSaidBy;
     tell(f, n);
 }

@@ -257,6 +257,98 @@ TEST(FixTools, UnitsCheckedBothWays) {
     }
 }
 
+// Real countries in people, a fifth of them territories of a few thousand: never refused nor doubted. The
+// same in whole thousands given --people is told of, dense ones too (Monaco's 39 thousand: 19 per km² as
+// people), by what most countries have: more than 10000 people.
+TEST(FixTools, ThousandsGivenAsPeopleAreToldOfAndRealPeopleAreNot) {
+    const char* const real[][3] = {
+        {"China", "1392730000", "9572900"},
+        {"India", "1352617328", "3287263"},
+        {"United States", "326687501", "9363520"},
+        {"Indonesia", "267663435", "1904569"},
+        {"Pakistan", "212215030", "796095"},
+        {"Nigeria", "195874740", "923768"},
+        {"Brazil", "209469333", "8547403"},
+        {"Bangladesh", "161356039", "143998"},
+        {"Russia", "146150789", "17098246"},
+        {"Japan", "126529100", "377829"},
+        {"Ethiopia", "109224559", "1104300"},
+        {"Egypt", "98423595", "1001449"},
+        {"Germany", "82905782", "357022"},
+        {"France", "66977107", "551500"},
+        {"Kenya", "51393010", "580367"},
+        {"Argentina", "44494502", "2780400"},
+        {"Canada", "37057765", "9970610"},
+        {"Australia", "24982688", "7741220"},
+        {"Mongolia", "3170208", "1566500"},
+        {"Iceland", "352721", "103000"},
+        {"Estonia", "1321977", "45227"},
+        {"Latvia", "1927174", "64589"},
+        {"Luxembourg", "607950", "2586"},
+        {"Malta", "484630", "316"},
+        {"Singapore", "5638676", "618"},
+        {"Bahrain", "1569439", "694"},
+        {"Monaco", "38682", "2.02"},
+        {"San Marino", "33785", "61"},
+        {"Liechtenstein", "37910", "160"},
+        {"Nauru", "12704", "21"},
+        {"Tuvalu", "11508", "26"},
+        {"Palau", "17907", "459"},
+        {"Greenland", "56025", "2166090"},
+        {"Falkland Islands", "2840", "12173"},
+        {"Montserrat", "5900", "102"},
+        {"Niue", "1624", "260"},
+        {"Tokelau", "1411", "12"},
+        {"Pitcairn", "67", "49"},
+        {"Norfolk Island", "2169", "36"},
+        {"Christmas Island", "1402", "135"},
+        {"Saint Helena", "6600", "314"},
+        {"Cocos Islands", "596", "14"},
+        {"Namibia", "2448255", "824292"},
+        {"Chad", "15477751", "1284000"},
+        {"Bhutan", "754394", "47000"},
+        {"Fiji", "883483", "18274"},
+        {"Qatar", "2781677", "11000"},
+        {"Maldives", "515696", "298"},
+        {"Barbados", "286641", "430"},
+        {"Seychelles", "96762", "455"},
+    };
+    const auto table = [&](bool thousands, bool dense) {
+        std::string text = "country,population,area\n";
+        for (const auto& r : real) {
+            const double people = std::strtod(r[1], nullptr), area = std::strtod(r[2], nullptr);
+            if (dense && people / area < 1000) continue;
+            text += std::string(r[0]) + "," +
+                    (thousands ? std::to_string(static_cast<long long>(people / 1000 + 0.5)) : r[1]) + "," + r[2] +
+                    "\n";
+        }
+        return text;
+    };
+    const auto kinds = [](const Fixed& got) {
+        std::vector<K> doubts;
+        for (const Finding& f : got.findings)
+            if (keptWhenQuiet(f.kind)) doubts.push_back(f.kind);
+        return doubts;
+    };
+    for (const bool dense : {false, true}) {
+        SCOPED_TRACE(dense ? "the dense ones" : "all");
+        const Fixed people = fixBytes(table(false, dense), with("--people"));
+        EXPECT_TRUE(people.written) << told(people);
+        EXPECT_EQ(kinds(people), std::vector<K>{}) << told(people);
+        const Fixed thousands = fixBytes(table(true, dense), with("--people"));
+        EXPECT_EQ(kinds(thousands), std::vector<K>{dense ? K::kFixFewPeople : K::kFixUnitsDoubt}) << told(thousands);
+    }
+    // One that is told by the header: its advice is the header's, which no flag overrules.
+    const Fixed header = fixBytes("name,Population (people),area\nMonaco,39,2\nSingapore,5639,618\n");
+    EXPECT_NE(told(header).find("head the column \"Population (thousands)\""), std::string::npos) << told(header);
+    // A population that rounds to 0,0 is told where it stands.
+    const Fixed pitcairn = fixBytes("name,pop,area\nPitcairn,47,47\nEstonia,1321977,45227\n", with("--people"));
+    ASSERT_TRUE(pitcairn.written);
+    ASSERT_FALSE(pitcairn.findings.empty());
+    EXPECT_EQ(pitcairn.findings[0].kind, K::kFixPopulationRoundsToZero);
+    EXPECT_EQ(pitcairn.findings[0].line, 2u);
+}
+
 // Millions that read two ways ("1,412": China's 1412 million, or 1.412 million) are settled by the file's
 // decimal mark, either way, or refused; grouped, 10 000 million or more would be more people than there are.
 TEST(FixTools, MillionsReadTwoWaysAsTheFilesDecimalMarkSays) {

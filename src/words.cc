@@ -230,8 +230,8 @@ constexpr Sentence kSentences[] = {
      "the population {said} has more than one decimal of thousands, and the layout holds one, the hundreds: write "
      "it in thousands with one decimal, or give --people or --millions if it counts people or millions"},
     {K::kFixPeopleFraction, E,
-     "the population {said} has a fraction, and people come whole, as --people says they are: are these thousands "
-     "already? give --thousands (or --millions for millions)"},
+     "the population {said} has a fraction, and people come whole, as {unitsBy} says they are: are these thousands "
+     "already? {give thousands} (or {also millions} for millions)"},
     {K::kFixPopulationBelowZero, E,
      "the population {said} is below 0, which the layout cannot hold: write it in thousands with one decimal"},
     {K::kFixPopulationBeyond, E,
@@ -279,9 +279,15 @@ constexpr Sentence kSentences[] = {
     {K::kFixUnitsDoubt, W,
      "read as {unit}, as {saidText} says, the populations give an average density of {meant} people per km² (the "
      "world's is about 60): {otherUnits}"},
+    {K::kFixFewPeople, W,
+     "read as people, as {saidText} says, {meant} countries have fewer than 10000 people, which few countries "
+     "have: are these thousands? {give thousands}"},
+    {K::kFixPopulationRoundsToZero, W,
+     "the population {said} ({read} people) is written 0,0, in thousands rounded to the hundred, and the report "
+     "reads 0 people and a density of 0 for it"},
     {K::kFixUnitAgainstPeople, E,
      "the population {said} says thousands by its unit word, and the populations are read in other units, as "
-     "--people or --millions says: give --thousands, or write it in those units, without the word"},
+     "{unitsBy} says: {give thousands}, or write it in those units, without the word"},
     {K::kFixUnitsAgainstHeader, E,
      "the header's {said} says what the populations count, and {meant} says another unit: leave out {meant}, or put "
      "the header right"},
@@ -328,9 +334,6 @@ const char* const kRoles[] = {"the list's opening line, which it skips",
                               "nothing: it is after the end of the list"};
 const char* const kColumnOptions[] = {"--name-column", "--population-column", "--area-column"};
 const char* const kUnits[] = {"people", "thousands", "millions"};
-const char* const kOtherUnits[] = {"if they are thousands, give --thousands; if millions, --millions",
-                                   "if they count people, give --people; if millions, --millions",
-                                   "if they count people, give --people; if thousands, --thousands"};
 const char* const kMarkups[] = {"", "comment", "CDATA section", "processing instruction", "DOCTYPE", "quoted value"};
 
 // Why bytes are no text in their encoding: by the DecodingFault in other, the byte or unit in fix.
@@ -376,6 +379,25 @@ std::string character(std::uint64_t point) {
 
 const char* pick(const char* const (&words)[3], int i) { return i >= 0 && i < 3 ? words[i] : ""; }
 
+// The units said, in other: 0 people, 1 thousands, 2 millions, by a flag; 3 to 5 the same by a table's
+// header, which a flag cannot overrule: the edit that says another unit is then the header's.
+std::string unitsBy(const Finding& f) {
+    return f.other >= 3 ? "the header" : std::string("--") + pick(kUnits, f.other);
+}
+std::string give(const Finding& f, std::string_view unit) {
+    return f.other >= 3 ? "head the column \"Population (" + std::string(unit) + ")\"" : "give --" + std::string(unit);
+}
+std::string also(const Finding& f, std::string_view unit) {
+    return f.other >= 3 ? "\"Population (" + std::string(unit) + ")\"" : "--" + std::string(unit);
+}
+// What to do if the populations count either of the units not said.
+std::string otherUnits(const Finding& f) {
+    const int said = f.other % 3;
+    const int first = said == 0 ? 1 : 0, second = said == 2 ? 1 : 2;
+    return std::string("if they ") + (first == 0 ? "count people" : "are thousands") + ", " + give(f, kUnits[first]) +
+           "; if " + kUnits[second] + ", " + also(f, kUnits[second]);
+}
+
 // What {name} stands for in the finding's sentence. Whatever comes from the file is quoted or escaped
 // here, the one place every message is filled in.
 std::string fill(std::string_view name, const Finding& f) {
@@ -407,8 +429,11 @@ std::string fill(std::string_view name, const Finding& f) {
     if (name == "fault") return f.other >= 1 && f.other <= 6 ? filledFault(f) : "";
     if (name == "country") return f.read.empty() ? "" : quoteText(f.read);
     if (name == "columnOption") return pick(kColumnOptions, f.field);
-    if (name == "unit") return f.other >= 0 && f.other < 3 ? kUnits[f.other] : "";
-    if (name == "otherUnits") return f.other >= 0 && f.other < 3 ? kOtherUnits[f.other] : "";
+    if (name == "unit") return f.other >= 0 && f.other < 6 ? kUnits[f.other % 3] : "";
+    if (name == "otherUnits") return f.other >= 0 && f.other < 6 ? otherUnits(f) : "";
+    if (name == "unitsBy") return f.other >= 0 && f.other < 6 ? unitsBy(f) : "";
+    if (name.starts_with("give ")) return give(f, name.substr(5));
+    if (name.starts_with("also ")) return also(f, name.substr(5));
     if (name == "line") return n(f.line);
     if (name == "a" || name == "b" || name == "c") return f.lines[name[0] - 'a'] != 0 ? n(f.lines[name[0] - 'a']) : "";
     if (name == "A" || name == "B" || name == "C") return head(f, name[0] - 'A');
@@ -454,8 +479,8 @@ Severity severityOf(FindingKind kind) {
 }
 
 bool keptWhenQuiet(FindingKind kind) {
-    return severityOf(kind) == Severity::kError || kind == K::kFixUnitsDoubt || kind == K::kPeople ||
-           kind == K::kFewPeople;
+    return severityOf(kind) == Severity::kError || kind == K::kFixUnitsDoubt || kind == K::kFixFewPeople ||
+           kind == K::kPeople || kind == K::kFewPeople;
 }
 
 std::string describe(const Finding& f) {

@@ -257,7 +257,7 @@ TEST(Words, EachKindsSentence) {
          "hundreds: write it in thousands with one decimal, or give --people or --millions if it counts "
          "people or millions"},
         {K::kFixPeopleFraction, E,
-         "the population \"1365.9\" has a fraction, and people come whole, as --people says they are: are "
+         "the population \"1365.9\" has a fraction, and people come whole, as --millions says they are: are "
          "these thousands already? give --thousands (or --millions for millions)"},
         {K::kFixPopulationBelowZero, E,
          "the population \"1365.9\" is below 0, which the layout cannot hold: write it in thousands with one decimal"},
@@ -311,10 +311,15 @@ TEST(Words, EachKindsSentence) {
         {K::kFixUnitsDoubt, W,
          "read as millions, as 1365.9 says, the populations give an average density of 1.3659e+006 people per "
          "km² (the world's is about 60): if they count people, give --people; if thousands, --thousands"},
+        {K::kFixFewPeople, W,
+         "read as people, as 1365.9 says, 1.3659e+006 countries have fewer than 10000 people, which few countries "
+         "have: are these thousands? give --thousands"},
+        {K::kFixPopulationRoundsToZero, W,
+         "the population \"1365.9\" (1.365e+006 people) is written 0,0, in thousands rounded to the hundred, and "
+         "the report reads 0 people and a density of 0 for it"},
         {K::kFixUnitAgainstPeople, E,
          "the population \"1365.9\" says thousands by its unit word, and the populations are read in other "
-         "units, as --people or --millions says: give --thousands, or write it in those units, without the "
-         "word"},
+         "units, as --millions says: give --thousands, or write it in those units, without the word"},
         {K::kFixUnitsAgainstHeader, E,
          "the header's \"1365.9\" says what the populations count, and 1.3659e+006 says another unit: leave "
          "out 1.3659e+006, or put the header right"},
@@ -346,6 +351,23 @@ TEST(Words, EachKindsSentence) {
         EXPECT_EQ(severityOf(table[i].kind), table[i].severity) << table[i].sentence;
         EXPECT_EQ(describe(filled(table[i].kind)), table[i].sentence);
     }
+}
+
+// Units said by a table's header are changed there, not by a flag, which the header would refuse.
+TEST(Words, UnitsSaidByTheHeaderAreTheHeadersToChange) {
+    Finding f = filled(K::kFixUnitsDoubt);
+    f.other = 4;
+    f.said = "the header's \"Population (thousands)\"";
+    EXPECT_EQ(describe(f),
+              "read as thousands, as the header's \"Population (thousands)\" says, the populations give an average "
+              "density of 1.3659e+006 people per km² (the world's is about 60): if they count people, head the column "
+              "\"Population (people)\"; if millions, \"Population (millions)\"");
+    f = filled(K::kFixPeopleFraction);
+    f.other = 3;
+    EXPECT_EQ(describe(f),
+              "the population \"1365.9\" has a fraction, and people come whole, as the header says they are: are these "
+              "thousands already? head the column \"Population (thousands)\" (or \"Population (millions)\" for "
+              "millions)");
 }
 
 // What is not known is left out with the part of the sentence that names it; a count of one has its own
