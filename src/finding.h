@@ -94,6 +94,7 @@ enum class FindingKind : std::uint8_t {
     kOtherLayout,    // a note first: the file is in another layout, which --fix writes in this one (fix: the command)
     // What --fix cannot write in the layout.
     kFixNameBreak,
+    kFixNameControl,  // a name holding a control character (count: its code point)
     kFixPopulationDecimals,
     kFixPeopleFraction,  // a population of people with a fraction: likely thousands (other: the units, as said)
     kFixPopulationBelowZero,
@@ -108,6 +109,7 @@ enum class FindingKind : std::uint8_t {
     kFixUndecodable,  // bytes no text in the encoding (meant), as said says (other: the DecodingFault; fix: the byte)
     kFixUtf8AsDeclared,  // the declaration says an 8-bit encoding (meant), and the bytes are UTF-8
     kFixUtf8AsGiven,     // --encoding says an 8-bit encoding (meant), and the bytes are UTF-8 too: read as given
+    kFixNotUtf8,         // markup read as UTF-8 holds bytes that are not (said: what says UTF-8, if anything)
     kFixAmbiguous,
     kFixMissing,                 // a country without one of its values: a tag the layout has no word for, perhaps
     kFixPeople,                  // populations, units not said, that read as thousands are likely people

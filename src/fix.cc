@@ -12,6 +12,7 @@
 #include "quote.h"
 #include "table.h"
 #include "tags.h"
+#include "utf8.h"
 
 namespace {
 
@@ -56,11 +57,13 @@ struct Fix {
         bool waited;
     };
     std::vector<Deferred> deferred;
-    std::string marks;        // the marks of all of them that only the other decimal mark settles
-    bool eitherWay = false;   // one of them is settled by either
-    std::fpos_t start{};      // where the input started, to read it again from there
-    bool startKnown = false;  // false: it cannot be read again (a pipe)
-    FileDecision file;        // what the input is, the reading it goes to
+    std::string marks;              // the marks of all of them that only the other decimal mark settles
+    bool eitherWay = false;         // one of them is settled by either
+    std::fpos_t start{};            // where the input started, to read it again from there
+    bool startKnown = false;        // false: it cannot be read again (a pipe)
+    Utf8Check utf8;                 // markup read as UTF-8: where its bytes are in a sequence,
+    std::uint64_t notUtf8Line = 0;  // ... and the first line where they are not UTF-8
+    FileDecision file;              // what the input is, the reading it goes to
     TagReading tags;
     TableReading table;
 };
@@ -276,18 +279,34 @@ void note(void* context, const TableNote& n) {
     told(context, f);
 }
 
+// Markup read as UTF-8, as no encoding was said: whether its bytes are (a table's reading checks its own).
+void seeUtf8(Fix& f, const char* text, std::size_t size) {
+    if (f.notUtf8Line != 0 || f.in != f.raw) return;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if ((b >= 0x80 || f.utf8.need > 0) && !utf8Step(f.utf8, b)) {
+            f.notUtf8Line = f.tags.scan.line;
+            return;
+        }
+    }
+}
+
 void feed(Fix& f, const char* text, std::size_t size) {
-    if (f.file.kind == FileKind::kTable)
+    if (f.file.kind == FileKind::kTable) {
         readTable(f.table, text, size);
-    else if (f.file.kind == FileKind::kMarkup)
+    } else if (f.file.kind == FileKind::kMarkup) {
+        seeUtf8(f, text, size);
         readTags(f.tags, text, size);
+    }
 }
 
 void endLine(Fix& f) {
-    if (f.file.kind == FileKind::kTable)
+    if (f.file.kind == FileKind::kTable) {
         endTableLine(f.table);
-    else if (f.file.kind == FileKind::kMarkup)
+    } else if (f.file.kind == FileKind::kMarkup) {
+        if (f.utf8.need > 0 && f.notUtf8Line == 0) f.notUtf8Line = f.tags.scan.line;  // a sequence cut by it
         endTagLine(f.tags);
+    }
 }
 
 // Once what the input is, is known: the lines read so far go to its reading; text in UTF-16 or UTF-32
@@ -366,6 +385,7 @@ void tellDecoding(Fix& f) {
 // Reads the input once, by its tags or as a table.
 void readOnce(Fix& f) {
     f.file = FileDecision();
+    f.utf8 = Utf8Check();
     f.tags = tagReading(TagSink{&f, country, told}, f.options->columns);
     f.table = tableReading(TableSink{&f, row, note}, f.options->columns);
     f.headerRead = false;
@@ -386,9 +406,18 @@ void readOnce(Fix& f) {
         file.listEndLine != 0 ? file.listEndLine : std::max<std::uint64_t>({file.lines, table.lines, 1});
     if (f.result.countries == 0 && (f.file.kind == FileKind::kMarkup || !f.result.refused))
         tell(f, findingAt(FindingKind::kNoCountry, 1));
-    if (const std::string encoding = declaredEncoding(f.tags.scan.declared); !readAsDeclared(f, encoding)) {
+    const std::string declared = declaredEncoding(f.tags.scan.declared);
+    if (!readAsDeclared(f, declared)) {
         Finding n = findingAt(FindingKind::kFixEncoding, f.tags.scan.declarationLine);
-        n.said = encoding;
+        n.said = declared;
+        tell(f, n);
+    }
+    if (f.utf8.need > 0 && f.notUtf8Line == 0) f.notUtf8Line = f.tags.scan.line;  // cut by the end
+    if (f.notUtf8Line != 0 && readAsDeclared(f, declared)) {                      // read as UTF-8, and it is not
+        Finding n = findingAt(FindingKind::kFixNotUtf8, f.notUtf8Line);
+        n.said = f.options->encoding != Encoding::kUnknown ? "--encoding utf-8"
+                 : f.tags.scan.declared.empty()            ? ""
+                                                           : "its XML declaration";
         tell(f, n);
     }
     tellDecoding(f);

@@ -199,6 +199,21 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
          "<riigid>\n<riik>\n<nimi>Suur\nBritannia</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n"
          "</riigid>\n",
          {{3, K::kFixNameBreak}}},
+        {"control characters in a name, as their references are",
+         layout({{"\x01"
+                  "A",
+                  "1", "1"},
+                 {"A\x7F", "1", "1"},
+                 {"A\xC2\x85", "1", "1"},
+                 {"A\tB", "1", "1"}}),
+         {{3, K::kFixNameControl}, {8, K::kFixNameControl}, {13, K::kFixNameControl}, {18, K::kFixNameControl}}},
+        {"bytes that are not UTF-8, and nothing says another encoding",
+         layout({{"L\xE4ti", "1", "1"}}),
+         {{3, K::kFixNotUtf8}}},
+        {"... though the declaration says UTF-8",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + layout({{"A", "1", "1"}, {"L\xE4ti", "1", "1"}}),
+         {{9, K::kFixNotUtf8}}},
+        {"... a sequence cut by the line's end", layout({{"A\xC3", "1", "1"}}), {{3, K::kFixNotUtf8}}},
         {"references no name line can hold",
          layout({{"a&lt;b", "1", "1"}, {"a&#10;b", "1", "1"}, {"&nbsp;", "1", "1"}}),
          {{3, K::kFixReference}, {8, K::kFixReference}, {13, K::kFixEntity}}},
@@ -393,7 +408,7 @@ TEST(Fix, ATableOfRandomCountriesIsWrittenAsItsCountries) {
                                          " Saint ",
                                          "\xE6\x97\xA5\xE6\x9C\xAC",
                                          "x;y",
-                                         "t\tu"};
+                                         "t u"};
     static const char* const kHeads[3][4] = {{"nimi", "Name", "COUNTRY", " riik "},
                                              {"rahvaarv", "Population", "pop", "POP"},
                                              {"pindala", "area", "Area_km2", "km2"}};

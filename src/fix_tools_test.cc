@@ -455,11 +455,11 @@ TEST(FixTools, Encodings) {
          "name,pop,area\nC\x81te,28873,322463\n",
          Encoding::kWindows1252,
          {{2, K::kFixUndecodable}}},
-        {"a C1 control from ISO-8859-1, as declared",
+        {"a C1 control from ISO-8859-1, as declared: the name holds it, and the encoding is told",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<riigid><riik><nimi>\x93Q\x94</nimi><rahvaarv>1</rahvaarv>"
          "<pindala>100</pindala></riik></riigid>\n",
          Encoding::kUnknown,
-         {{2, K::kFixUndecodable}}},
+         {{2, K::kFixNameControl}, {2, K::kFixUndecodable}}},
         {"utf-16 given, and no mark", utf16(table, false, false), Encoding::kUtf16, {{1, K::kFixUndecodable}}},
         {"utf-16be given, and the other order's mark",
          utf16(table),

@@ -111,6 +111,20 @@ bool byTheMarks(const TagNumber& n, const Units& units, bool population) {
     return n.ambiguous && !(population && (units.people || (units.millions && n.digits.size() > 4)));
 }
 
+constexpr std::uint32_t kWritable = 0x110000;
+
+// The first character of a name that no name line of the layout holds: '<', a line end, or another control
+// character (C0, DEL or C1, as a reference to one is refused); kWritable: none. Its bytes are UTF-8.
+std::uint32_t unwritable(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x20 || b == '<' || b == 0x7F) return b;
+        if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            return static_cast<unsigned char>(text[i + 1]);  // U+0080 to U+009F
+    }
+    return kWritable;
+}
+
 // The number an ambiguous one is, where the file says it: a population of people groups its thousands, and
 // so does any number in a file whose numbers use the other mark as their decimal separator. A population
 // of millions is either reading in the layout, and the file's decimal mark tells which: as that mark, a
@@ -244,8 +258,10 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
     std::string text = name.text;
     if (const std::string_view trimmed = withoutBlanks(text); trimmed.size() != text.size())
         text = std::string(trimmed);  // a pretty printer's indentation around it (REXML's), as around a number
-    if (text.find_first_of("<\n\r") != std::string::npos)  // a lone CR is a line end to XML
-        refusal.kind = FindingKind::kFixNameBreak;
+    if (const std::uint32_t control = unwritable(text); control == '<' || control == '\n' || control == '\r')
+        refusal.kind = FindingKind::kFixNameBreak;  // a lone CR is a line end to XML
+    else if (control != kWritable)                  // as a reference to it is: no name holds a control character
+        refusal.kind = FindingKind::kFixNameControl, refusal.count = control;
     else if (!name.reference)  // no reference, or a table's text: as it stands
         w.name = std::move(text);
     else if (name.cdata)  // CDATA's "&amp;" is five characters, the text's one

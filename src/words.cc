@@ -226,6 +226,9 @@ constexpr Sentence kSentences[] = {
      "this file is written in another layout than the report reads, which reads each country from five lines of "
      "their own: {fix} writes it in that layout"},
     {K::kFixNameBreak, E, "the name {said} holds '<' or a line end, which no name line the report reads can hold"},
+    {K::kFixNameControl, E,
+     "the name {said} holds {character}, and no name of the layout holds a control character: write the name "
+     "without it"},
     {K::kFixPopulationDecimals, E,
      "the population {said} has more than one decimal of thousands, and the layout holds one, the hundreds: write "
      "it in thousands with one decimal, or give --people or --millions if it counts people or millions"},
@@ -262,6 +265,9 @@ constexpr Sentence kSentences[] = {
     {K::kFixUtf8AsGiven, W,
      "the file's bytes are UTF-8 too, which text in {meant} hardly is: it is read in {meant}, as --encoding says; "
      "leave out --encoding if it is UTF-8"},
+    {K::kFixNotUtf8, E,
+     "this line holds bytes that are not UTF-8[, as {saidText} says the file is], and the layout's names are UTF-8: "
+     "give --encoding windows-1252 if a Windows program saved it (or the encoding it is in), or save it as UTF-8"},
     {K::kFixAmbiguous, E,
      "{value} {said} reads two ways, with its thousands grouped ({fix}) or as a decimal fraction ({otherFix}), and "
      "no other number of the file tells which: write it without the separator, or with the file's decimal mark"},

@@ -252,6 +252,9 @@ TEST(Words, EachKindsSentence) {
          "lines of their own: <rahvaarv>1365,9</rahvaarv> writes it in that layout"},
         {K::kFixNameBreak, E,
          "the name \"1365.9\" holds '<' or a line end, which no name line the report reads can hold"},
+        {K::kFixNameControl, E,
+         "the name \"1365.9\" holds U+0002 (a control character), and no name of the layout holds a control "
+         "character: write the name without it"},
         {K::kFixPopulationDecimals, E,
          "the population \"1365.9\" has more than one decimal of thousands, and the layout holds one, the "
          "hundreds: write it in thousands with one decimal, or give --people or --millions if it counts "
@@ -293,6 +296,10 @@ TEST(Words, EachKindsSentence) {
         {K::kFixUtf8AsGiven, W,
          "the file's bytes are UTF-8 too, which text in 1.3659e+006 hardly is: it is read in 1.3659e+006, as "
          "--encoding says; leave out --encoding if it is UTF-8"},
+        {K::kFixNotUtf8, E,
+         "this line holds bytes that are not UTF-8, as 1365.9 says the file is, and the layout's names are UTF-8: "
+         "give --encoding windows-1252 if a Windows program saved it (or the encoding it is in), or save it as "
+         "UTF-8"},
         {K::kFixAmbiguous, E,
          "the population \"1365.9\" reads two ways, with its thousands grouped (<rahvaarv>1365,9</rahvaarv>) or as a "
          "decimal fraction (<rahvaarv>1,4</rahvaarv>), and no other number of the file tells which: write it without "
