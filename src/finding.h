@@ -119,6 +119,8 @@ enum class FindingKind : std::uint8_t {
     kFixPopulationRoundsToZero,  // a population, not 0, written 0,0 (read: in people)
     kFixUnitAgainstPeople,       // a population in thousands by its unit word, where --people says people (other: ...)
     kFixUnitsAgainstHeader,  // a flag's units against those a table's header says (said: the heading; meant: the flag)
+    kFixAreaUnit,            // an area's unit attribute (said) names another unit than km²
+    kFixPopulationUnit,      // a population's unit attribute (said) against the units in force (meant: what says them)
     kFixUnsettled,           // numbers read two ways, settled by the file only after them: standard input is read once
     kFixRoundedPeople,       // told once: populations rounded to hundreds (meant: "people" or "millions")
     kFixRoundedAreas,        // told once, at the end: areas rounded to whole km² (count), the largest change

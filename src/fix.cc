@@ -29,9 +29,10 @@ struct Fix {
     std::string encodingSaidBy;  // what says it: --encoding, a byte-order mark, a declaration
     DecodedInput decoded;
     Units units;
-    std::string unitsSaidBy;     // where the units are said: a flag, or a table's header
-    bool unitsByHeader = false;  // ... the header, which no flag overrules
-    bool headerRead = false;     // what a table's header says of the units is taken
+    std::string unitsSaidBy;        // where the units are said: a flag, or a table's header
+    bool unitsByHeader = false;     // ... the header, which no flag overrules
+    bool unitsByAttribute = false;  // ... the first population's unit attribute
+    bool headerRead = false;        // what a table's header says of the units is taken
     Told told;
     FixResult result;
     std::string text;           // bytes not yet written
@@ -80,7 +81,43 @@ bool told(void* context, const Finding& finding) {
 }
 
 // The units said, as a message names them: 0 people, 1 thousands, 2 millions; 3 to 5 by the header.
-int unitsSaidAs(const Fix& f) { return (f.units.people ? 0 : f.units.thousands ? 1 : 2) + (f.unitsByHeader ? 3 : 0); }
+int unitsSaidAs(const Fix& f) {
+    return (f.units.people ? 0 : f.units.thousands ? 1 : 2) + (f.unitsByHeader ? 3 : f.unitsByAttribute ? 6 : 0);
+}
+
+// A value's unit attribute, read as a heading's unit is: an area's km² (any other unit is refused), and a
+// population's people, thousands or millions, the units of the file when the first country says them and
+// no flag does; any other is refused. False when refused, told.
+bool valueUnits(Fix& f, const TagCountry& t) {
+    std::string_view word;
+    const TagText& area = t.values[2];
+    if (!area.unit.empty() && headingUnit("a (" + area.unit + ")", word) != HeadingUnit::kSquareKm) {
+        Finding n = findingAt(FindingKind::kFixAreaUnit, area.line);
+        n.said = area.unit;
+        tell(f, n);
+        return false;
+    }
+    const TagText& population = t.values[1];
+    if (population.unit.empty()) return true;
+    const HeadingUnit unit = headingUnit("p (" + population.unit + ")", word);
+    const bool people = unit == HeadingUnit::kPeople, thousands = unit == HeadingUnit::kThousands,
+               millions = unit == HeadingUnit::kMillions;
+    if ((people || thousands || millions) && !unitsSaid(f.units) && f.result.countries == 1) {
+        f.units.people = people;
+        f.units.thousands = thousands;
+        f.units.millions = millions;
+        f.unitsSaidBy = "the unit attribute " + quoteText(population.unit);
+        f.unitsByAttribute = true;
+    }
+    if ((people || thousands || millions) && f.units.people == people && f.units.millions == millions &&
+        (unitsSaid(f.units) || thousands))
+        return true;
+    Finding n = findingAt(FindingKind::kFixPopulationUnit, population.line);
+    n.said = population.unit;
+    n.meant = unitsSaid(f.units) ? f.unitsSaidBy : "the thousands the layout counts";
+    tell(f, n);
+    return false;
+}
 
 // A refusal of the country, with the units said where its words name them.
 void refuse(Fix& f, const Finding& refusal) {
@@ -191,6 +228,7 @@ void country(void* context, TagCountry&& t) {
     ++f.result.countries;
     if (f.in->watch != nullptr) ++f.in->watch->records;  // for a progress line
     f.lastLine = t.endLine;
+    if (!valueUnits(f, t)) return;
     Judgement j = judge(t, f.units);
     if (f.again) {  // every country was judged whole by the first reading: those left are written
         if (f.result.countries <= f.skip || f.result.refused) return;

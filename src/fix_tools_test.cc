@@ -244,6 +244,24 @@ TEST(FixTools, UnitsCheckedBothWays) {
          with("--people"),
          {}},
         {"populations of 0 say nothing of units", "name,pop,area\nA,0,45227\n", with(), {}, {K::kPopulationZero}},
+        {"XML: an area's unit attribute of another unit",
+         "<l>\n<c><name>Eesti</name><pop>1365884</pop><area unit=\"sq mi\">17462</area></c>\n</l>\n",
+         with("--people"),
+         {{2, K::kFixAreaUnit}}},
+        {"... of km²",
+         "<l>\n<c><name>Eesti</name><pop>1365,9</pop><area units='km\xC2\xB2'>45227</area></c>\n</l>\n",
+         with(),
+         {}},
+        {"... a population's, as a heading's: millions",
+         "<l>\n<c><name>Eesti</name><pop unit=\"millions\">1.365884</pop><area>45227</area></c>\n"
+         "<c><name>L\xC3\xA4ti</name><pop unit=\"millions\">1.883008</pop><area>64589</area></c>\n</l>\n",
+         with(),
+         {},
+         {K::kFixRoundedPeople}},
+        {"... against the flag",
+         "<l>\n<c><name>Eesti</name><pop unit=\"people\">1365884</pop><area>45227</area></c>\n</l>\n",
+         with("--thousands"),
+         {{2, K::kFixPopulationUnit}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

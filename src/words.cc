@@ -294,6 +294,12 @@ constexpr Sentence kSentences[] = {
     {K::kFixUnitAgainstPeople, E,
      "the population {said} says thousands by its unit word, and the populations are read in other units, as "
      "{unitsBy} says: {give thousands}, or write it in those units, without the word"},
+    {K::kFixAreaUnit, E,
+     "the area's unit attribute {said} names another unit than km², and the layout holds km²: give the areas in "
+     "km²"},
+    {K::kFixPopulationUnit, E,
+     "the population's unit attribute {said} says another unit than {meant}: write the populations in one unit "
+     "(people, thousands or millions), said once"},
     {K::kFixUnitsAgainstHeader, E,
      "the header's {said} says what the populations count, and {meant} says another unit: leave out {meant}, or put "
      "the header right"},
@@ -386,15 +392,22 @@ std::string character(std::uint64_t point) {
 const char* pick(const char* const (&words)[3], int i) { return i >= 0 && i < 3 ? words[i] : ""; }
 
 // The units said, in other: 0 people, 1 thousands, 2 millions, by a flag; 3 to 5 the same by a table's
-// header, which a flag cannot overrule: the edit that says another unit is then the header's.
+// header, 6 to 8 by a population's unit attribute, which a flag cannot overrule: the edit that says another
+// unit is then the header's or the attribute's.
 std::string unitsBy(const Finding& f) {
-    return f.other >= 3 ? "the header" : std::string("--") + pick(kUnits, f.other);
+    return f.other >= 6   ? "the unit attribute"
+           : f.other >= 3 ? "the header"
+                          : std::string("--") + pick(kUnits, f.other);
 }
 std::string give(const Finding& f, std::string_view unit) {
-    return f.other >= 3 ? "head the column \"Population (" + std::string(unit) + ")\"" : "give --" + std::string(unit);
+    const std::string u(unit);
+    return f.other >= 6   ? "write unit=\"" + u + "\""
+           : f.other >= 3 ? "head the column \"Population (" + u + ")\""
+                          : "give --" + u;
 }
 std::string also(const Finding& f, std::string_view unit) {
-    return f.other >= 3 ? "\"Population (" + std::string(unit) + ")\"" : "--" + std::string(unit);
+    const std::string u(unit);
+    return f.other >= 6 ? "unit=\"" + u + "\"" : f.other >= 3 ? "\"Population (" + u + ")\"" : "--" + u;
 }
 // What to do if the populations count either of the units not said.
 std::string otherUnits(const Finding& f) {
@@ -435,9 +448,9 @@ std::string fill(std::string_view name, const Finding& f) {
     if (name == "fault") return f.other >= 1 && f.other <= 6 ? filledFault(f) : "";
     if (name == "country") return f.read.empty() ? "" : quoteText(f.read);
     if (name == "columnOption") return pick(kColumnOptions, f.field);
-    if (name == "unit") return f.other >= 0 && f.other < 6 ? kUnits[f.other % 3] : "";
-    if (name == "otherUnits") return f.other >= 0 && f.other < 6 ? otherUnits(f) : "";
-    if (name == "unitsBy") return f.other >= 0 && f.other < 6 ? unitsBy(f) : "";
+    if (name == "unit") return f.other >= 0 && f.other < 9 ? kUnits[f.other % 3] : "";
+    if (name == "otherUnits") return f.other >= 0 && f.other < 9 ? otherUnits(f) : "";
+    if (name == "unitsBy") return f.other >= 0 && f.other < 9 ? unitsBy(f) : "";
     if (name.starts_with("give ")) return give(f, name.substr(5));
     if (name.starts_with("also ")) return also(f, name.substr(5));
     if (name == "line") return n(f.line);

@@ -330,6 +330,12 @@ TEST(Words, EachKindsSentence) {
         {K::kFixUnitsAgainstHeader, E,
          "the header's \"1365.9\" says what the populations count, and 1.3659e+006 says another unit: leave "
          "out 1.3659e+006, or put the header right"},
+        {K::kFixAreaUnit, E,
+         "the area's unit attribute \"1365.9\" names another unit than km², and the layout holds km²: give the "
+         "areas in km²"},
+        {K::kFixPopulationUnit, E,
+         "the population's unit attribute \"1365.9\" says another unit than 1.3659e+006: write the populations in "
+         "one unit (people, thousands or millions), said once"},
         {K::kFixUnsettled, E,
          "the population \"1365.9\" reads two ways, and only a later number of the file tells which: standard input is "
          "read only once, so name the file instead of -"},
