@@ -105,6 +105,7 @@ enum class FindingKind : std::uint8_t {
     kFixEntity,
     kFixCdataAndReference,    // a name of CDATA and references: which '&' is one cannot be written
     kFixEncoding,             // the file's declaration names another encoding than UTF-8, and not one read
+    kFixDeclarationUnread,    // ... one read, but the file is not read so (meant; other 1: UTF-16 in 8 bits)
     kFixMarkAgainstEncoding,  // --encoding (said) against the file's byte-order mark (meant: its encoding)
     kFixUndecodable,  // bytes no text in the encoding (meant), as said says (other: the DecodingFault; fix: the byte)
     kFixUtf8AsDeclared,  // the declaration says an 8-bit encoding (meant), and the bytes are UTF-8

@@ -446,8 +446,15 @@ void readOnce(Fix& f) {
         tell(f, findingAt(FindingKind::kNoCountry, 1));
     const std::string declared = declaredEncoding(f.tags.scan.declared);
     if (!readAsDeclared(f, declared)) {
-        Finding n = findingAt(FindingKind::kFixEncoding, f.tags.scan.declarationLine);
+        // One --fix reads, but not read so: not at the file's start (after a byte-order mark, a comment), or
+        // UTF-16 declared in bytes of 8 bits.
+        const Encoding named = encodingNamed(declared);
+        Finding n =
+            findingAt(named == Encoding::kUnknown ? FindingKind::kFixEncoding : FindingKind::kFixDeclarationUnread,
+                      f.tags.scan.declarationLine);
         n.said = declared;
+        n.meant = encodingName(f.encoding);
+        n.other = named == Encoding::kUtf16 || named == Encoding::kUtf16Le || named == Encoding::kUtf16Be;
         tell(f, n);
     }
     if (f.utf8.need > 0 && f.notUtf8Line == 0) f.notUtf8Line = f.tags.scan.line;  // cut by the end

@@ -255,6 +255,7 @@ constexpr Sentence kSentences[] = {
      "the file says it is in {saidText}, and --fix reads utf-8, windows-1252, iso-8859-1 and utf-16 only (the "
      "layout's names are UTF-8): save it as UTF-8 first (xmllint --encode UTF-8), or give --encoding if it is in "
      "one of those"},
+    {K::kFixDeclarationUnread, E, "{declarationUnread}"},
     {K::kFixMarkAgainstEncoding, E,
      "the file starts with the byte-order mark of {meant}, and {saidText} says another encoding: leave out "
      "--encoding"},
@@ -445,6 +446,15 @@ std::string fill(std::string_view name, const Finding& f) {
     if (name == "markup") return f.count < 6 ? kMarkups[f.count] : "";
     if (name == "character") return character(f.count);
     if (name == "listed") return kListed;
+    if (name == "declarationUnread")
+        return f.other == 1 ? "the declaration says the file is in " + escapeText(f.said) +
+                                  ", and its bytes are not UTF-16, which is read by its byte-order mark or its first "
+                                  "bytes: save it in UTF-16, or take the encoding out of the declaration"
+                            : "the declaration says the file is in " + escapeText(f.said) + ", and it is read as " +
+                                  escapeText(f.meant) +
+                                  ": a declaration is read only as the file's first bytes, and something stands "
+                                  "before it (a byte-order mark, a comment, blanks): move it to the start, or save "
+                                  "the file as UTF-8";
     if (name == "fault") return f.other >= 1 && f.other <= 6 ? filledFault(f) : "";
     if (name == "country") return f.read.empty() ? "" : quoteText(f.read);
     if (name == "columnOption") return pick(kColumnOptions, f.field);

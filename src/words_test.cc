@@ -283,6 +283,10 @@ TEST(Words, EachKindsSentence) {
          "the file says it is in 1365.9, and --fix reads utf-8, windows-1252, iso-8859-1 and utf-16 only (the "
          "layout's names are UTF-8): save it as UTF-8 first (xmllint --encode UTF-8), or give --encoding if "
          "it is in one of those"},
+        {K::kFixDeclarationUnread, E,
+         "the declaration says the file is in 1365.9, and it is read as 1.3659e+006: a declaration is read only as "
+         "the file's first bytes, and something stands before it (a byte-order mark, a comment, blanks): move it to "
+         "the start, or save the file as UTF-8"},
         {K::kFixMarkAgainstEncoding, E,
          "the file starts with the byte-order mark of 1.3659e+006, and 1365.9 says another encoding: leave "
          "out --encoding"},
