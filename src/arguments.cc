@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "progress.h"
 #include "quote.h"
@@ -17,6 +19,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,12 +50,6 @@ std::FILE* openFile(const char* path) { return std::fopen(path, "rb"); }
 
 std::string shown(const ArgChar* arg) { return escapeText(textOf(arg)); }
 
-const ArgChar* afterPrefix(const ArgChar* arg, const char* prefix) {
-    for (; *prefix != '\0'; ++arg, ++prefix)
-        if (*arg != static_cast<ArgChar>(*prefix)) return nullptr;
-    return arg;
-}
-
 bool is(const ArgChar* arg, const char* text) {
     for (; *text != '\0'; ++arg, ++text) {
         if (*arg != static_cast<ArgChar>(*text)) return false;
@@ -60,12 +57,20 @@ bool is(const ArgChar* arg, const char* text) {
     return *arg == ArgChar{0};
 }
 
-const ArgChar* valueOf(const ArgChar* arg, const char* start) {
-    for (; *start != '\0'; ++arg, ++start) {
-        if (*arg != static_cast<ArgChar>(*start)) return nullptr;
+namespace {
+
+// The value an option that takes one holds in its argument: after "-o" ("-oOUT"), or after "--output="
+// ("--output=OUT"); null where the argument is not that option holding a value.
+const ArgChar* heldValue(const ArgChar* arg, const char* name) {
+    const bool letter = name[1] != '-';  // "-o", not "--output"
+    for (; *name != '\0'; ++arg, ++name) {
+        if (*arg != static_cast<ArgChar>(*name)) return nullptr;
     }
-    return arg;
+    if (letter) return *arg != ArgChar{0} ? arg : nullptr;
+    return *arg == '=' ? arg + 1 : nullptr;
 }
+
+}  // namespace
 
 long long regularSize(std::FILE* file) {
 #ifdef _WIN32
@@ -78,7 +83,28 @@ long long regularSize(std::FILE* file) {
     return static_cast<long long>(status.st_size);
 }
 
+bool sameFile(std::FILE* file, const ArgChar* path) {
+#ifdef _WIN32
+    const HANDLE other = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (other == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION open{}, named{};
+    const bool same = GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), &open) &&
+                      GetFileInformationByHandle(other, &named) &&
+                      open.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+                      open.nFileIndexHigh == named.nFileIndexHigh && open.nFileIndexLow == named.nFileIndexLow;
+    CloseHandle(other);
+    return same;
+#else
+    struct stat open {
+    }, named{};
+    return fstat(fileno(file), &open) == 0 && stat(path, &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+#endif
+}
+
 const ArgChar* nextArgument(Arguments& a, bool& option) {
+    a.attached = nullptr;
     while (a.next < a.argc) {
         const ArgChar* const arg = a.argv[a.next++];
         if (!a.optionsEnded && is(arg, "--")) {
@@ -86,12 +112,24 @@ const ArgChar* nextArgument(Arguments& a, bool& option) {
             continue;
         }
         option = !a.optionsEnded && arg[0] == '-' && arg[1] != ArgChar{0};
+        for (const char* const* name = a.withValue; option && name != nullptr && *name != nullptr; ++name) {
+            a.attached = heldValue(arg, *name);
+            if (a.attached == nullptr) continue;
+            std::size_t i = 0;
+            for (; (*name)[i] != '\0' && i + 1 < std::size(a.option); ++i)
+                a.option[i] = static_cast<ArgChar>((*name)[i]);
+            a.option[i] = ArgChar{0};
+            return a.option;
+        }
         return arg;
     }
     return nullptr;
 }
 
-const ArgChar* optionValue(Arguments& a) { return a.next < a.argc ? a.argv[a.next++] : nullptr; }
+const ArgChar* optionValue(Arguments& a) {
+    if (a.attached != nullptr) return std::exchange(a.attached, nullptr);
+    return a.next < a.argc ? a.argv[a.next++] : nullptr;
+}
 
 int startProgram(const Program& program, int argc, ArgChar** argv) {
 #ifdef SIGPIPE

@@ -19,35 +19,40 @@ std::string textOf(const ArgChar* arg);
 
 // An argument as a message shows it: its text, escaped as escapeText does.
 std::string shown(const ArgChar* arg);
-// What follows the (ASCII) prefix in the argument, or null when it does not start with it.
-const ArgChar* afterPrefix(const ArgChar* arg, const char* prefix);
 
 // Opens the file an argument names, for reading bytes.
 std::FILE* openFile(const ArgChar* path);
 
 // Whether the argument is exactly this (ASCII) text.
 bool is(const ArgChar* arg, const char* text);
-// The rest of the argument after this (ASCII) start ("--output=" of "--output=x.svg"); null when it
-// does not start so.
-const ArgChar* valueOf(const ArgChar* arg, const char* start);
 
 // The size of an open regular file; -1 for a file that is none (a pipe, a terminal, a device).
 long long regularSize(std::FILE* file);
 
+// Whether the path names the file that is open, its links followed (the same device and inode; on
+// Windows the same volume and file index); false where the path names nothing.
+bool sameFile(std::FILE* file, const ArgChar* path);
+
 // The command line walked as GNU tools read one: options anywhere among the
-// operands, "--" ends them, "-" is an operand.
+// operands, "--" ends them, "-" is an operand, and an option that takes a
+// value may hold it too: "-oOUT" as "-o OUT", "--output=OUT" as "--output
+// OUT".
 struct Arguments {
     int argc = 0;
     ArgChar** argv = nullptr;
+    // The options that take a value ("-o", "--output"), ended by a null; null: none.
+    const char* const* withValue = nullptr;
     int next = 1;
     bool optionsEnded = false;
+    ArgChar option[32] = {};            // an option that held its value, without it
+    const ArgChar* attached = nullptr;  // that value, until optionValue takes it
 };
 // The next argument, null after the last; `option` says whether it is one:
 // it starts with '-', is not "-" alone and comes before "--" (which itself
-// is passed over).
+// is passed over). An option that holds its value is given without it.
 const ArgChar* nextArgument(Arguments& arguments, bool& option);
-// The value of the option just walked: the argument after it, whatever it
-// is; null when none is left.
+// The value of the option just walked: the one it held, else the argument
+// after it, whatever it is; null when none is left.
 const ArgChar* optionValue(Arguments& arguments);
 
 // A program, as its start runs it.

@@ -769,7 +769,10 @@ void atEnd(Check& c) {
 
 }  // namespace
 
-CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& sink, std::size_t mostHeld) {
+namespace {
+
+// The check of the whole file, or (whole false) of its start.
+CheckResult check(LineInput& in, int exponentDigits, const FindingSink& sink, std::size_t mostHeld, bool whole) {
     Check c;
     c.held.most = mostHeld;
     c.sink = sink;
@@ -784,6 +787,18 @@ CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink&
     c.result.read = readCountries(in, rahvas, pind);
     in.watch = nullptr;
     if (c.result.stopped) return c.result;
+    if (!whole) {
+        // Where the start ends, the file goes on: nothing is concluded from that. What was found stands,
+        // once what the file is, is known: a table's one error, the pointer to --fix and the rest.
+        if (c.file.kind != FileKind::kUndecided) {
+            closeRun(c);
+            tellPointer(c);
+            if (c.tableRead) tellTable(c);
+            flush(c, kNoLine);
+        }
+        c.result.lost = c.held.lost;
+        return c.result;
+    }
     if (c.file.kind == FileKind::kUndecided) {
         seeFileEnd(c.file);
         knowTheFile(c);
@@ -797,4 +812,14 @@ CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink&
     flush(c, kNoLine);
     c.result.lost = c.held.lost;
     return c.result;
+}
+
+}  // namespace
+
+CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& sink, std::size_t mostHeld) {
+    return check(in, exponentDigits, sink, mostHeld, true);
+}
+
+CheckResult checkStart(LineInput& in, int exponentDigits, const FindingSink& sink) {
+    return check(in, exponentDigits, sink, kMostHeldInMemory, false);
 }

@@ -29,3 +29,8 @@ struct CheckResult {
 // each name.
 CheckResult checkCountries(LineInput& in, int exponentDigits, const FindingSink& sink,
                            std::size_t mostHeld = kMostHeldInMemory);
+
+// The same on the start of a longer file, `in` ending at a line end where the file goes on: what a check
+// of the whole file finds in those lines as far as they show it, told in line order, and nothing that
+// only the file's end would tell. So an error told is one the whole file's check tells too, on its line.
+CheckResult checkStart(LineInput& in, int exponentDigits, const FindingSink& sink);

@@ -286,3 +286,34 @@ TEST(CheckLayouts, FixWritesTheLayoutOfExactlyTheCountriesSaid) {
     EXPECT_GT(written, 500);
     EXPECT_GT(refused, 500);
 }
+
+// The start of a file, cut after any of its lines, shows only errors the whole file's check tells too,
+// each on its line and of its kind: a hint drawn from a file's first bytes is never wrong. Files in
+// many layouts and edited ones, cut everywhere.
+TEST(CheckLayouts, TheStartOfAFileShowsOnlyErrorsOfTheWholeFile) {
+    Random random(3737);
+    int shown = 0, starts = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const File file = round % 2 == 0 ? randomFile(random, 8) : editFile(random, randomFile(random, 8));
+        const Checked whole = checkBytes(file.bytes);
+        std::set<std::pair<std::uint64_t, FindingKind>> errors;
+        for (const country_layouts::Told& t : whole.findings)
+            if (t.severity == Severity::kError) errors.insert({t.line, t.kind});
+        for (std::size_t lf = file.bytes.find('\n'); lf != std::string::npos && lf + 1 < file.bytes.size();
+             lf = file.bytes.find('\n', lf + 1)) {
+            ++starts;
+            LineInput in = memoryInput(std::string_view(file.bytes).substr(0, lf + 1));
+            Checked start;
+            start.result = checkStart(in, 3, {&start, keepTold});
+            for (const country_layouts::Told& t : start.findings) {
+                if (t.severity != Severity::kError) continue;
+                ++shown;
+                ASSERT_TRUE(errors.count({t.line, t.kind}) == 1)
+                    << "line " << t.line << ": " << t.message << "\nin the first " << lf + 1 << " bytes of\n"
+                    << literal(file.bytes) << "\n(" << file.how << ")";
+            }
+        }
+    }
+    EXPECT_GT(shown, 1000);
+    EXPECT_GT(starts, 10000);
+}

@@ -98,11 +98,11 @@ struct Output {
     bool quiet = false;  // -q: warnings are counted, not written
 };
 
-// A progress line on the terminal is erased first. A reader that has gone (a
-// closed pipe, as after `| head`) ends the check in silence.
+// A progress line on the same terminal is erased first. A reader that has
+// gone (a closed pipe, as after `| head`) ends the check in silence.
 bool flush(Output& out) {
     if (!out.failed && !out.text.empty()) {
-        clearProgress();
+        clearProgressFor(1);
         errno = 0;
         if (!writeAll(1, out.text.data(), out.text.size())) {
             out.failed = true;
@@ -206,18 +206,10 @@ struct Fixing {
     const ArgChar* encoding = nullptr;         // --encoding E
 };
 
-// The options of --fix that take a value, in either form: --name-column H and --name-column=H.
-constexpr const char* kValueOptions[] = {"--name-column", "--population-column", "--area-column", "--encoding", "-o"};
-
-// The value of a value option at arg: after its '=', or the next argument; `given` says whether arg is one.
-const ArgChar* valueOf(Arguments& arguments, const ArgChar* arg, const char* name, bool& given) {
-    given = is(arg, name);
-    if (given) return optionValue(arguments);
-    const std::string joined = std::string(name) + "=";
-    const ArgChar* value = name[1] == '-' ? afterPrefix(arg, joined.c_str()) : nullptr;
-    given = value != nullptr;
-    return value;
-}
+// The options of --fix that take a value, each in any form Arguments walks: --name-column H,
+// --name-column=H, -oOUT; ended by a null.
+constexpr const char* kValueOptions[] = {
+    "--name-column", "--population-column", "--area-column", "--encoding", "-o", "--output", nullptr};
 
 // Whether two headings are one, as a table's are matched: ASCII letters in any case.
 bool sameHeading(std::string_view a, std::string_view b) {
@@ -230,7 +222,7 @@ bool sameHeading(std::string_view a, std::string_view b) {
 bool takeValue(Fixing& fixing, std::size_t option, const ArgChar* value, std::string& why) {
     const std::string name = kValueOptions[option];
     if (value == nullptr) {
-        why = name + (option == 4 ? " wants a file" : option == 3 ? " wants an encoding" : " wants a heading");
+        why = name + (option >= 4 ? " wants a file" : option == 3 ? " wants an encoding" : " wants a heading");
         return false;
     }
     if (option < 3) {
@@ -246,7 +238,7 @@ bool takeValue(Fixing& fixing, std::size_t option, const ArgChar* value, std::st
                   ": give utf-8, windows-1252, iso-8859-1, utf-16le, utf-16be or utf-16";
     } else {
         fixing.output = value;
-        if (*value == ArgChar{0}) why = "-o wants a file, not an empty name";
+        if (*value == ArgChar{0}) why = name + " wants a file, not an empty name";
     }
     return why.empty();
 }
@@ -294,7 +286,13 @@ bool produceFix(void* context, const ByteSink& sink) {
     LineInput in = fileInput(run.file);
     beginProgress("tihedus-check", static_cast<std::uint64_t>(std::max(regularSize(run.file), 0LL)), in);
     errno = 0;
-    const FixResult result = fixCountries(in, options, sink, tell);
+    FixResult result;
+    try {
+        result = fixCountries(in, options, sink, tell);
+    } catch (...) {  // memory ran out: said by replaceFile, on a line of its own
+        endProgress();
+        throw;
+    }
     const int readError = errno;
     endProgress();
     closeInput(std::exchange(run.file, nullptr));  // before the rename: Windows renames no open file
@@ -331,6 +329,7 @@ int wrongUse(const std::string& why) {
 }
 
 int outOfMemory(const ArgChar* path) {
+    endProgress();  // the reading it ended drew no more
     std::fprintf(stderr, "tihedus-check: %s: out of memory\n", shown(path).c_str());
     return 2;
 }
@@ -342,9 +341,9 @@ int run(int argc, ArgChar** argv, const char* closed) {
     }
     Output out;
     Fixing fixing;
-    const ArgChar* fixOnly = nullptr;  // the first option that goes with --fix alone
+    std::string fixOnly;  // the first option that goes with --fix alone, as shown
     std::vector<const ArgChar*> files;
-    Arguments arguments{argc, argv};
+    Arguments arguments{argc, argv, kValueOptions};
     bool option = false;
     for (const ArgChar* arg; (arg = nextArgument(arguments, option)) != nullptr;) {
         if (!option) {
@@ -370,18 +369,15 @@ int run(int argc, ArgChar** argv, const char* closed) {
         } else if (is(arg, "--crlf") || is(arg, "--lf")) {
             fixing.lineEnd = is(arg, "--crlf") ? "\r\n" : "\n";
         } else {
-            bool given = false;
             std::size_t option = 0;
-            const ArgChar* value = nullptr;
-            for (; option < std::size(kValueOptions) && !given; ++option)
-                value = valueOf(arguments, arg, kValueOptions[option], given);
-            if (!given) return wrongUse("unknown option " + shown(arg));
+            while (kValueOptions[option] != nullptr && !is(arg, kValueOptions[option])) ++option;
+            if (kValueOptions[option] == nullptr) return wrongUse("unknown option " + shown(arg));
             std::string why;
-            if (!takeValue(fixing, option - 1, value, why)) return wrongUse(why);
+            if (!takeValue(fixing, option, optionValue(arguments), why)) return wrongUse(why);
         }
-        if (fixOnly == nullptr && flag != &fixing.on) fixOnly = arg;
+        if (fixOnly.empty() && flag != &fixing.on) fixOnly = shown(arg);
     }
-    if (!fixing.on && fixOnly != nullptr) return wrongUse(shown(fixOnly) + " goes with --fix");
+    if (!fixing.on && !fixOnly.empty()) return wrongUse(fixOnly + " goes with --fix");
     if (files.empty() || (fixing.on && files.size() != 1)) return wrongUse(fixing.on ? "--fix takes one FILE" : "");
     const int digits = exponentDigits(std::getenv("PRINTF_EXPONENT_DIGITS"));
     if (fixing.on) return fixFile(files[0], fixing, digits);

@@ -8,6 +8,7 @@
 #include "arguments.h"
 #include "check.h"
 #include "finding.h"
+#include "quote.h"
 
 namespace {
 
@@ -68,6 +69,15 @@ void keepFirstBytes(FirstBytes& first, const LineInput& in) {
     first.total += in.end;
 }
 
+void readOnFirstBytes(FirstBytes& first, std::FILE* file) {
+    if (first.ended || first.bytes.size() >= kFirstBytes || regularSize(file) < 0) return;  // a pipe may wait
+    std::vector<char> buffer(kFirstBytes - first.bytes.size());
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
+    first.bytes.append(buffer.data(), got);
+    first.total += got;
+    first.ended = got < buffer.size() && std::feof(file) != 0;
+}
+
 bool noValueLine(std::string_view bytes) { return noLine(bytes, isValueLine); }
 
 bool noLayoutLine(std::string_view bytes) { return noLine(bytes, isLayoutLine); }
@@ -76,12 +86,17 @@ bool looksAmiss(std::string_view firstBytes, const std::vector<Riik>& records) {
     const std::size_t looked = std::min(records.size(), kLookedAtRecords);
     for (std::size_t i = 0; i < looked; ++i)
         if (records[i].nimi.empty() || std::isnan(records[i].tihedus)) return true;
-    return noValueLine(firstBytes);
+    return noLayoutLine(firstBytes) || noValueLine(firstBytes);
 }
 
-Hint hintOf(LineInput& in, bool whole, const FirstBytes& firstBytes) {
+Hint hintOf(const FirstBytes& firstBytes) {
     FirstError first;
-    const CheckResult result = checkCountries(in, 3, FindingSink{&first, firstError});
+    const std::string_view bytes = firstBytes.bytes;
+    const bool whole = firstBytes.ended && firstBytes.total == bytes.size();
+    // The start of a longer input, to its last whole line: a line cut short would be read otherwise.
+    LineInput in = memoryInput(whole ? bytes : bytes.substr(0, bytes.rfind('\n') + 1));
+    const FindingSink sink{&first, firstError};
+    const CheckResult result = whole ? checkCountries(in, 3, sink) : checkStart(in, 3, sink);
     Hint hint;
     if (!result.read || !first.found) return hint;
     hint.line = first.finding.line;
@@ -90,50 +105,60 @@ Hint hintOf(LineInput& in, bool whole, const FirstBytes& firstBytes) {
     } else if (first.finding.kind == FindingKind::kNotUtf8) {
         hint.kind = HintKind::kNotUtf8;
         hint.looks = first.finding.said;
-    } else if (whole) {  // from the first bytes alone, only what they decide of the whole file is known
-        hint.kind = noLayoutLine(firstBytes.bytes) ? HintKind::kNoLayoutLine : HintKind::kMisread;
-        hint.wholeFile = firstBytes.total == firstBytes.bytes.size();
+    } else {
+        hint.kind = noLayoutLine(bytes) ? HintKind::kNoLayoutLine : HintKind::kMisread;
+        hint.wholeFile = whole;
+        hint.looked = bytes.size();
     }
     return hint;
 }
 
-std::string shellWord(std::string_view word) {
-    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::string_view("_-./:@%+,=").find(c) != std::string_view::npos ||
-               static_cast<unsigned char>(c) >= 0x80;
-    });
+std::string shellWord(std::string_view word, bool& pastes) {
     std::string out = word.size() > 1 && word[0] == '-' ? "-- " : "";  // a FILE, not an option
+    pastes = escapeText(word) == word;
+    if (!pastes) return out + escapeText(word);
+#ifdef _WIN32
+    const std::string_view plainToo = "_-./:\\+=";  // as cmd and PowerShell take them bare
+    const char quote = '"';                         // which no Windows file name holds
+#else
+    const std::string_view plainToo = "_-./:@%+,=";
+    const char quote = '\'';
+#endif
+    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [&](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               plainToo.find(c) != std::string_view::npos || static_cast<unsigned char>(c) >= 0x80;
+    });
     if (plain) return out.append(word);
-    out += '\'';
-    for (const char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out += '\'';
+    out += quote;
+    for (const char c : word) out += c == '\'' && quote == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out += quote;
 }
 
 std::string hintLine(const Hint& hint, std::string_view name, std::string_view argument) {
-    const std::string file = shellWord(argument);
+    bool pastes = true;
+    const std::string check = "tihedus-check " + shellWord(argument, pastes);
+    // The advice is tihedus-check's own, which knows what the file needs; a name that does not paste is
+    // said so.
+    const std::string says = pastes ? "" : " (its name is shown with escapes: the command does not paste as it stands)";
     const std::string from = std::to_string(hint.line);
-    std::string line = std::string(name) + ": ";
+    const std::string line = std::string(name) + ": ";
     switch (hint.kind) {
         case HintKind::kNone: return {};
         case HintKind::kTable:
-            return line + "this is a table, which the report does not read: tihedus-check --fix " + file +
-                   " writes its countries in the layout the report reads";
+            return line + "this looks like a table, which the report does not read: " + check + " says what to do" +
+                   says;
         case HintKind::kNotUtf8:
-            return line + "the file looks like " + hint.looks +
-                   ", which the report does not read: save it as UTF-8 (see tihedus-check " + file + ")";
+            return line + "the file looks like " + hint.looks + ", which the report does not read: " + check +
+                   " says what to do" + says;
         case HintKind::kNoLayoutLine:
-            return line + (hint.wholeFile ? "no line of the file" : "no line of the file's first 128 KiB") +
-                   " is in the layout the report reads, and it is misread: tihedus-check " + file +
-                   " finds an error on line " + from + "; tihedus-check --fix " + file +
-                   " writes the file in the layout";
+            return line +
+                   (hint.wholeFile ? "no line of the file"
+                                   : "no line of the file's first " + std::to_string(hint.looked >> 10) + " KiB") +
+                   " is in the layout the report reads, and it is misread: " + check + " finds an error on line " +
+                   from + " and says what to do" + says;
         case HintKind::kMisread:
-            return line + "the report misreads this file: tihedus-check " + file + " finds an error on line " + from +
-                   ", and says why";
+            return line + "the report misreads this file: " + check + " finds an error on line " + from +
+                   " and says what to do" + says;
     }
     return {};
-}
-
-bool rereadable(std::FILE* file, std::fpos_t& start) {
-    return regularSize(file) >= 0 && std::fgetpos(file, &start) == 0;
 }

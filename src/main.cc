@@ -268,32 +268,23 @@ int writeOut(const Run& run, float tihe, int digits) {
         return 1;
     }
     Written written{run, tihe, digits};
-    return replaceFile(run.out, FileProducer{&written, produce, "tihedus"}) == 0 ? 0 : 1;
+    // Once read and ordered the report refuses nothing: a FIFO or a device is
+    // written straight into.
+    return replaceFile(run.out, FileProducer{&written, produce, "tihedus", false}) == 0 ? 0 : 1;
 }
 
-// The hint, where what was read looked amiss and tihedus-check's reading,
-// run to its first error, confirms it: on the file read again from where it
-// began (with a progress line of its own on a terminal), or on its first
-// bytes. Asked before the report is written (the input is closed then, and
-// OUT may be the input), said after it. Empty where there is none, or it
-// cannot be had.
-std::string hintFor(const Input& input, std::FILE* in, bool rereads, std::fpos_t start, const FirstBytes& first) {
+// The hint, where what was read looked amiss and tihedus-check's reading of
+// the first bytes (read on past the end line, in a file) confirms it. Asked
+// before the report is written (the input is closed then), said after it.
+// Empty where there is none, or it cannot be had.
+std::string hintFor(const Input& input, std::FILE* in, FirstBytes& first) {
     try {
-        Hint hint;
-        if (rereads && std::fsetpos(in, &start) == 0) {
-            LineInput again = fileInput(in);
-            beginProgress("tihedus", static_cast<std::uint64_t>(std::max(regularSize(in), 0LL)), again);
-            hint = hintOf(again, true, first);
-        } else {
-            LineInput kept = memoryInput(first.bytes);
-            hint = hintOf(kept, first.total == first.bytes.size(), first);
-        }
-        endProgress();
-        return hintLine(hint, input.name, input.kind == Input::kStandardInput ? "-" : input.name);
+        first.ended = std::feof(in) != 0;
+        readOnFirstBytes(first, in);
+        return hintLine(hintOf(first), input.name, input.kind == Input::kStandardInput ? "-" : textOf(input.path));
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    endProgress();
     return {};
 }
 
@@ -311,11 +302,15 @@ int runReport(const Run& run) {
         if (input.kind != Input::kDefault || run.format != Format::kText) say(input.name, reason(error));
         return 1;
     }
+    // The report in the place of the file it reads would leave neither.
+    if (run.out != nullptr && !is(run.out, "-") && sameFile(in, run.out)) {
+        if (in != stdin) std::fclose(in);
+        say(shown(run.out), "not written: it is the file the report reads; give -o another file");
+        return 2;
+    }
     // Given FILE or -, the run watches its reading; without, it stays what it
     // always was.
     const bool given = input.kind != Input::kDefault;
-    std::fpos_t start{};
-    const bool rereads = given && rereadable(in, start);
     Watching watching;
     RefillHook hook{&watching, refilled};
     float rahvas = 0;
@@ -331,7 +326,7 @@ int runReport(const Run& run) {
     const int readError = errno;
     endProgress();
     const bool amiss = given && read && looksAmiss(watching.first.bytes, riigid);
-    const std::string hint = amiss ? hintFor(input, in, rereads, start, watching.first) : std::string();
+    const std::string hint = amiss ? hintFor(input, in, watching.first) : std::string();
     if (in != stdin) std::fclose(in);  // before OUT replaces it: Windows renames no open file
     phaseEnds("reading");
     // A path that opens but cannot be read is no country file either. A
@@ -394,8 +389,11 @@ std::string help() {
            "Exit status: 0 when the report was written; 1 when the file cannot be opened\n"
            "or read (the output is then \"Faili ei saa avada\", but for --svg and --csv),\n"
            "the report cannot be written or memory runs out, with the reason on standard\n"
-           "error; 2 for a wrong command line. The manual: man tihedus, and the guide,\n"
-           "doc/guide.md.\n";
+           "error; 2 for a wrong command line, or an OUT that is the file read.\n"
+           "\n"
+           "More: man tihedus, and the guide, guide.md among the documents\n"
+           "(/usr/local/share/doc/tihedus from the sources, /usr/share/doc/tihedus from\n"
+           "the Debian package, beside the program in the Windows zip).\n";
 }
 
 // A wrong command line: why, and the usage; exit 2.
@@ -411,7 +409,8 @@ int start(int argc, ArgChar** argv, const char*) {
     Run run;
     Input& input = run.input;
     bool svg = false, csv = false;
-    Arguments arguments{argc, argv};
+    static const char* const withValue[] = {"-o", "--output", "--title", nullptr};
+    Arguments arguments{argc, argv, withValue};
     bool option = false;
     for (const ArgChar* arg; what == kReport && (arg = nextArgument(arguments, option)) != nullptr;) {
         if (option) {
@@ -426,8 +425,6 @@ int start(int argc, ArgChar** argv, const char*) {
                 csv = true;
             } else if (is(arg, "-o") || is(arg, "--output")) {
                 if ((value = optionValue(arguments)) == nullptr) return wrongUse(shown(arg) + " wants a file");
-                run.out = value;
-            } else if ((value = valueOf(arg, "--output=")) != nullptr) {
                 run.out = value;
             } else if (is(arg, "--title")) {
                 const ArgChar* text = optionValue(arguments);

@@ -1,6 +1,7 @@
 // The progress line: drawn on standard error when it is a terminal, from the reading loop's refills.
 #include "progress.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -8,8 +9,11 @@
 #include "riik.h"
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -25,9 +29,11 @@ struct Line {
     std::uint64_t size = 0;
     std::uint64_t bytesRead = 0;
     bool reading = false;
-    bool drawn = false;      // on the terminal now
-    std::size_t length = 0;  // of what is drawn
+    bool drawn = false;        // on the terminal now
+    bool drawnBefore = false;  // this reading
+    std::size_t length = 0;    // of what is drawn
     Clock::time_point drawnAt;
+    bool outputThere = false;  // standard output is the same terminal
     RefillHook hook;
 } line;
 
@@ -47,22 +53,57 @@ std::string megabytes(std::uint64_t bytes) {
 
 void refilled(void*, LineInput& in) { progressRefilled(in); }
 
-}  // namespace
-
-std::string progressText(const char* program, std::uint64_t bytesRead, std::uint64_t size, std::uint64_t countries) {
-    std::string text = std::string(program) + ": read ";
-    if (size > 0) {
-        if (bytesRead > size) bytesRead = size;  // a file read twice, or grown
-        const auto percent = static_cast<unsigned>(static_cast<double>(bytesRead) * 100 / static_cast<double>(size));
-        text += megabytes(bytesRead) + " of " + megabytes(size) + " MB (" + std::to_string(percent) + " %)";
-    } else {
-        text += megabytes(bytesRead) + " MB";
-    }
-    return text + ", " + std::to_string(countries) + (countries == 1 ? " country" : " countries");
+// The terminal's width in columns, where the system says it; 0 where not.
+std::size_t terminalColumns() {
+#ifdef _WIN32
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info) == 0) return 0;
+    return static_cast<std::size_t>(std::max(info.srWindow.Right - info.srWindow.Left + 1, 0));
+#else
+    winsize size{};
+    return ioctl(2, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+#endif
 }
 
-bool progressDue(std::int64_t elapsed, bool onTheTerminal, std::int64_t sinceDrawn) {
-    return elapsed >= kProgressAfterMs && (!onTheTerminal || sinceDrawn >= kProgressEveryMs);
+// Whether standard output writes to the terminal standard error is (on Windows: a console, of which a
+// process has one).
+bool outputOnTheTerminal() {
+#ifdef _WIN32
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+#else
+    struct stat output {
+    }, error{};
+    return isatty(1) == 1 && fstat(1, &output) == 0 && fstat(2, &error) == 0 && output.st_rdev == error.st_rdev;
+#endif
+}
+
+}  // namespace
+
+std::string progressText(const char* program, std::uint64_t bytesRead, std::uint64_t size, std::uint64_t countries,
+                         std::size_t columns) {
+    const std::string name = std::string(program) + ": ";
+    std::string read, percent;
+    if (size > 0) {
+        if (bytesRead > size) bytesRead = size;  // a file read twice, or grown
+        percent =
+            std::to_string(static_cast<unsigned>(static_cast<double>(bytesRead) * 100 / static_cast<double>(size))) +
+            " %";
+        read = "read " + megabytes(bytesRead) + " of " + megabytes(size) + " MB (" + percent + ")";
+    } else {
+        read = "read " + megabytes(bytesRead) + " MB";
+        percent = megabytes(bytesRead) + " MB";
+    }
+    const std::string counted = ", " + std::to_string(countries) + (countries == 1 ? " country" : " countries");
+    // The longest that leaves the last column free: a cursor there wraps on some terminals.
+    const std::size_t most = (columns == 0 ? 80 : columns) - 1;
+    for (const std::string& text : {name + read + counted, name + read, name + percent, percent})
+        if (text.size() <= most) return text;
+    return {};
+}
+
+bool progressDue(std::int64_t elapsed, bool drawnBefore, std::int64_t sinceDrawn) {
+    return elapsed >= kProgressAfterMs && (!drawnBefore || sinceDrawn >= kProgressEveryMs);
 }
 
 bool progressWanted() {
@@ -83,6 +124,8 @@ void beginProgress(const char* program, std::uint64_t size) {
     line.size = size;
     line.bytesRead = 0;
     line.reading = true;
+    line.drawnBefore = false;
+    line.outputThere = outputOnTheTerminal();
 }
 
 void beginProgress(const char* program, std::uint64_t size, LineInput& in) {
@@ -96,9 +139,12 @@ void progressRefilled(const LineInput& in) {
     if (!line.reading) return;
     line.bytesRead += in.end;
     const Clock::time_point now = Clock::now();
-    if (!progressDue(msBetween(line.start, now), line.drawn, msBetween(line.drawnAt, now))) return;
+    if (!progressDue(msBetween(line.start, now), line.drawnBefore, msBetween(line.drawnAt, now))) return;
     const std::uint64_t countries = in.watch != nullptr ? in.watch->records : riigid.size();
-    const std::string text = progressText(line.program, line.bytesRead, line.size, countries);
+    const std::string text = progressText(line.program, line.bytesRead, line.size, countries, terminalColumns());
+    line.drawnBefore = true;
+    line.drawnAt = now;
+    if (text.empty()) return clearProgress();  // a terminal too narrow for any
     // Over what was drawn, its end blanked where the new text is shorter; the cursor stays at its end.
     std::string drawn = "\r" + text;
     if (line.drawn && line.length > text.size()) {
@@ -108,7 +154,6 @@ void progressRefilled(const LineInput& in) {
     put(drawn);
     line.drawn = true;
     line.length = text.size();
-    line.drawnAt = now;
 }
 
 void clearProgress() {
@@ -117,6 +162,10 @@ void clearProgress() {
     blank.front() = blank.back() = '\r';
     put(blank);
     line.drawn = false;
+}
+
+void clearProgressFor(int descriptor) {
+    if (descriptor == 2 || (descriptor == 1 && line.outputThere)) clearProgress();
 }
 
 void endProgress() {

@@ -28,13 +28,39 @@ TEST(ProgressText, Table) {
     EXPECT_LT(progressText("tihedus-check", petabyte, petabyte, 4294967295).size(), 80u);
 }
 
+// On a narrower terminal the line leaves out its parts from the last, and never takes the last column.
+TEST(ProgressText, FitsTheTerminal) {
+    struct {
+        std::uint64_t size;
+        std::size_t columns;
+        const char* text;
+    } const cases[] = {
+        {912000000, 80, "tihedus-check: read 724 of 912 MB (79 %), 7999623 countries"},
+        {912000000, 60, "tihedus-check: read 724 of 912 MB (79 %), 7999623 countries"},
+        {912000000, 59, "tihedus-check: read 724 of 912 MB (79 %)"},
+        {912000000, 41, "tihedus-check: read 724 of 912 MB (79 %)"},
+        {912000000, 40, "tihedus-check: 79 %"},
+        {912000000, 20, "tihedus-check: 79 %"},
+        {912000000, 19, "79 %"},
+        {912000000, 5, "79 %"},
+        {912000000, 4, ""},
+        {912000000, 1, ""},
+        {0, 27, "tihedus-check: read 724 MB"},
+        {0, 26, "tihedus-check: 724 MB"},
+        {0, 21, "724 MB"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(progressText("tihedus-check", 724000000, c.size, 7999623, c.columns), c.text) << c.columns;
+        EXPECT_LT(std::string(c.text).size(), c.columns);
+    }
+}
+
 TEST(ProgressDue, NotBeforeTwoSecondsThenAFewTimesASecond) {
     EXPECT_FALSE(progressDue(0, false, 0));
     EXPECT_FALSE(progressDue(1999, false, 1999));
     EXPECT_TRUE(progressDue(2000, false, 2000));
-    EXPECT_FALSE(progressDue(2100, true, 100));  // drawn 100 ms ago
+    EXPECT_FALSE(progressDue(2100, true, 100));  // drawn 100 ms ago, and on the terminal or erased since
     EXPECT_TRUE(progressDue(2250, true, 250));
-    EXPECT_TRUE(progressDue(2100, false, 100));  // erased for other output: drawn again at once
 }
 
 }  // namespace

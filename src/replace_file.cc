@@ -186,9 +186,8 @@ std::filesystem::path temporaryFolder(Replacement& r) {
 #endif
 }
 
-// Where the bytes go: OUT's file to replace, or a descriptor to write into;
-// and the temporary file's folder.
-bool prepare(Replacement& r, const ArgChar* out, std::filesystem::path& folder) {
+// Where the bytes go: OUT's file to replace, or a descriptor to write into.
+bool prepare(Replacement& r, const ArgChar* out) {
     if (out == nullptr || is(out, "-")) {
         r.shownOut = "standard output";
         r.into = 1;
@@ -211,9 +210,13 @@ bool prepare(Replacement& r, const ArgChar* out, std::filesystem::path& folder) 
                         {});
         }
     }
-    folder = r.target.empty() ? temporaryFolder(r) : r.target.parent_path();
-    if (folder.empty()) folder = ".";
     return r.failure.empty();
+}
+
+// The temporary file's folder: OUT's, or the temporary folder for what is written into.
+std::filesystem::path folderFor(Replacement& r) {
+    std::filesystem::path folder = r.target.empty() ? temporaryFolder(r) : r.target.parent_path();
+    return folder.empty() ? "." : folder;
 }
 
 // The first number to try for a temporary file's name.
@@ -297,6 +300,18 @@ bool putInPlace(Replacement& r) {
     return true;
 }
 
+bool writeInto(void* context, const char* bytes, std::size_t size) {
+    Replacement& r = *static_cast<Replacement*>(context);
+    errno = 0;
+    return r.failure.empty() && (writeAll(r.into, bytes, size) || fail(r, r.shownOut, kWriteError));
+}
+
+// The end of what is written into OUT: a descriptor of our own closed, which may say a write failed.
+bool closeInto(Replacement& r) {
+    errno = 0;
+    return r.into == 1 || closeFile(std::exchange(r.into, -1)) == 0 || fail(r, r.shownOut, kWriteError);
+}
+
 // The whole new file written into OUT, from the temporary file.
 bool copyInto(Replacement& r) {
     std::vector<char> buffer(std::size_t{1} << 16);
@@ -304,16 +319,21 @@ bool copyInto(Replacement& r) {
     for (;;) {
         const long long size = readSome(r.temporary, buffer.data(), buffer.size());
         if (size < 0) return fail(r, r.shownTemporary, kReadError);
+        if (size == 0) return closeInto(r);
         errno = 0;
-        if (size == 0)
-            return r.into == 1 || closeFile(std::exchange(r.into, -1)) == 0 || fail(r, r.shownOut, kWriteError);
         if (!writeAll(r.into, buffer.data(), static_cast<std::size_t>(size))) return fail(r, r.shownOut, kWriteError);
     }
 }
 
 int replace(Replacement& r, const ArgChar* out, const FileProducer& producer) {
-    std::filesystem::path folder;
-    if (!prepare(r, out, folder) || !makeTemporary(r, folder)) return 2;
+    if (!prepare(r, out)) return 2;
+    if (r.target.empty() && !producer.refusesLate) {  // nothing to hold back: no temporary file
+        const bool whole = producer.produce(producer.context, ByteSink{&r, writeInto, r.into});
+        if (!r.failure.empty()) return 2;
+        return !whole ? 1 : closeInto(r) ? 0 : 2;
+    }
+    const std::filesystem::path folder = folderFor(r);
+    if (!r.failure.empty() || !makeTemporary(r, folder)) return 2;
     const bool keep = producer.produce(producer.context, ByteSink{&r, writeTemporary, r.temporary});
     if (!r.failure.empty()) return 2;
     if (!keep) return 1;

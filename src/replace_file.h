@@ -26,6 +26,9 @@ struct FileProducer {
     void* context = nullptr;
     bool (*produce)(void* context, const ByteSink& sink) = nullptr;
     const char* program = "tihedus-check";  // what replaceFile's messages start with
+    // Whether it may refuse once it has begun writing. One that may not (it fails only where a write
+    // fails) writes straight into an OUT that is written into rather than replaced.
+    bool refusesLate = true;
 };
 
 // Writes what the producer makes to OUT (null or "-": standard output): 0
@@ -42,7 +45,9 @@ struct FileProducer {
 // what the umask gives); an OUT with other hard links is refused. Standard
 // output, and an OUT that is no regular file (a device, a FIFO,
 // /dev/stdout), are written into from a temporary file in the temporary
-// folder ($TMPDIR or /tmp; Windows' own) at the end. The temporary file is
+// folder ($TMPDIR or /tmp; Windows' own) at the end, so that a refusal
+// writes nothing there either; or straight away, with no temporary file,
+// for a producer that never refuses late. The temporary file is
 // removed on every way out, the signals that end a run included (SIGINT,
 // SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
 // SIGXCPU, SIGBREAK: those the system has; one ignored stays ignored). Mode, owner and links are POSIX only.

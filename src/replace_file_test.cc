@@ -13,8 +13,12 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 #endif
 
 namespace {
@@ -115,5 +119,38 @@ TEST(ReplaceFile, WritesAllOrNothingAndLeavesNoTemporary) {
     }
     fs::remove_all(folder);
 }
+
+#ifndef _WIN32
+// replaceFile in a process that leaves no core when a signal ends it; it exits 0 when none does.
+void replaceUncored(const fs::path& out, const FileProducer& producer) {
+    rlimit noCore{};
+    setrlimit(RLIMIT_CORE, &noCore);
+    replaceFile(out.c_str(), producer);
+    std::exit(0);
+}
+
+// A producer that never refuses, as the report's, stopped by a signal halfway: each signal that ends a run
+// leaves no temporary file beside OUT, and OUT as it was.
+TEST(ReplaceFile, EndingSignalsLeaveNoTemporary) {
+    const fs::path folder = freshFolder("tihedus-replace-file-signals");
+    const fs::path out = folder / "report.txt";
+    put(out, "old");
+    for (const int signal :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU}) {
+        int raised = signal;
+        const FileProducer halfway{&raised,
+                                   [](void* context, const ByteSink& sink) {
+                                       EXPECT_TRUE(sink.write(sink.context, "Keskmine", 8));
+                                       std::raise(*static_cast<int*>(context));
+                                       return true;
+                                   },
+                                   "tihedus", false};
+        EXPECT_EXIT(replaceUncored(out, halfway), testing::KilledBySignal(signal), "") << signal;
+        EXPECT_FALSE(temporaryLeft(folder)) << signal;
+        EXPECT_EQ(contents(out), "old") << signal;
+    }
+    fs::remove_all(folder);
+}
+#endif
 
 }  // namespace

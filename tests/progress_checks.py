@@ -7,16 +7,24 @@ it is erased before each finding the check writes to the same terminal and
 gone at the end (the terminal, replayed, shows only the findings), and that
 standard output holds exactly what it holds without a terminal. With standard
 error a pipe there is no progress line; without FILE, none on a terminal
-either. Exit 77 (skipped) where there is no pseudo-terminal (a Windows
+either. With the findings going elsewhere the line is erased only at the
+end; on a terminal of 30 columns no line drawn is longer than 29; and memory
+running out (where a limit can be set) leaves its message alone on the
+terminal. Exit 77 (skipped) where there is no pseudo-terminal (a Windows
 program).
 """
 
+import fcntl
 import os
 import pty
+import re
+import resource
 import select
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
@@ -70,16 +78,40 @@ def screen(raw):
     return ["".join(line).rstrip() for line in lines if "".join(line).strip()]
 
 
-def run(command, data, cwd, terminal_out=False, terminal_err=True, slow=True):
-    """Runs the command with the data on standard input (fed slowly), standard error (and output) a
-    pseudo-terminal or a pipe: exit code, standard output, what the terminal got, standard error."""
+def feed_then(head, rest, pipe, seconds=2.3):
+    """Writes the head, then after the time the rest (a generator of pieces), then closes the pipe; a
+    reader gone ends it."""
+    try:
+        pipe.write(head)
+        pipe.flush()
+        time.sleep(seconds)
+        for piece in rest:
+            pipe.write(piece)
+    except BrokenPipeError:
+        pass
+    finally:
+        try:
+            pipe.close()
+        except BrokenPipeError:
+            pass
+
+
+def run(command, data, cwd, terminal_out=False, terminal_err=True, slow=True, columns=None, memory=None, feed=None):
+    """Runs the command with the data on standard input (fed slowly, or by `feed`), standard error (and
+    output) a pseudo-terminal (of `columns`, when given) or a pipe, its address space `memory` bytes at
+    most when given: exit code, standard output, what the terminal got, standard error."""
     master, slave = pty.openpty() if terminal_err or terminal_out else (None, None)
+    if columns is not None:
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+    limit = (lambda: resource.setrlimit(resource.RLIMIT_AS, (memory, memory))) if memory else None
     process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE,
                                stdout=slave if terminal_out else subprocess.PIPE,
-                               stderr=slave if terminal_err else subprocess.PIPE)
+                               stderr=slave if terminal_err else subprocess.PIPE, preexec_fn=limit)
     if slave is not None:
         os.close(slave)
-    if slow:
+    if feed is not None:
+        feeder = threading.Thread(target=feed, args=(process.stdin,))
+    elif slow:
         feeder = threading.Thread(target=feed_slowly, args=(process.stdin, data))
     else:
         feeder = threading.Thread(target=lambda: (process.stdin.write(data), process.stdin.close()))
@@ -142,7 +174,13 @@ def main():
             "tihedus (no FILE)": without_file,
             "tihedus-check -": lambda: run([check, "-"], findings, work, terminal_out=True),
             "tihedus-check - 2>pipe": lambda: run([check, "-"], findings, work, terminal_err=False),
+            "tihedus-check - >pipe": lambda: run([check, "-"], findings, work),
+            "tihedus - on 30 columns": lambda: run([tihedus, "-"], data, work, columns=30),
         }
+        if not os.environ.get("TIHEDUS_E2E_NO_MEMORY_LIMIT"):  # a sanitizer's shadow memory takes more
+            runs["tihedus-check - out of memory"] = lambda: run(
+                [check, "-"], b"", work, memory=150 << 20,
+                feed=lambda pipe: feed_then(b"<riigid>\n<riik>\n<nimi>", (b"a" * (1 << 20) for _ in range(200)), pipe))
         with ThreadPoolExecutor(len(runs)) as pool:
             results = {name: future.result() for name, future in [(n, pool.submit(f)) for n, f in runs.items()]}
 
@@ -180,6 +218,27 @@ def main():
     code, out, _, err = results["tihedus-check - 2>pipe"]
     if code != plain_check.returncode or out != plain_check.stdout or err != plain_check.stderr:
         fail("tihedus-check - 2>pipe", f"exit code {code}, standard error {err[:200]!r}")
+    # The findings elsewhere: the line is left on the terminal while they are written, and erased once, at
+    # the end (it was erased and drawn again before each 64 KiB of them, a thousand times a second).
+    code, out, terminal, _ = results["tihedus-check - >pipe"]
+    erased = len(re.findall(rb"\r {10,}\r", terminal))
+    if code != plain_check.returncode or out != plain_check.stdout or b"tihedus-check: read " not in terminal:
+        fail("tihedus-check - >pipe", f"exit code {code}, no progress line, or standard output differs")
+    elif erased != 1 or screen(terminal):
+        fail("tihedus-check - >pipe", f"the line erased {erased} times; the terminal shows {screen(terminal)}")
+    # A narrow terminal: no line reaches its last column, so none wraps.
+    code, out, terminal, _ = results["tihedus - on 30 columns"]
+    drawn = [piece.rstrip(b" \b") for piece in terminal.split(b"\r") if piece.strip(b" \b")]
+    if code != 0 or out != plain.stdout or not drawn:
+        fail("tihedus - on 30 columns", f"exit code {code}, nothing drawn, or standard output differs")
+    elif max(len(piece) for piece in drawn) > 29 or screen(terminal):
+        fail("tihedus - on 30 columns", f"drawn {drawn[:3]}; the terminal shows {screen(terminal)}")
+    # Memory running out: its message alone on a line, the progress line gone.
+    if "tihedus-check - out of memory" in results:
+        code, _, terminal, _ = results["tihedus-check - out of memory"]
+        if code != 2 or b"tihedus-check: read " not in terminal or screen(terminal) != ["tihedus-check: -: out of memory"]:
+            fail("tihedus-check - out of memory", f"exit code {code}, the terminal shows {screen(terminal)}: "
+                                                  f"{terminal[-200:]!r}")
     for f in failures:
         print(f)
     return 1 if failures else 0

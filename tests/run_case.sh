@@ -27,7 +27,8 @@
 #   expected            the exact bytes of standard output
 #   expected-command    a bash script that writes them at the path it is given
 #   binary-output       standard output is the same bytes on every platform,
-#                       its line ends too (a picture): taken as it stands
+#                       its line ends too (a picture): taken as it stands, and
+#                       so are the after-NAME files (a file left as it was)
 #   expected-stderr     the exact bytes of standard error
 #   expected-stderr-windows  what a Windows program writes there instead,
 #                       where the system's reason differs
