@@ -115,7 +115,7 @@ enum class FindingKind : std::uint8_t {
     kFixMissing,                 // a country without one of its values: a tag the layout has no word for, perhaps
     kFixPeople,                  // populations, units not said, that read as thousands are likely people
     kFixMillions,                // ... likely millions
-    kFixUnitsDoubt,              // populations in the units said give an implausible average (meant; other: the units)
+    kFixUnitsDoubt,              // units said giving an implausible average (meant) or country (read); other: them
     kFixFewPeople,               // ... or, as people, most countries have fewer than 10000 (meant: how many of them)
     kFixPopulationRoundsToZero,  // a population, not 0, written 0,0 (read: in people)
     kFixUnitAgainstPeople,       // a population in thousands by its unit word, where --people says people (other: ...)

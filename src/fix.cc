@@ -492,6 +492,13 @@ void readOnce(Fix& f) {
                                          f.options->exponentDigits, density));
     n.other = unitsSaidAs(f);
     n.said = f.unitsSaidBy;
+    const double most = std::max(f.most, all ? f.waitingMost[d] : 0);
+    if (look == UnitsLook::kTooMany && most > 2000000 && !(area > 0 && thousands * 1000 / area > 10000)) {
+        // The average is plausible: what set the doubt off is a country of more people than any has.
+        char largest[400];
+        std::snprintf(largest, sizeof largest, "%.0f", most);
+        n.read = largest;
+    }
     tell(f, n);
 }
 

@@ -253,7 +253,7 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
          {{1, K::kFixEncoding}}},
         {"... UTF-16 by the declaration, in bytes that are not",
          "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + kEesti,
-         {{1, K::kFixEncoding}}},
+         {{1, K::kFixDeclarationUnread}}},
         {"a country in an entity the DOCTYPE declares",
          "<!DOCTYPE riigid [\n<!ENTITY e "
          "\"<riik><nimi>A</nimi><rahvaarv>1</rahvaarv><pindala>1</pindala></riik>\">\n]>\n"

@@ -275,6 +275,18 @@ TEST(FixTools, UnitsCheckedBothWays) {
     }
 }
 
+// A doubt of the units said names what set it off: the average, or a country of more people than any has.
+TEST(FixTools, AUnitsDoubtNamesItsCause) {
+    const Fixed country = fixBytes("name,pop,area\nHiina,2500000,9596961\nB,1,100000000\n", with("--thousands"));
+    ASSERT_EQ(country.findings.size(), 1u) << told(country);
+    EXPECT_EQ(country.findings[0].kind, K::kFixUnitsDoubt);
+    EXPECT_NE(told(country).find("a country has 2500000 thousand people"), std::string::npos) << told(country);
+    EXPECT_EQ(told(country).find("average"), std::string::npos) << told(country);
+    const Fixed average = fixBytes("name,pop,area\nEesti,1365900,45227\n", with("--thousands"));
+    ASSERT_EQ(average.findings.size(), 1u) << told(average);
+    EXPECT_NE(told(average).find("an average density of 30201 people"), std::string::npos) << told(average);
+}
+
 // Real countries in people, a fifth of them territories of a few thousand: never refused nor doubted. The
 // same in whole thousands given --people is told of, dense ones too (Monaco's 39 thousand: 19 per km² as
 // people), by what most countries have: more than 10000 people.

@@ -284,8 +284,7 @@ constexpr Sentence kSentences[] = {
      "km² (the world's is about 60): give --millions if they count millions, --thousands if they are thousands, "
      "--people if people"},
     {K::kFixUnitsDoubt, W,
-     "read as {unit}, as {saidText} says, the populations give an average density of {meant} people per km² (the "
-     "world's is about 60): {otherUnits}"},
+     "read as {unit}, as {saidText} says, {unitsDoubt}: {otherUnits}"},
     {K::kFixFewPeople, W,
      "read as people, as {saidText} says, {meant} countries have fewer than 10000 people, which few countries "
      "have: are these thousands? {give thousands}"},
@@ -459,6 +458,11 @@ std::string fill(std::string_view name, const Finding& f) {
     if (name == "country") return f.read.empty() ? "" : quoteText(f.read);
     if (name == "columnOption") return pick(kColumnOptions, f.field);
     if (name == "unit") return f.other >= 0 && f.other < 9 ? kUnits[f.other % 3] : "";
+    if (name == "unitsDoubt")
+        return f.read.empty() ? "the populations give an average density of " + escapeText(f.meant) +
+                                    " people per km² (the world's is about 60)"
+                              : "a country has " + escapeText(f.read) +
+                                    " thousand people, and none has over 2000000 thousand (the world about 8000000)";
     if (name == "otherUnits") return f.other >= 0 && f.other < 9 ? otherUnits(f) : "";
     if (name == "unitsBy") return f.other >= 0 && f.other < 9 ? unitsBy(f) : "";
     if (name.starts_with("give ")) return give(f, name.substr(5));

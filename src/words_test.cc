@@ -320,8 +320,8 @@ TEST(Words, EachKindsSentence) {
          "1.3659e+006 people per km² (the world's is about 60): give --millions if they count millions, "
          "--thousands if they are thousands, --people if people"},
         {K::kFixUnitsDoubt, W,
-         "read as millions, as 1365.9 says, the populations give an average density of 1.3659e+006 people per "
-         "km² (the world's is about 60): if they count people, give --people; if thousands, --thousands"},
+         "read as millions, as 1365.9 says, a country has 1.365e+006 thousand people, and none has over 2000000 "
+         "thousand (the world about 8000000): if they count people, give --people; if thousands, --thousands"},
         {K::kFixFewPeople, W,
          "read as people, as 1365.9 says, 1.3659e+006 countries have fewer than 10000 people, which few countries "
          "have: are these thousands? give --thousands"},
@@ -373,6 +373,7 @@ TEST(Words, EachKindsSentence) {
 // Units said by a table's header are changed there, not by a flag, which the header would refuse.
 TEST(Words, UnitsSaidByTheHeaderAreTheHeadersToChange) {
     Finding f = filled(K::kFixUnitsDoubt);
+    f.read.clear();  // the average set the doubt off
     f.other = 4;
     f.said = "the header's \"Population (thousands)\"";
     EXPECT_EQ(describe(f),
