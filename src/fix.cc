@@ -121,6 +121,12 @@ bool valueUnits(Fix& f, const TagCountry& t) {
 
 // A refusal of the country, with the units said where its words name them.
 void refuse(Fix& f, const Finding& refusal) {
+    if (refusal.kind == FindingKind::kFixMissing && refusal.field >= 0 && refusal.field < kFields &&
+        !f.options->columns[static_cast<std::size_t>(refusal.field)].empty()) {
+        Finding r = refusal;  // the name given for it, not found
+        r.said = f.options->columns[static_cast<std::size_t>(refusal.field)];
+        return tell(f, r);
+    }
     if (refusal.kind != FindingKind::kFixPeopleFraction && refusal.kind != FindingKind::kFixUnitAgainstPeople)
         return tell(f, refusal);
     Finding r = refusal;

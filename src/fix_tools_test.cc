@@ -571,6 +571,22 @@ TEST(FixTools, Columns) {
     const Fixed missing = fixBytes("est,pop,area\nEesti,1365.9,45227\n");
     ASSERT_FALSE(missing.written);
     EXPECT_NE(told(missing).find("--name-column"), std::string::npos) << told(missing);
+    // A name given and not found is named, in a table and in XML; a tag's name is given without its prefix or
+    // with it.
+    FixOptions nimi2 = with("--people");
+    nimi2.columns[0] = "nimi2";
+    for (const std::string& bytes : {"name,pop,area\nEesti,1365900,45227\n"s,
+                                    "<l><c><name>Eesti</name><pop>1365900</pop><area>45227</area></c></l>\n"s}) {
+        const Fixed notThere = fixBytes(bytes, nimi2);
+        ASSERT_FALSE(notThere.written);
+        EXPECT_NE(told(notThere).find("\"nimi2\""), std::string::npos) << told(notThere);
+    }
+    FixOptions prefixed = with("--people");
+    prefixed.columns[0] = "ns:est";
+    EXPECT_EQ(fixBytes("<l xmlns:ns=\"u\"><c><ns:est>Eesti</ns:est><pop>1365900</pop><area>45227</area></c></l>\n",
+                       prefixed)
+                  .text,
+              layout({{"Eesti", "1365,9", "45227"}}));
 }
 
 }  // namespace

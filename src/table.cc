@@ -204,6 +204,8 @@ void chooseColumn(TableReading& r, const TableSplit& s, TableColumn column) {
         if (h.column == column) found.push_back(&h);
     TableNote note = noteOf(kMissingColumn, r.headerLine, s.text);
     note.column = column;
+    if (found.empty() && !r.chosen[static_cast<std::size_t>(column)].empty())
+        note.names.push_back(r.chosen[static_cast<std::size_t>(column)]);  // the heading given, not found
     if (found.empty()) return tell(r, std::move(note));
     const TableHeading* best = *std::ranges::min_element(found, {}, &TableHeading::rank);
     const bool tie =
@@ -504,6 +506,9 @@ std::string describe(const TableNote& n) {
             return "the " + column + " could be read from each of the columns " + listed(quoted(n.names), " and ") +
                    ": keep one, or rename the others";
         case kMissingColumn: {
+            if (!n.names.empty())
+                return "the header " + quoteText(n.text, kMostHeaderLine) + " has no column headed " +
+                       quoted(n.names)[0] + ", as --" + column + "-column gives: give it one of the header's headings";
             const auto& words = kHeadings[static_cast<std::size_t>(n.column)];
             return "the header " + quoteText(n.text, kMostHeaderLine) + " has no " + column + " column: head it " +
                    listed(quoted({words, std::ranges::find(words, "")}), " or ") + ", or give its heading with --" +

@@ -703,8 +703,10 @@ TagReading tagReading(TagSink sink, const std::array<std::string, kFields>& chos
     TagReading reading;
     reading.sink = sink;
     reading.chosen = chosen;
-    for (std::string& name : reading.chosen)  // as a tag's name is kept, and compared in lower case
+    for (std::string& name : reading.chosen) {  // as a tag's name is kept: without its prefix, in lower case
+        name = std::string(localName(name));
         for (char& c : name) c = lowerAscii(c);
+    }
     reading.lineAtOnce = std::all_of(chosen.begin(), chosen.end(), [](const std::string& n) { return n.empty(); });
     return reading;
 }

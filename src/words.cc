@@ -273,8 +273,7 @@ constexpr Sentence kSentences[] = {
      "{value} {said} reads two ways, with its thousands grouped ({fix}) or as a decimal fraction ({otherFix}), and "
      "no other number of the file tells which: write it without the separator, or with the file's decimal mark"},
     {K::kFixMissing, E,
-     "this country has no {tag}, under any tag or attribute the layout or English names it by: add it, or give the "
-     "one it is under with {columnOption}"},
+     "this country has no {tag}, {missingUnder}"},
     {K::kFixPeople, E,
      "read as thousands, as the layout counts them, the populations give an average density of {meant} people per "
      "km² (the world's is about 60), or a country of over 2000000 thousand: give --people if they count people, "
@@ -458,6 +457,13 @@ std::string fill(std::string_view name, const Finding& f) {
     if (name == "country") return f.read.empty() ? "" : quoteText(f.read);
     if (name == "columnOption") return pick(kColumnOptions, f.field);
     if (name == "unit") return f.other >= 0 && f.other < 9 ? kUnits[f.other % 3] : "";
+    if (name == "missingUnder")
+        return f.said.empty() ? "under any tag or attribute the layout or English names it by: add it, or give the "
+                                "one it is under with " +
+                                    std::string(pick(kColumnOptions, f.field))
+                              : "under the tag or attribute " + quoteText(f.said) + " that " +
+                                    pick(kColumnOptions, f.field) +
+                                    " gives: give it the one it is under (without a prefix), or add it";
     if (name == "unitsDoubt")
         return f.read.empty() ? "the populations give an average density of " + escapeText(f.meant) +
                                     " people per km² (the world's is about 60)"

@@ -309,8 +309,8 @@ TEST(Words, EachKindsSentence) {
          "decimal fraction (<rahvaarv>1,4</rahvaarv>), and no other number of the file tells which: write it without "
          "the separator, or with the file's decimal mark"},
         {K::kFixMissing, E,
-         "this country has no <rahvaarv>, under any tag or attribute the layout or English names it by: add "
-         "it, or give the one it is under with --population-column"},
+         "this country has no <rahvaarv>, under the tag or attribute \"1365.9\" that --population-column gives: "
+         "give it the one it is under (without a prefix), or add it"},
         {K::kFixPeople, E,
          "read as thousands, as the layout counts them, the populations give an average density of 1.3659e+006 people "
          "per km² (the world's is about 60), or a country of over 2000000 thousand: give --people if they count "
@@ -368,6 +368,15 @@ TEST(Words, EachKindsSentence) {
         EXPECT_EQ(severityOf(table[i].kind), table[i].severity) << table[i].sentence;
         EXPECT_EQ(describe(filled(table[i].kind)), table[i].sentence);
     }
+}
+
+// A value missing under the layout's words names the option; under a name given, that name.
+TEST(Words, AMissingValueNamesWhereItWasLookedFor) {
+    Finding f = filled(K::kFixMissing);
+    f.said.clear();
+    EXPECT_EQ(describe(f),
+              "this country has no <rahvaarv>, under any tag or attribute the layout or English names it by: add "
+              "it, or give the one it is under with --population-column");
 }
 
 // Units said by a table's header are changed there, not by a flag, which the header would refuse.
