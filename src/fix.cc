@@ -224,6 +224,11 @@ void warn(Fix& f, const TagCountry& t, const Judgement& j) {
                                      static_cast<std::vector<Finding>*>(list)->push_back(w);
                                  return true;
                              }});
+    if (const std::string& name = t.values[0].text; !name.empty() && withoutBlanks(name).empty()) {
+        Finding empty = findingAt(FindingKind::kEmptyName, t.values[0].line);  // blanks only: written empty
+        empty.field = 0;
+        warnings.push_back(std::move(empty));
+    }
     std::stable_sort(warnings.begin(), warnings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
     for (const Finding& w : warnings) told(&f, w);

@@ -130,6 +130,16 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
               "<pindala>45227</pindala>\r\n</riik>\r\n</riigid>\r\n");
 }
 
+// A name of blanks only is written empty, and told so, as an empty one is.
+TEST(Fix, ANameOfBlanksOnlyIsToldEmpty) {
+    const Fixed got = fixBytes(layout({{"   ", "1", "1"}, {"\xC2\xA0", "1", "1"}, {"", "1", "1"}, {" A ", "1", "1"}}));
+    EXPECT_EQ(got.text, layout({{"", "1,0", "1"}, {"", "1,0", "1"}, {"", "1,0", "1"}, {"A", "1,0", "1"}}));
+    std::vector<std::uint64_t> empty;
+    for (const Finding& f : got.findings)
+        if (f.kind == FindingKind::kEmptyName) empty.push_back(f.line);
+    EXPECT_EQ(empty, (std::vector<std::uint64_t>{3, 8, 13}));
+}
+
 // The written text is handed on 64 KiB at a time: past that, each byte once, in its place.
 TEST(Fix, WritesAFileOfSomeMiBExactly) {
     std::vector<std::vector<std::string>> countries;
