@@ -379,6 +379,10 @@ TEST(Fix, ReadsTables) {
         {"a name's text as it stands: a table has no references",
          "name,pop,area\nTrinidad &amp; Tobago,1,1\nA&#10;B,1,1\n",
          layout({{"Trinidad &amp; Tobago", "1,0", "1"}, {"A&#10;B", "1,0", "1"}})},
+        {"long zero-padded numbers, as XML reads them",
+         "name,pop,area\nEesti," + std::string(3000, '0') + "1365.9," + std::string(300, '0') + "45227\nL\xC3\xA4ti," +
+             std::string(20, '0') + "1883,64589\n",
+         two},
         {"a missing column", "name,population\nEesti,1365.9\n", "", {K::kTableError}},
         {"a row with a field too many", "name,population,area\nEesti,1365.9,45,227\n", "", {K::kTableError}},
         {"UTF-16 without a byte-order mark", std::string("n\0a\0m\0e\0,\0p\0o\0p\0", 16), "", {K::kTableError}},

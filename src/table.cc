@@ -64,8 +64,17 @@ void take(TableReading& r, TableSplit& s, const char* p, const char* end) {
     } else if (r.keep == 0) {
         row.nimi.append(p, end);
     } else if (r.keep < 3) {
-        keepBounded(r.keep == 1 ? row.rahvaarv : row.pindala, r.keep == 1 ? row.rahvaarvCut : row.pindalaCut, p, end,
-                    kMostNumberText);
+        std::string& text = r.keep == 1 ? row.rahvaarv : row.pindala;
+        // Leading zeros past a few say nothing, and are not kept: a long zero-padded number reads as in XML.
+        if (text.size() + static_cast<std::size_t>(end - p) > kMostNumberText &&
+            text.find_first_not_of('0') == std::string::npos) {
+            const char* zeros = std::find_if(p, end, [](char c) { return c != '0'; });
+            const std::size_t keep = text.size() < 16 ? 16 - text.size() : 0;
+            keepBounded(text, r.keep == 1 ? row.rahvaarvCut : row.pindalaCut, p,
+                        p + std::min(keep, static_cast<std::size_t>(zeros - p)), kMostNumberText);
+            p = zeros;
+        }
+        keepBounded(text, r.keep == 1 ? row.rahvaarvCut : row.pindalaCut, p, end, kMostNumberText);
     }
 }
 
