@@ -257,9 +257,9 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
     refusal.said = name.text;
     std::string text = name.text;
     if (const std::string_view trimmed = withoutBlanks(text); trimmed.size() != text.size())
-        text = std::string(trimmed);  // a pretty printer's indentation around it (REXML's), as around a number
+        refusal.said = text = std::string(trimmed);  // a pretty printer's indentation (REXML's), as around a number
     if (const std::uint32_t control = unwritable(text); control == '<' || control == '\n' || control == '\r')
-        refusal.kind = FindingKind::kFixNameBreak;  // a lone CR is a line end to XML
+        refusal.kind = FindingKind::kFixNameBreak, refusal.count = control;  // a lone CR is a line end to XML
     else if (control != kWritable)                  // as a reference to it is: no name holds a control character
         refusal.kind = FindingKind::kFixNameControl, refusal.count = control;
     else if (!name.reference)  // no reference, or a table's text: as it stands

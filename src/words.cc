@@ -225,7 +225,8 @@ constexpr Sentence kSentences[] = {
     {K::kOtherLayout, N,
      "this file is written in another layout than the report reads, which reads each country from five lines of "
      "their own: {fix} writes it in that layout"},
-    {K::kFixNameBreak, E, "the name {said} holds '<' or a line end, which no name line the report reads can hold"},
+    {K::kFixNameBreak, E,
+     "the name {said} holds '<' or a line end, which no name line the report reads can hold[{wrapped}]"},
     {K::kFixNameControl, E,
      "the name {said} holds {character}, and no name of the layout holds a control character: write the name "
      "without it"},
@@ -457,6 +458,11 @@ std::string fill(std::string_view name, const Finding& f) {
     if (name == "country") return f.read.empty() ? "" : quoteText(f.read);
     if (name == "columnOption") return pick(kColumnOptions, f.field);
     if (name == "unit") return f.other >= 0 && f.other < 9 ? kUnits[f.other % 3] : "";
+    if (name == "wrapped")  // a line end inside a long name: a pretty printer's wrapping, most likely
+        return f.count == '\n' || f.count == '\r'
+                   ? ": write it on one line (a pretty printer that wraps long texts, as REXML's does at 80 "
+                     "columns, writes it so unless told not to: compact = true, or a wider width)"
+                   : "";
     if (name == "missingUnder")
         return f.said.empty() ? "under any tag or attribute the layout or English names it by: add it, or give the "
                                 "one it is under with " +

@@ -370,6 +370,18 @@ TEST(Words, EachKindsSentence) {
     }
 }
 
+// A line end inside a name is named as the wrapping a pretty printer does; '<' is not.
+TEST(Words, ALineEndInANameNamesTheWrapping) {
+    Finding f = filled(K::kFixNameBreak);
+    f.count = '\n';
+    EXPECT_EQ(describe(f),
+              "the name \"1365.9\" holds '<' or a line end, which no name line the report reads can hold: write it on "
+              "one line (a pretty printer that wraps long texts, as REXML's does at 80 columns, writes it so unless "
+              "told not to: compact = true, or a wider width)");
+    f.count = '<';
+    EXPECT_EQ(describe(f), "the name \"1365.9\" holds '<' or a line end, which no name line the report reads can hold");
+}
+
 // A value missing under the layout's words names the option; under a name given, that name.
 TEST(Words, AMissingValueNamesWhereItWasLookedFor) {
     Finding f = filled(K::kFixMissing);
