@@ -576,17 +576,17 @@ TEST(FixTools, Columns) {
     FixOptions nimi2 = with("--people");
     nimi2.columns[0] = "nimi2";
     for (const std::string& bytes : {"name,pop,area\nEesti,1365900,45227\n"s,
-                                    "<l><c><name>Eesti</name><pop>1365900</pop><area>45227</area></c></l>\n"s}) {
+                                     "<l><c><name>Eesti</name><pop>1365900</pop><area>45227</area></c></l>\n"s}) {
         const Fixed notThere = fixBytes(bytes, nimi2);
         ASSERT_FALSE(notThere.written);
         EXPECT_NE(told(notThere).find("\"nimi2\""), std::string::npos) << told(notThere);
     }
     FixOptions prefixed = with("--people");
     prefixed.columns[0] = "ns:est";
-    EXPECT_EQ(fixBytes("<l xmlns:ns=\"u\"><c><ns:est>Eesti</ns:est><pop>1365900</pop><area>45227</area></c></l>\n",
-                       prefixed)
-                  .text,
-              layout({{"Eesti", "1365,9", "45227"}}));
+    EXPECT_EQ(
+        fixBytes("<l xmlns:ns=\"u\"><c><ns:est>Eesti</ns:est><pop>1365900</pop><area>45227</area></c></l>\n", prefixed)
+            .text,
+        layout({{"Eesti", "1365,9", "45227"}}));
 }
 
 }  // namespace

@@ -260,7 +260,7 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
         refusal.said = text = std::string(trimmed);  // a pretty printer's indentation (REXML's), as around a number
     if (const std::uint32_t control = unwritable(text); control == '<' || control == '\n' || control == '\r')
         refusal.kind = FindingKind::kFixNameBreak, refusal.count = control;  // a lone CR is a line end to XML
-    else if (control != kWritable)                  // as a reference to it is: no name holds a control character
+    else if (control != kWritable)  // as a reference to it is: no name holds a control character
         refusal.kind = FindingKind::kFixNameControl, refusal.count = control;
     else if (!name.reference)  // no reference, or a table's text: as it stands
         w.name = std::move(text);

@@ -273,8 +273,7 @@ constexpr Sentence kSentences[] = {
     {K::kFixAmbiguous, E,
      "{value} {said} reads two ways, with its thousands grouped ({fix}) or as a decimal fraction ({otherFix}), and "
      "no other number of the file tells which: write it without the separator, or with the file's decimal mark"},
-    {K::kFixMissing, E,
-     "this country has no {tag}, {missingUnder}"},
+    {K::kFixMissing, E, "this country has no {tag}, {missingUnder}"},
     {K::kFixPeople, E,
      "read as thousands, as the layout counts them, the populations give an average density of {meant} people per "
      "km² (the world's is about 60), or a country of over 2000000 thousand: give --people if they count people, "
@@ -283,8 +282,7 @@ constexpr Sentence kSentences[] = {
      "read as thousands, as the layout counts them, the populations give an average density of {meant} people per "
      "km² (the world's is about 60): give --millions if they count millions, --thousands if they are thousands, "
      "--people if people"},
-    {K::kFixUnitsDoubt, W,
-     "read as {unit}, as {saidText} says, {unitsDoubt}: {otherUnits}"},
+    {K::kFixUnitsDoubt, W, "read as {unit}, as {saidText} says, {unitsDoubt}: {otherUnits}"},
     {K::kFixFewPeople, W,
      "read as people, as {saidText} says, {meant} countries have fewer than 10000 people, which few countries "
      "have: are these thousands? {give thousands}"},
@@ -464,12 +462,12 @@ std::string fill(std::string_view name, const Finding& f) {
                      "columns, writes it so unless told not to: compact = true, or a wider width)"
                    : "";
     if (name == "missingUnder")
-        return f.said.empty() ? "under any tag or attribute the layout or English names it by: add it, or give the "
-                                "one it is under with " +
-                                    std::string(pick(kColumnOptions, f.field))
-                              : "under the tag or attribute " + quoteText(f.said) + " that " +
-                                    pick(kColumnOptions, f.field) +
-                                    " gives: give it the one it is under (without a prefix), or add it";
+        return f.said.empty()
+                   ? "under any tag or attribute the layout or English names it by: add it, or give the "
+                     "one it is under with " +
+                         std::string(pick(kColumnOptions, f.field))
+                   : "under the tag or attribute " + quoteText(f.said) + " that " + pick(kColumnOptions, f.field) +
+                         " gives: give it the one it is under (without a prefix), or add it";
     if (name == "unitsDoubt")
         return f.read.empty() ? "the populations give an average density of " + escapeText(f.meant) +
                                     " people per km² (the world's is about 60)"
