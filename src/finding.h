@@ -2,8 +2,10 @@
 // place (words.cc).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // An error: the report reads other than the file says, or --fix cannot write it; a warning: what is read as
 // the file says but likely not meant; a note: what is told to say what was done or what to do, not counted.
@@ -161,6 +163,16 @@ inline bool losesValue(FindingKind kind) {
     return kind == FindingKind::kLoose || kind == FindingKind::kInRegion || kind == FindingKind::kInValue ||
            kind == FindingKind::kNested || kind == FindingKind::kTooDeep || kind == FindingKind::kOpenMarkup ||
            kind == FindingKind::kEntityReference;
+}
+
+// How much of a text from the file a message quotes: a value or a line 60 bytes, a line to write instead
+// 200 (and the rest of a character cut there). A finding keeps no more of a name or a value than that
+// (kept), so that it costs what its message does, however long the file's text.
+constexpr std::size_t kQuotedBytes = 60, kQuotedFixBytes = 200;
+// The start of a text that a message quotes `quoted` bytes of: those, the rest of a character cut there,
+// and a byte more to tell that the text goes on.
+inline std::string kept(std::string_view text, std::size_t quoted = kQuotedBytes) {
+    return std::string(text.substr(0, quoted + 4));
 }
 
 inline Finding findingAt(FindingKind kind, std::uint64_t line) {

@@ -9,6 +9,7 @@
 
 #include "file_kind.h"
 #include "format.h"
+#include "held.h"
 #include "quote.h"
 #include "table.h"
 #include "tags.h"
@@ -67,11 +68,27 @@ struct Fix {
     FileDecision file;              // what the input is, the reading it goes to
     TagReading tags;
     TableReading table;
+    HeldFindings held;                   // findings not yet told: they are told in file order
+    std::uint64_t firstRoundedArea = 0;  // the line of the first area rounded: where the one told may stand
+    bool declarationJudged = false;      // the encoding an XML declaration names is judged, and told if need be
 };
 
+// Keeps a finding to tell in file order, after those of its line found before it; an error refuses the
+// file at once.
 void tell(Fix& f, const Finding& finding) {
     if (severityOf(finding.kind) == Severity::kError) f.result.refused = true;
-    f.found.found(f.found.context, finding);
+    hold(f.held, Finding(finding));
+}
+
+// Tells the held findings up to a line, in file order.
+void tellHeld(Fix& f, std::uint64_t through) {
+    release(
+        f.held, through,
+        [](void* context, const Finding& finding) {
+            const Fix& f = *static_cast<const Fix*>(context);
+            f.found.found(f.found.context, finding);
+        },
+        &f);
 }
 
 bool told(void* context, const Finding& finding) {
@@ -134,19 +151,31 @@ void refuse(Fix& f, const Finding& refusal) {
     tell(f, r);
 }
 
-// Adds a line: its parts, then the line end.
-void add(Fix& f, std::initializer_list<std::string_view> parts) {
-    for (const std::string_view part : parts) f.text.append(part);
-    f.text.append(f.options->lineEnd);
-    if (f.text.size() >= kFlushBytes && !f.result.failed) {
+// Writes the bytes not yet written.
+void flush(Fix& f) {
+    if (!f.result.failed && !f.text.empty())
         f.result.failed = !f.out.write(f.out.context, f.text.data(), f.text.size());
-        f.text.clear();
+    f.text.clear();
+}
+
+// Adds a line: its parts, then the line end. A part as long as the buffer (a name of megabytes) is
+// written as it stands, not copied into it.
+void add(Fix& f, std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts) {
+        if (part.size() < kFlushBytes) {
+            f.text.append(part);
+            continue;
+        }
+        flush(f);
+        if (!f.result.failed) f.result.failed = !f.out.write(f.out.context, part.data(), part.size());
     }
+    f.text.append(f.options->lineEnd);
+    if (f.text.size() >= kFlushBytes) flush(f);
 }
 
 void write(Fix& f, const Written& j) {
     add(f, {"<riik>"});
-    add(f, {"<nimi>", j.name, "</nimi>"});
+    add(f, {"<nimi>", writtenName(j), "</nimi>"});
     add(f, {"<rahvaarv>", j.population, "</rahvaarv>"});
     add(f, {"<pindala>", j.wholeArea, "</pindala>"});
     add(f, {"</riik>"});
@@ -173,7 +202,7 @@ void tellRounding(Fix& f, const TagCountry& t, const Judgement& j, const Written
         tell(f, n);
     }
     if (!w.roundedArea) return;
-    ++f.areasRounded;
+    if (f.areasRounded++ == 0) f.firstRoundedArea = t.values[2].line;
     if (w.areaChange <= f.mostChange) return;
     f.mostChange = w.areaChange;
     f.mostChanged = findingAt(FindingKind::kFixRoundedAreas, t.values[2].line);
@@ -234,8 +263,11 @@ void warn(Fix& f, const TagCountry& t, const Judgement& j) {
     for (const Finding& w : warnings) told(&f, w);
 }
 
+void judgeDeclaration(Fix& f);
+
 void country(void* context, TagCountry&& t) {
     Fix& f = *static_cast<Fix*>(context);
+    judgeDeclaration(f);  // it comes before any country
     ++f.result.countries;
     if (f.in->watch != nullptr) ++f.in->watch->records;  // for a progress line
     f.lastLine = t.endLine;
@@ -408,6 +440,37 @@ bool readAsDeclared(const Fix& f, std::string_view declared) {
            f.options->encoding != Encoding::kUnknown;
 }
 
+// The encoding an XML declaration names, where the file is not read in it: told once, at the first country
+// or at the end, so that the findings after it need not wait for the end.
+void judgeDeclaration(Fix& f) {
+    if (f.declarationJudged) return;
+    f.declarationJudged = true;
+    const std::string declared = declaredEncoding(f.tags.scan.declared);
+    if (readAsDeclared(f, declared)) return;
+    // One --fix reads, but not read so: not at the file's start (after a byte-order mark, a comment), or
+    // UTF-16 declared in bytes of 8 bits.
+    const Encoding named = encodingNamed(declared);
+    Finding n = findingAt(named == Encoding::kUnknown ? FindingKind::kFixEncoding : FindingKind::kFixDeclarationUnread,
+                          f.tags.scan.declarationLine);
+    n.said = declared;
+    n.meant = encodingName(f.encoding);
+    n.other = named == Encoding::kUtf16 || named == Encoding::kUtf16Le || named == Encoding::kUtf16Be;
+    tell(f, n);
+}
+
+// The least line a finding still to come can have: those held before it may be told. Until a country is
+// read, what the file holds no country and its decoding tell at line 1 may come; a number read two ways
+// is told at the end if no later one settles it, the area rounded most where it stands, and the units'
+// doubt at the list's end.
+std::uint64_t floorLine(const Fix& f) {
+    if (f.result.countries == 0 || f.in != f.raw || f.file.kind == FileKind::kUndecided) return 1;
+    std::uint64_t floor = f.file.kind == FileKind::kTable ? heldFrom(f.table) : heldFrom(f.tags);
+    if (!f.deferred.empty()) floor = std::min(floor, f.deferred.front().finding.line);
+    if (f.areasRounded > 0) floor = std::min(floor, f.firstRoundedArea);
+    if (f.tags.file.listEndLine != 0) floor = std::min(floor, f.tags.file.listEndLine);
+    return floor;
+}
+
 // What kept the bytes from being text in their encoding, told once.
 void tellDecoding(Fix& f) {
     if (f.in == f.raw) return;
@@ -440,7 +503,10 @@ void readOnce(Fix& f) {
     f.headerRead = false;
     LineWatch watch{&f, piece};
     f.in->watch = &watch;
-    while (skipLine(*f.in)) lineEnded(f);
+    while (skipLine(*f.in)) {
+        lineEnded(f);
+        if (!f.held.memory.empty() || !f.held.next.empty()) tellHeld(f, floorLine(f));
+    }
     f.in->watch = nullptr;
     f.result.read = !f.raw->failed;
     if (f.file.kind == FileKind::kUndecided) {
@@ -455,19 +521,8 @@ void readOnce(Fix& f) {
         file.listEndLine != 0 ? file.listEndLine : std::max<std::uint64_t>({file.lines, table.lines, 1});
     if (f.result.countries == 0 && (f.file.kind == FileKind::kMarkup || !f.result.refused))
         tell(f, findingAt(FindingKind::kNoCountry, 1));
+    judgeDeclaration(f);
     const std::string declared = declaredEncoding(f.tags.scan.declared);
-    if (!readAsDeclared(f, declared)) {
-        // One --fix reads, but not read so: not at the file's start (after a byte-order mark, a comment), or
-        // UTF-16 declared in bytes of 8 bits.
-        const Encoding named = encodingNamed(declared);
-        Finding n =
-            findingAt(named == Encoding::kUnknown ? FindingKind::kFixEncoding : FindingKind::kFixDeclarationUnread,
-                      f.tags.scan.declarationLine);
-        n.said = declared;
-        n.meant = encodingName(f.encoding);
-        n.other = named == Encoding::kUtf16 || named == Encoding::kUtf16Le || named == Encoding::kUtf16Be;
-        tell(f, n);
-    }
     if (f.utf8.need > 0 && f.notUtf8Line == 0) f.notUtf8Line = f.tags.scan.line;  // cut by the end
     if (f.notUtf8Line != 0 && readAsDeclared(f, declared)) {                      // read as UTF-8, and it is not
         Finding n = findingAt(FindingKind::kFixNotUtf8, f.notUtf8Line);
@@ -559,22 +614,12 @@ bool chooseEncoding(Fix& f) {
     return true;
 }
 
-}  // namespace
-
-FixResult fixCountries(LineInput& in, const FixOptions& options, const ByteSink& out, const FindingSink& found) {
-    Fix f;
-    f.options = &options;
-    f.out = out;
-    f.found = found;
-    f.in = f.raw = &in;
-    f.units = options.units;
-    f.units.roundAreas = true;  // as the layout holds areas: told once
-    f.unitsSaidBy = options.unitsSaidBy;
-    f.startKnown = in.file != nullptr && in.begin == in.end && std::fgetpos(in.file, &f.start) == 0;
+// The file read, judged and written, or refused; the findings held.
+void fixAll(Fix& f, const FixOptions& options) {
     add(f, {"<riigid>"});
-    if (!chooseEncoding(f)) return f.result;
+    if (!chooseEncoding(f)) return;
     readOnce(f);
-    if (!f.result.read) return f.result;
+    if (!f.result.read) return;
     const bool all = allSettled(f);
     for (const auto& d : f.deferred)
         if (!settled(f, d.mark, d.eitherWay)) tell(f, d.finding);
@@ -594,8 +639,27 @@ FixResult fixCountries(LineInput& in, const FixOptions& options, const ByteSink&
         readOnce(f);
         f.result.countries = countries;
     }
-    if (f.result.refused || f.result.failed) return f.result;
+    if (f.result.refused || f.result.failed) return;
     add(f, {"</riigid>"});
     if (!f.text.empty()) f.result.failed = !f.out.write(f.out.context, f.text.data(), f.text.size());
+}
+
+}  // namespace
+
+FixResult fixCountries(LineInput& in, const FixOptions& options, const ByteSink& out, const FindingSink& found,
+                       std::size_t mostHeld) {
+    Fix f;
+    f.options = &options;
+    f.out = out;
+    f.found = found;
+    f.in = f.raw = &in;
+    f.units = options.units;
+    f.units.roundAreas = true;  // as the layout holds areas: told once
+    f.unitsSaidBy = options.unitsSaidBy;
+    f.startKnown = in.file != nullptr && in.begin == in.end && std::fgetpos(in.file, &f.start) == 0;
+    f.held.most = mostHeld;
+    fixAll(f, options);
+    tellHeld(f, ~std::uint64_t{0});
+    f.result.lost = f.held.lost;
     return f.result;
 }

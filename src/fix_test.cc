@@ -235,7 +235,7 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
          {{3, K::kRunsOn}}},
         {"a name left open to the end of the file",
          "<riigid>\n<riik>\n<nimi>A\nB\n<rahvaarv>1</rahvaarv>\n",
-         {{5, K::kInValue}, {2, K::kCut}}},
+         {{2, K::kCut}, {5, K::kInValue}}},
         {"a country's start tag missing",
          "<riigid>\n" + group("A", "1", "1") +
              "<nimi>B</nimi>\n<rahvaarv>2</rahvaarv>\n<pindala>2</pindala>\n</riik>\n" + group("C", "3", "3") +
@@ -256,7 +256,7 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
          {{1, K::kOpenMarkup}, {1, K::kNoCountry}}},
         {"an attribute's quote left open",
          "<riigid>\n<riik id=\"1>\n" + kEesti.substr(9),
-         {{2, K::kOpenMarkup}, {1, K::kNoCountry}}},
+         {{1, K::kNoCountry}, {2, K::kOpenMarkup}}},
         {"no country", "<riigid>\n</riigid>\n", {{1, K::kNoCountry}}},
         {"an encoding --fix does not read, by the declaration",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n" + layout({{"C\xF4te d'Ivoire", "1", "1"}}),
@@ -299,6 +299,35 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
 
 // A number that reads two ways, settled by a later number of a file that can be read again: from where
 // its reading started, as standard input may start after a line another program read.
+// --fix tells its findings in file order, as the check does, those that wait for a later part of the file
+// (a number read two ways, a country left open, markup left open to the end) too: the same whether they
+// wait in memory or in the scratch file.
+TEST(Fix, TellsItsFindingsInFileOrder) {
+    std::mt19937 random(8);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string bytes = randomFile(random);
+        const Fixed fixed = fixBytes(bytes);
+        for (std::size_t i = 1; i < fixed.findings.size(); ++i)
+            ASSERT_LE(fixed.findings[i - 1].line, fixed.findings[i].line) << bytes << errorsIn(fixed);
+        const Fixed spilled = fixBytes(bytes, {}, false, 1);
+        ASSERT_EQ(errorsIn(spilled), errorsIn(fixed)) << bytes;
+        ASSERT_EQ(spilled.text, fixed.text) << bytes;
+    }
+    const struct {
+        std::string bytes;
+        FixOptions options;
+    } told[] = {
+        {layout({{"A", "45,227", "1"}, {"A", "1,0", "2"}}), {}},  // a number read two ways, told at the end
+        {"<riigid>\n<![CDATA[\n" + kEesti.substr(9), {}},         // markup left open, and no country
+        {layout({{"A", "1,0", "2000000000"}}) + "<pindala>0</pindala>\n", with("--thousands")},  // the units' doubt
+    };
+    for (const auto& [bytes, options] : told) {
+        const Fixed fixed = fixBytes(bytes, options);
+        ASSERT_EQ(fixed.findings.size(), 2u) << errorsIn(fixed);
+        EXPECT_LT(fixed.findings[0].line, fixed.findings[1].line) << errorsIn(fixed);
+    }
+}
+
 TEST(Fix, ReadsAFileAgainWhenALaterNumberSettlesAnEarlierOne) {
     for (const std::string before : {"", "<riik><nimi>Z</nimi><rahvaarv>1</rahvaarv><pindala>1</pindala></riik>\n"}) {
         SCOPED_TRACE(before);

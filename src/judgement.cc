@@ -230,7 +230,7 @@ Finding problemOf(const TagCountry& t, const Judgement& j) {
     if (kind == FindingKind::kCut) f.fix = "</" + (t.tag.empty() ? std::string("riik") : t.tag) + ">";
     if (kind == FindingKind::kRunsOn) f.lines[0] = v.endLine;
     if (kind == FindingKind::kCut || kind == FindingKind::kRunsOn || kind == FindingKind::kMissing) return f;
-    f.said = v.text;
+    f.said = kept(v.text);
     f.saidCut = v.cut;
     f.lines[0] = v.line;
     if (kind == FindingKind::kWrongUnit) f.meant = field == 1 ? "thousands" : "km\xC2\xB2";
@@ -251,24 +251,26 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
         if (refusal.kind == FindingKind::kMissing) refusal.kind = FindingKind::kFixMissing;
         return w;
     }
-    // The refusal's fields are set one by one, not assigned whole: this runs for every country.
+    // The refusal's fields are set one by one, not assigned whole: this runs for every country. The name
+    // is not copied: it is written from the country's own text, but where references are decoded.
     const TagText& name = t.values[0];
     refusal.line = name.line;
-    refusal.said = name.text;
-    std::string text = name.text;
-    if (const std::string_view trimmed = withoutBlanks(text); trimmed.size() != text.size())
-        refusal.said = text = std::string(trimmed);  // a pretty printer's indentation (REXML's), as around a number
+    // Without a pretty printer's indentation around it (REXML's), as around a number.
+    const std::string_view text = withoutBlanks(name.text);
     if (const std::uint32_t control = unwritable(text); control == '<' || control == '\n' || control == '\r')
         refusal.kind = FindingKind::kFixNameBreak, refusal.count = control;  // a lone CR is a line end to XML
     else if (control != kWritable)  // as a reference to it is: no name holds a control character
         refusal.kind = FindingKind::kFixNameControl, refusal.count = control;
     else if (!name.reference)  // no reference, or a table's text: as it stands
-        w.name = std::move(text);
+        w.name = text;
     else if (name.cdata)  // CDATA's "&amp;" is five characters, the text's one
         refusal.kind = FindingKind::kFixCdataAndReference;
-    else if (!decode(text, w.name, refusal))
+    else if (!decode(text, w.decodedName, refusal))
         return w;
-    if (refusal.kind != FindingKind::kCount) return w;
+    if (refusal.kind != FindingKind::kCount) {
+        refusal.said = kept(text);
+        return w;
+    }
     const TagText& v = t.values[1];
     refusal.kind = refusalOf(j.numbers[0], j.numbers[1], units, w);  // the name's said nothing else
     refusal.line = v.line;
@@ -276,7 +278,7 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
     if (refusal.kind >= FindingKind::kFixAreaBeyond && refusal.kind <= FindingKind::kFixAreaRoundsToZero) {
         refusal.line = t.values[2].line;
         refusal.said = t.values[2].text;
-        refusal.read = w.name;  // the country, to be left out or given its area
+        refusal.read = kept(writtenName(w));  // the country, to be left out or given its area
     }
     return w;
 }
@@ -349,7 +351,7 @@ void warnOf(const TagCountry& t, const Judgement& j, Told& told, int digits, con
     const auto warn = [&](FindingKind kind, int field, std::string meant = {}) {
         Finding f = findingAt(kind, t.values[field].line);
         f.field = field;
-        f.said = t.values[field].text;
+        f.said = kept(t.values[field].text);
         f.meant = std::move(meant);
         sink.found(sink.context, f);
     };

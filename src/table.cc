@@ -382,6 +382,11 @@ TableFile finishTable(TableReading& r) {
     return {r.line - 1, r.handed, r.refused};
 }
 
+std::uint64_t heldFrom(const TableReading& r) {
+    if (r.phase == kHeader) return 1;
+    return r.rows == 0 ? std::max<std::uint64_t>(r.headerLine, 1) : r.row.line;
+}
+
 HeadingUnit headingUnit(std::string_view heading, std::string_view& word) {
     using enum HeadingUnit;
     word = heading;

@@ -55,7 +55,7 @@ struct TagCountry {
     bool afterList = false;     // it starts after the end of the file's list
     bool outsideList = false;   // not after the list, and no element around it
     std::size_t depth = 0;      // the elements around it (kept ones): 1 in a list, more in groups in one
-    std::string tag;            // its tag, when not riik
+    std::string tag;            // its tag, when not riik, as a message shows it (shownName)
     TagText values[kFields];
     std::vector<std::pair<std::uint64_t, std::string>> others;  // tags in it that hold no value: line, name
 };
@@ -67,7 +67,7 @@ struct TagFile {
     std::uint64_t listLine = 0;         // the line of the outermost element around the first country: the list
                                         // (until that country comes, the file's first element)
     std::uint64_t listEndLine = 0;      // the line of the tag that ended it; 0: none
-    std::string listTag;                // the list's tag
+    std::string listTag;                // the list's tag, as a message shows it (shownName)
     std::uint64_t lines = 0;            // lines read (a last line without a line end counts)
     std::uint64_t countries = 0;        // countries handed over
 };

@@ -282,9 +282,9 @@ constexpr Sentence kSentences[] = {
      "read as thousands, as the layout counts them, the populations give an average density of {meant} people per "
      "km² (the world's is about 60): give --millions if they count millions, --thousands if they are thousands, "
      "--people if people"},
-    {K::kFixUnitsDoubt, W, "read as {unit}, as {saidText} says, {unitsDoubt}: {otherUnits}"},
+    {K::kFixUnitsDoubt, W, "read as {unit}, as {words} says, {unitsDoubt}: {otherUnits}"},
     {K::kFixFewPeople, W,
-     "read as people, as {saidText} says, {meant} countries have fewer than 10000 people, which few countries "
+     "read as people, as {words} says, {meant} countries have fewer than 10000 people, which few countries "
      "have: are these thousands? {give thousands}"},
     {K::kFixPopulationRoundsToZero, W,
      "the population {said} ({read} people) is written 0,0, in thousands rounded to the hundred, and the report "
@@ -315,8 +315,8 @@ constexpr Sentence kSentences[] = {
     {K::kFixShortened, N,
      "{value} {said} is read as {meant}: its digits are those of a binary64 value printed to 15 to 17 digits, as "
      "spreadsheets and R print numbers, and that value's shortest decimal is read (told once)"},
-    {K::kTableError, E, "{saidText}"},
-    {K::kTableWarning, W, "{saidText}"},
+    {K::kTableError, E, "{words}"},
+    {K::kTableWarning, W, "{words}"},
     {K::kTable, E,
      "this is a table, and the report reads no table: {fix} writes its countries in the layout the report "
      "reads[; {otherFix}]"},
@@ -419,12 +419,13 @@ std::string otherUnits(const Finding& f) {
 // here, the one place every message is filled in.
 std::string fill(std::string_view name, const Finding& f) {
     const auto n = [](std::uint64_t value) { return std::to_string(value); };
-    if (name == "said") return quoteText(f.said, 60, f.saidCut);
+    if (name == "said") return quoteText(f.said, kQuotedBytes, f.saidCut);
     if (name == "saidText") return escapeText(f.said);
-    if (name == "read") return f.field == 0 && !f.read.empty() ? quoteText(f.read) : escapeText(f.read);
+    if (name == "words") return escapeEscaped(f.said);  // words with their file text quoted already
+    if (name == "read") return f.field == 0 ? quoteText(f.read, kQuotedBytes) : escapeText(f.read);  // a name, "" too
     if (name == "meant") return escapeText(f.meant);
     if (name == "fix") return escapeText(f.fix);
-    if (name == "fixQuoted") return quoteText(f.fix, 200);
+    if (name == "fixQuoted") return quoteText(f.fix, kQuotedFixBytes);
     if (name == "otherFix") return escapeText(f.otherFix);
     if (name == "tag") return pick(kTags, f.field);
     if (name == "otherTag") return pick(kTags, f.other);
@@ -453,7 +454,7 @@ std::string fill(std::string_view name, const Finding& f) {
                                   "before it (a byte-order mark, a comment, blanks): move it to the start, or save "
                                   "the file as UTF-8";
     if (name == "fault") return f.other >= 1 && f.other <= 6 ? filledFault(f) : "";
-    if (name == "country") return f.read.empty() ? "" : quoteText(f.read);
+    if (name == "country") return f.read.empty() ? "" : quoteText(f.read, kQuotedBytes);
     if (name == "columnOption") return pick(kColumnOptions, f.field);
     if (name == "unit") return f.other >= 0 && f.other < 9 ? kUnits[f.other % 3] : "";
     if (name == "wrapped")  // a line end inside a long name: a pretty printer's wrapping, most likely

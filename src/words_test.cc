@@ -430,11 +430,24 @@ TEST(Words, PartsLeftOutCountsAndRuns) {
               "the report does not read the country \"1365.9\" that opens here (3 countries not read, up to line 40)");
 }
 
+// A name the report reads empty is shown as one, "", and never leaves a gap in its sentence.
+TEST(Words, AnEmptyNameIsShownInQuotes) {
+    for (int k = 0; k < static_cast<int>(FindingKind::kCount); ++k) {
+        Finding f = filled(static_cast<FindingKind>(k));
+        f.field = 0;
+        f.read.clear();
+        const std::string message = describe(f);
+        for (const char* gap : {"  ", " ;", " ,", " :", "( ", " )", "()"})
+            EXPECT_EQ(message.find(gap), std::string::npos) << "kind " << k << ": " << message;
+    }
+}
+
 // Whatever a file says, a message shows no byte a terminal acts on or that turns text around: UTF-8
 // without C0 or C1 controls, bidirectional controls, a byte-order mark or a line or paragraph separator.
 TEST(Words, NoKindShowsTheFilesBytesRaw) {
     const std::string hostile =
-        "\x1B]0;owned\x07 \xE2\x80\xAE \xC2\x9B \xFF \xE2\x80\xA8 \xE2\x80\xA9 \xC2\x85 \xEF\xBB\xBF \x0A\x0D";
+        "\x1B]0;owned\x07 \xE2\x80\xAE \xC2\x9B \xFF \xE2\x80\xA8 \xE2\x80\xA9 \xC2\x85 \xEF\xBB\xBF \x0A\x0D "
+        "\xE2\x80\x8F\xD8\x9C\xE2\x80\x8B";
     for (int k = 0; k < static_cast<int>(FindingKind::kCount); ++k) {
         Finding f = filled(static_cast<FindingKind>(k));
         for (std::string* text :
@@ -450,8 +463,10 @@ TEST(Words, NoKindShowsTheFilesBytesRaw) {
                     break;
                 }
                 const std::uint32_t p = c.point;
-                EXPECT_FALSE(p < 0x20 || (p >= 0x7F && p <= 0x9F) || (p >= 0x202A && p <= 0x202E) ||
-                             (p >= 0x2066 && p <= 0x2069) || p == 0x2028 || p == 0x2029 || p == 0xFEFF)
+                EXPECT_FALSE(p < 0x20 || (p >= 0x7F && p <= 0x9F) ||
+                             (p >= 0x200B && p <= 0x200F && p != 0x200C && p != 0x200D) || p == 0x61C ||
+                             (p >= 0x202A && p <= 0x202E) || (p >= 0x2066 && p <= 0x2069) || p == 0x2028 ||
+                             p == 0x2029 || p == 0xFEFF)
                     << "kind " << k << " shows U+" << std::hex << p << ": " << message;
                 at += c.length;
             }

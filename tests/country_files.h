@@ -103,7 +103,8 @@ struct Fixed {
 };
 
 // fromFile: read from a file, which can be read again where a later number settles an earlier one.
-inline Fixed fixBytes(const std::string& bytes, const FixOptions& options = {}, bool fromFile = false) {
+inline Fixed fixBytes(const std::string& bytes, const FixOptions& options = {}, bool fromFile = false,
+                      std::size_t mostHeld = kMostHeldInMemory) {
     Fixed f;
     // A writer that hands on the same bytes again and again fails past 16 MiB, rather than fill the memory.
     const ByteSink out{&f.text, [](void* text, const char* bytes, std::size_t size) {
@@ -119,7 +120,8 @@ inline Fixed fixBytes(const std::string& bytes, const FixOptions& options = {}, 
     TemporaryFile file;
     if (fromFile) fill(file, bytes);
     LineInput in = fromFile ? fileInput(file.file) : memoryInput(bytes);
-    const FixResult result = fixCountries(in, options, out, found);
+    const FixResult result = fixCountries(in, options, out, found, mostHeld);
+    EXPECT_FALSE(result.lost);
     f.written = !result.refused && !result.failed && result.read;
     if (!f.written) f.text.clear();
     return f;
