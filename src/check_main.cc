@@ -84,7 +84,8 @@ constexpr char kHelp[] =
     "  -o, --output OUT\n"
     "                 write the fixed file to OUT (- is standard output)\n"
     "\n"
-    "  -q, --quiet    leave out warnings and notes (the last line counts them)\n"
+    "  -q, --quiet    leave out warnings and notes (the last line counts them),\n"
+    "                 but a doubt of the populations' units\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "  --             end of options: what follows is FILE, even -x.xml\n"
@@ -174,7 +175,7 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
     const FindingSink tell{&telling, [](void* context, const Finding& f) {
                                const Telling& t = *static_cast<Telling*>(context);
                                const Severity severity = severityOf(f.kind);
-                               if (t.out.quiet && severity != Severity::kError) return true;
+                               if (t.out.quiet && !keptWhenQuiet(f.kind)) return true;
                                t.out.text += t.path + ':' + std::to_string(f.line) + severityWords(severity) +
                                              describe(f) + kLineEnd;
                                return t.out.text.size() < (std::size_t{1} << 16) || flush(t.out);
@@ -268,7 +269,7 @@ bool produceFix(void* context, const ByteSink& sink) {
     const FindingSink tell{&telling, [](void* context, const Finding& f) {
                                const Telling& t = *static_cast<Telling*>(context);
                                const Severity severity = severityOf(f.kind);
-                               if (t.quiet && severity != Severity::kError) return true;
+                               if (t.quiet && !keptWhenQuiet(f.kind)) return true;
                                clearProgress();
                                std::fprintf(stderr, "%s:%llu: %s: %s\n", t.path,
                                             static_cast<unsigned long long>(f.line), severityWord(severity),

@@ -36,6 +36,7 @@ struct TagText {
     bool unclear = false;           // a later element for this value said another (the text or, for a number,
                                     // the number; this first one is kept)
     std::uint64_t unclearLine = 0;  // that element's start-tag line
+    std::string unit;               // its element's unit attribute (<area unit="sq mi">), as written, if any
 };
 constexpr std::size_t kMostNumberText = 256;
 // The words a value goes by, each field's own first.
@@ -100,6 +101,7 @@ struct TagElement {
     std::size_t others = 0;     // tags inside it that say no value, kept to tell (up to 4)
     std::array<TagName, 4> other{};
     std::array<std::uint64_t, 4> otherLine{};
+    std::string unit;  // a value's unit attribute
 };
 
 // The reading's state: plain data, changed only by the functions below.
@@ -121,7 +123,9 @@ struct TagReading {
     TagText value;
     Spelling spelling;         // the tag of the value element just started
     bool inAttribute = false;  // the value is an attribute's
-    bool counted = false;      // the start tag being read is beyond the elements kept
+    bool inUnit = false;       // the attribute is a value element's unit, read into `unit`
+    std::string unit;
+    bool counted = false;  // the start tag being read is beyond the elements kept
     bool lineHasBytes = false;
     bool entityTold = false;  // a reference to one of the DOCTYPE's entities is told
     bool fileEnded = false;
