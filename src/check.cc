@@ -311,9 +311,16 @@ void saidCountry(void* context, TagCountry&& country) {
     SaidCountry& s = added(c.said);
     s.tags = std::move(country);
     s.judged = judge(s.tags, c.units);
-    if (c.pointer == Check::Pointer::kUnknown || c.pointer == Check::Pointer::kPending) hintCountry(c.hint, s.judged);
-    if (c.pointer == Check::Pointer::kUnknown && !c.wholeFile)
-        c.pointer = !s.judged.clear || inTheLayout(s.tags) ? Check::Pointer::kNone : Check::Pointer::kPending;
+    if (c.pointer == Check::Pointer::kUnknown || c.pointer == Check::Pointer::kPending) {
+        // As --fix judges it, which rounds an area with a fraction, as tools write them (pandas' 45227.4).
+        Units rounding = c.units;
+        rounding.roundAreas = true;
+        const Judgement rounded = s.judged.problem == K::kAreaNotWhole ? judge(s.tags, rounding) : Judgement();
+        const Judgement& asFixed = s.judged.problem == K::kAreaNotWhole ? rounded : s.judged;
+        hintCountry(c.hint, asFixed);
+        if (c.pointer == Check::Pointer::kUnknown && !c.wholeFile)
+            c.pointer = !asFixed.clear || inTheLayout(s.tags) ? Check::Pointer::kNone : Check::Pointer::kPending;
+    }
     ++c.saidCountries;
     c.changed = true;
     if (c.said.count > kMostWaiting) settle(c);
@@ -323,6 +330,7 @@ void saidCountry(void* context, TagCountry&& country) {
 void tableRow(void* context, const TableRow& row) {
     Check& c = *static_cast<Check*>(context);
     Units units;
+    units.roundAreas = true;  // as --fix does
     hintCountry(c.hint, judge(saidByRow(row), units));
 }
 

@@ -86,7 +86,8 @@ constexpr char kHelp[] =
     "  -o, --output OUT\n"
     "                 write the fixed file to OUT (- is standard output)\n"
     "\n"
-    "  -q, --quiet    leave out warnings and notes (the last line counts them)\n"
+    "  -q, --quiet    leave out warnings and notes (the last line counts them),\n"
+    "                 but a doubt of the populations' units\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "  --             end of options: what follows is FILE, even -x.xml\n"
@@ -173,7 +174,7 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
     } telling{out, path};
     const FindingSink tell{&telling, [](void* context, const Finding& f) {
                                const Telling& t = *static_cast<Telling*>(context);
-                               if (t.out.quiet && severityOf(f.kind) != Severity::kError) return true;
+                               if (t.out.quiet && !keptWhenQuiet(f.kind)) return true;
                                t.out.text += toldFinding(t.path, f) + kLineEnd;
                                return t.out.text.size() < (std::size_t{1} << 16) || flush(t.out);
                            }};
@@ -264,7 +265,7 @@ bool produceFix(void* context, const ByteSink& sink) {
     } telling{shownPath, run.fixing.quiet};
     const FindingSink tell{&telling, [](void* context, const Finding& f) {
                                const Telling& t = *static_cast<Telling*>(context);
-                               if (t.quiet && severityOf(f.kind) != Severity::kError) return true;
+                               if (t.quiet && !keptWhenQuiet(f.kind)) return true;
                                clearProgress();
                                std::fprintf(stderr, "%s\n", toldFinding(t.path, f).c_str());
                                return true;

@@ -606,6 +606,11 @@ TEST(CheckCountries, PointsToFixFirst) {
         std::string error;    // the one error's words it holds, or empty
     } cases[] = {
         {"pandas' rows of people", rows, "tihedus-check --fix --people writes it in that layout", ""},
+        {"... their areas with fractions, as pandas writes them",
+         "<data>\n  <row>\n    <name>Eesti</name>\n    <population>1365884.0</population>\n    <area>45227.4</area>\n"
+         "  </row>\n  <row>\n    <name>Monaco</name>\n    <population>38367.0</population>\n"
+         "    <area>2.02</area>\n  </row>\n</data>\n",
+         "tihedus-check --fix --people writes it in that layout", ""},
         {"all on one line, in thousands",
          "<riigid><riik><nimi>Eesti</nimi><rahvaarv>1365,9</rahvaarv><pindala>45227</pindala></riik></riigid>\n",
          "tihedus-check --fix writes it in that layout", ""},
@@ -616,6 +621,8 @@ TEST(CheckCountries, PointsToFixFirst) {
         {"the layout with a slip", list(kEesti + kLati).insert(9, "\n"), "", ""},
         {"the layout", list(kEesti + kLati), "", ""},
         {"a table of people", "name,pop,area\nEesti,1365900,45227\n", "",
+         "tihedus-check --fix --people writes its countries"},
+        {"... an area with a fraction", "name,pop,area\nEesti,1365900,45227.4\n", "",
          "tihedus-check --fix --people writes its countries"},
         {"a table its header says is in people", "name,Population (people),area\nEesti,1365900,45227\n", "",
          "tihedus-check --fix writes its countries"},

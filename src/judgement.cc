@@ -56,17 +56,39 @@ FindingKind problemKind(const TagCountry& t, const TagNumber (&n)[2], int& field
     return FindingKind::kCount;
 }
 
-// The number an ambiguous one is, where the file says it: a population of whole people, or a file whose
-// numbers use the other mark as their decimal separator, groups its thousands; a population of millions
-// has a fraction (thousands of millions grouped would be more people than there are). False while
-// nothing does.
+// Whether a number that reads two ways is told by the file's decimal mark: not a population of people,
+// which come whole and so group their thousands, nor one of millions that grouped would be 10 000 million
+// or more, more people than there are.
+bool byTheMarks(const TagNumber& n, const Units& units, bool population) {
+    return n.ambiguous && !(population && (units.people || (units.millions && n.digits.size() > 4)));
+}
+
+constexpr std::uint32_t kWritable = 0x110000;
+
+// The first character of a name that no name line of the layout holds: '<', a line end, or another control
+// character (C0, DEL or C1, as a reference to one is refused); kWritable: none. Its bytes are UTF-8.
+std::uint32_t unwritable(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x20 || b == '<' || b == 0x7F) return b;
+        if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            return static_cast<unsigned char>(text[i + 1]);  // U+0080 to U+009F
+    }
+    return kWritable;
+}
+
+// The number an ambiguous one is, where the file says it: a population of people groups its thousands, and
+// so does any number in a file whose numbers use the other mark as their decimal separator. A population
+// of millions is either reading in the layout, and the file's decimal mark tells which: as that mark, a
+// decimal fraction. False while nothing says.
 bool settle(TagNumber& n, const Units& units, bool population) {
     if (!n.ambiguous) return true;
-    if (population && units.millions) {
+    const bool marks = byTheMarks(n, units, population);
+    if (population && units.millions && (!marks || (units.decimal == n.mark && !units.both))) {
         n.ambiguous = false;
         return true;
     }
-    if (!(population && units.people) && (units.decimal == 0 || units.both || units.decimal == n.mark)) return false;
+    if (marks && (units.decimal == 0 || units.both || units.decimal == n.mark)) return false;
     n = asGrouped(n);
     return true;
 }
@@ -121,7 +143,8 @@ Judgement judge(const TagCountry& t, Units& units) {
         if (shows != 0 && units.decimal == 0) units.decimal = shows;
     }
     for (int i = 0; i < 2; ++i) {
-        j.twoWays[i] = j.numbers[i].ambiguous && !(i == 0 && (units.people || units.millions)) ? j.numbers[i].mark : 0;
+        j.twoWays[i] = byTheMarks(j.numbers[i], units, i == 0) ? j.numbers[i].mark : 0;
+        j.eitherWay[i] = i == 0 && units.millions && j.twoWays[i] != 0;
         j.unsettled |= !settle(j.numbers[i], units, i == 0);
     }
     j.problem = problemKind(t, j.numbers, j.problemField, j.area);
@@ -186,8 +209,10 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
     refusal.line = name.line;
     // Without a pretty printer's indentation around it (REXML's), as around a number.
     const std::string_view text = withoutBlanks(name.text);
-    if (text.find_first_of("<\n\r") != std::string::npos)  // a lone CR is a line end to XML
-        refusal.kind = FindingKind::kFixNameBreak;
+    if (const std::uint32_t control = unwritable(text); control == '<' || control == '\n' || control == '\r')
+        refusal.kind = FindingKind::kFixNameBreak, refusal.count = control;  // a lone CR is a line end to XML
+    else if (control != kWritable)  // as a reference to it is: no name holds a control character
+        refusal.kind = FindingKind::kFixNameControl, refusal.count = control;
     else if (!name.reference)  // no reference, or a table's text: as it stands
         w.name = text;
     else if (name.cdata)  // CDATA's "&amp;" is five characters, the text's one
@@ -195,7 +220,7 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
     else if (!decodeReferences(text, w.decodedName, refusal))
         return w;
     if (refusal.kind != FindingKind::kCount) {
-        refusal.said = kept(name.text);
+        refusal.said = kept(text);
         return w;
     }
     const TagText& v = t.values[1];

@@ -434,6 +434,7 @@ void startTag(TagReading& r) {
     e.weak = e.holdsCountry = false;
     e.riik = isRiik(nameText(name));
     e.others = 0;
+    e.unit.clear();
     if (!valueName(r, nameText(name), spelling, field)) return;
     if (r.valueAt != kNone) return lose(r, FindingKind::kInValue, field, lineOnly(line), r.open[r.valueAt].line);
     e.field = field;
@@ -441,9 +442,24 @@ void startTag(TagReading& r) {
     r.spelling = spelling;
 }
 
+// A unit attribute of a population's or an area's element ends: the element's unit.
+void endUnit(TagReading& r) {
+    if (!r.inUnit) return;
+    r.inUnit = false;
+    r.open[r.depth - 1].unit = std::move(r.unit);
+    r.unit.clear();
+}
+
 void attributeName(TagReading& r) {
     if (r.inAttribute) endAttribute(r);
+    endUnit(r);
     r.scan.quoted = false;
+    if (const std::string_view name = localName(nameText(r.scan.name));
+        !r.counted && r.depth > 0 && r.open[r.depth - 1].field >= 1 && (name == "unit" || name == "units")) {
+        r.inUnit = true;  // <area unit="km²">: said as a heading says it
+        r.scan.wantValue = true;
+        return;
+    }
     Spelling spelling;
     int field = -1;
     if (!valueName(r, nameText(r.scan.name), spelling, field)) return;
@@ -460,6 +476,7 @@ void attributeName(TagReading& r) {
 
 void endStartTag(TagReading& r) {
     if (r.inAttribute) endAttribute(r);
+    endUnit(r);
     if (r.counted) {
         if (r.scan.selfClosing) --r.deeper;
         return;
@@ -474,7 +491,10 @@ void endStartTag(TagReading& r) {
         r.file.listTag = shownName(e.name);
         if (riigid && r.scan.selfClosing) r.file.listEndLine = e.line;
     }
-    if (e.field >= 0 && r.valueAt == kNone) beginValue(r, e.field, r.spelling, e.line, at);
+    if (e.field >= 0 && r.valueAt == kNone) {
+        beginValue(r, e.field, r.spelling, e.line, at);
+        r.value.unit = e.unit;
+    }
     if (r.scan.selfClosing) closeFrom(r, at, r.scan.tagLine, false);
     r.scan.wantText = r.valueAt != kNone;
 }
@@ -616,7 +636,10 @@ void scanPieces(TagReading& r, const char* p, const char* end) {
                 endTag(r);
                 break;
             case Markup::kText:
-                if (r.field >= 0) takeText(r, r.scan.text, r.scan.state != ScanState::kCData);
+                if (r.field >= 0)
+                    takeText(r, r.scan.text, r.scan.state != ScanState::kCData);
+                else if (r.inUnit && r.unit.size() < 64)
+                    r.unit.append(r.scan.text.substr(0, 64 - r.unit.size()));
                 break;
             case Markup::kMarkup:
                 if (r.valueAt != kNone && !r.inAttribute) r.value.markup = true;
@@ -637,8 +660,10 @@ TagReading tagReading(TagSink sink, const std::array<std::string, kFields>& chos
     TagReading reading;
     reading.sink = sink;
     reading.chosen = chosen;
-    for (std::string& name : reading.chosen)  // as a tag's name is kept, and compared in lower case
+    for (std::string& name : reading.chosen) {  // as a tag's name is kept: without its prefix, in lower case
+        name = std::string(localName(name));
         for (char& c : name) c = lowerAscii(c);
+    }
     reading.lineAtOnce = std::all_of(chosen.begin(), chosen.end(), [](const std::string& n) { return n.empty(); });
     return reading;
 }

@@ -34,6 +34,7 @@ struct TagText {
     bool unclear = false;           // a later element for this value said another (the text or, for a number,
                                     // the number; this first one is kept)
     std::uint64_t unclearLine = 0;  // that element's start-tag line
+    std::string unit;               // its element's unit attribute (<area unit="sq mi">), as written, if any
 };
 
 // One country the file says: an element that holds a name and a population or an area (or a riik
@@ -93,6 +94,7 @@ struct TagElement {
     std::size_t others = 0;     // tags inside it that say no value, kept to tell (up to 4)
     std::array<TagName, 4> other{};
     std::array<std::uint64_t, 4> otherLine{};
+    std::string unit;  // a value's unit attribute
 };
 
 // The reading's state: plain data, changed only by the functions below.
@@ -114,7 +116,9 @@ struct TagReading {
     TagText value;
     Spelling spelling;         // the tag of the value element just started
     bool inAttribute = false;  // the value is an attribute's
-    bool counted = false;      // the start tag being read is beyond the elements kept
+    bool inUnit = false;       // the attribute is a value element's unit, read into `unit`
+    std::string unit;
+    bool counted = false;  // the start tag being read is beyond the elements kept
     bool lineHasBytes = false;
     bool entityTold = false;  // a reference to one of the DOCTYPE's entities is told
     bool fileEnded = false;

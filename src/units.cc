@@ -18,8 +18,10 @@ UnitsTotals together(const UnitsTotals& a, const UnitsTotals& b) {
 
 double unitsDensity(const UnitsTotals& t) { return t.thousands * 1000 / t.area; }
 
+bool tooDense(const UnitsTotals& t) { return t.area > 0 && unitsDensity(t) > 10000; }
+
 UnitsLook unitsLook(const UnitsTotals& t) {
-    if ((t.area > 0 && unitsDensity(t) > 10000) || t.most > 2000000) return UnitsLook::kTooMany;
+    if (tooDense(t) || t.most > 2000000) return UnitsLook::kTooMany;
     if (t.area > 0 && t.thousands > 0 && unitsDensity(t) < 1) return UnitsLook::kTooFew;
     return UnitsLook::kPlausible;
 }

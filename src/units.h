@@ -35,3 +35,6 @@ double unitsDensity(const UnitsTotals& totals);
 // about 60.
 enum class UnitsLook : std::uint8_t { kPlausible, kTooFew, kTooMany };
 UnitsLook unitsLook(const UnitsTotals& totals);
+// Whether the average density alone is beyond belief, over 10 000 per km² (the other reason for kTooMany is
+// a country of over 2 000 000 thousand).
+bool tooDense(const UnitsTotals& totals);
