@@ -447,19 +447,20 @@ void judgeDeclaration(Fix& f) {
                           f.tags.scan.declarationLine);
     n.said = declared;
     n.meant = encodingName(f.encoding);
-    n.other = named == Encoding::kUtf16 || named == Encoding::kUtf16Le || named == Encoding::kUtf16Be;
+    n.other = isUtf16(named);
     tell(f, n);
 }
 
 // The least line a finding still to come can have: those held before it may be told. Until a country is
 // read, what the file holds no country and its decoding tell at line 1 may come; a number read two ways
-// is told at the end if no later one settles it, the area rounded most where it stands, and the units'
-// doubt at the list's end.
+// is told at the end if no later one settles it, the area rounded most where it stands, markup that is
+// not UTF-8 at its first such line, and the units' doubt at the list's end.
 std::uint64_t floorLine(const Fix& f) {
     if (f.result.countries == 0 || f.in != f.raw || f.file.kind == FileKind::kUndecided) return 1;
     std::uint64_t floor = f.file.kind == FileKind::kTable ? heldFrom(f.table) : heldFrom(f.tags);
     if (!f.deferred.empty()) floor = std::min(floor, f.deferred.front().finding.line);
     if (f.areasRounded > 0) floor = std::min(floor, f.firstRoundedArea);
+    if (f.notUtf8Line != 0) floor = std::min(floor, f.notUtf8Line);
     if (f.tags.file.listEndLine != 0) floor = std::min(floor, f.tags.file.listEndLine);
     return floor;
 }
