@@ -381,7 +381,7 @@ TEST(FixTools, ThousandsGivenAsPeopleAreToldOfAndRealPeopleAreNot) {
 
 // Millions that read two ways ("1,412": China's 1412 million, or 1.412 million) are settled by the file's
 // decimal mark, either way, or refused; grouped, 10 000 million or more would be more people than there are.
-TEST(FixTools, MillionsReadTwoWaysAsTheFilesDecimalMarkSays) {
+TEST(FixTools, PopulationsReadTwoWaysAsTheFilesDecimalMarkSays) {
     const std::string china = "Hiina,\"1,412\",9596961\n";
     const struct {
         const char* what;
@@ -430,6 +430,36 @@ TEST(FixTools, MillionsReadTwoWaysAsTheFilesDecimalMarkSays) {
          with("--millions"),
          {},
          {{3, K::kFixAmbiguous}}},
+        // Thousands as UN WPP gives them: the file's decimal mark says which, as for millions.
+        {"thousands, the other numbers a decimal point: 660.809 is a fraction",
+         "Country,Population (thousands),Area\nJapan,124516.6,377975\nLuxembourg,660.809,2586\n",
+         with(),
+         {},
+         {{3, K::kFixPopulationDecimals}}},
+        {"... shown only after it",
+         "Country,pop,Area\nLuxembourg,660.809,2586\nIceland,393.6,103000\n",
+         with("--thousands"),
+         {},
+         {{2, K::kFixPopulationDecimals}}},
+        {"thousands, decimal commas: 660,809 is a fraction",
+         "nimi;rahvaarv;pindala\nIsland;393,6;103000\nLuxembourg;660,809;2586\n",
+         with("--thousands"),
+         {},
+         {{3, K::kFixPopulationDecimals}}},
+        {"... and 660.809 groups",
+         "nimi;rahvaarv;pindala\nIsland;393,6;103000\nLuxembourg;660.809;2586\n",
+         with(),
+         {"393,6", "660809,0"}},
+        {"units not said: a file read as the layout, whose decimal comma settles nothing",
+         "nimi;rahvaarv;pindala\nIsland;393,6;103000\nLuxembourg;660,809;2586\n",
+         with(),
+         {},
+         {{3, K::kFixAmbiguous}}},
+        {"thousands, nothing tells which",
+         "Country,Population (thousands),Area\nLuxembourg,660.809,2586\nMalta,542.051,316\n",
+         with(),
+         {},
+         {{2, K::kFixAmbiguous}, {3, K::kFixAmbiguous}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
