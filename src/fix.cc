@@ -187,7 +187,7 @@ void tellRounding(Fix& f, const TagCountry& t, const Judgement& j, const Written
     if (w.roundedPeople && !f.toldPeopleRounded) {
         f.toldPeopleRounded = true;
         Finding n = findingAt(FindingKind::kFixRoundedPeople, t.values[1].line);
-        n.meant = f.units.millions ? "millions" : "people";
+        n.meant = f.units.millions ? "millions" : f.units.thousands ? "thousands" : "people";
         tell(f, n);
     }
     for (int i = 0; i < 2 && !f.toldShortened; ++i) {
@@ -316,7 +316,7 @@ void country(void* context, TagCountry&& t) {
         Finding n = findingAt(FindingKind::kFixPopulationRoundsToZero, t.values[1].line);
         n.field = 1;
         n.said = t.values[1].text;
-        n.read = peopleText(scaledDown(j.numbers[0], f.units.people ? 3 : -3));
+        n.read = peopleText(f.units.thousands ? j.numbers[0] : scaledDown(j.numbers[0], f.units.people ? 3 : -3));
         told(&f, n);
     }
     if (w.roundedPeople || w.roundedArea || j.numbers[0].shortened || j.numbers[1].shortened) tellRounding(f, t, j, w);

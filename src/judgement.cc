@@ -165,9 +165,10 @@ FindingKind refusalOf(const TagNumber& population, const TagNumber& area, const 
     const Rounded hundreds = roundedTo(thousands, 1);
     if (population.negative && !population.digits.empty()) return FindingKind::kFixPopulationBelowZero;
     if (units.people && hasDigitsBeyond(population, 0)) return FindingKind::kFixPeopleFraction;  // people are whole
-    if (!units.people && !units.millions && hasDigitsBeyond(thousands, 1)) return FindingKind::kFixPopulationDecimals;
+    // Rounded where the units are said (thousands as UN WPP gives them, 660.809); else read as the layout's.
+    if (!unitsSaid(units) && hasDigitsBeyond(thousands, 1)) return FindingKind::kFixPopulationDecimals;
     if (!fits32Bits(hundreds.whole, false)) return FindingKind::kFixPopulationBeyond;
-    j.roundedPeople = (units.people || units.millions) && hasDigitsBeyond(thousands, 1);
+    j.roundedPeople = unitsSaid(units) && hasDigitsBeyond(thousands, 1);
     j.population = hundreds.whole + "," + hundreds.fraction;
     std::int32_t whole = 0;
     if (wholeOf(area, whole)) {

@@ -232,7 +232,8 @@ constexpr Sentence kSentences[] = {
      "without it"},
     {K::kFixPopulationDecimals, E,
      "the population {said} has more than one decimal of thousands, and the layout holds one, the hundreds: write "
-     "it in thousands with one decimal, or give --people or --millions if it counts people or millions"},
+     "it in thousands with one decimal, give --thousands to have thousands rounded to the hundred, or --people or "
+     "--millions if it counts people or millions"},
     {K::kFixPeopleFraction, E,
      "the population {said} has a fraction, and people come whole, as {unitsBy} says they are: are these thousands "
      "already? {give thousands} (or {also millions} for millions)"},

@@ -257,8 +257,8 @@ TEST(Words, EachKindsSentence) {
          "character: write the name without it"},
         {K::kFixPopulationDecimals, E,
          "the population \"1365.9\" has more than one decimal of thousands, and the layout holds one, the "
-         "hundreds: write it in thousands with one decimal, or give --people or --millions if it counts "
-         "people or millions"},
+         "hundreds: write it in thousands with one decimal, give --thousands to have thousands rounded to the "
+         "hundred, or --people or --millions if it counts people or millions"},
         {K::kFixPeopleFraction, E,
          "the population \"1365.9\" has a fraction, and people come whole, as --millions says they are: are "
          "these thousands already? give --thousands (or --millions for millions)"},
