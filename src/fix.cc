@@ -55,7 +55,7 @@ struct Fix {
     struct Deferred {
         Finding finding;
         char mark;
-        bool eitherWay;  // the file's decimal mark settles it, whichever it is (a population of millions or thousands said)
+        bool eitherWay;  // the file's decimal mark settles it, whichever it is (millions, thousands said)
         bool waited;
     };
     std::vector<Deferred> deferred;
