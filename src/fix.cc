@@ -34,6 +34,7 @@ struct Fix {
     bool unitsByHeader = false;     // ... the header, which no flag overrules
     bool unitsByAttribute = false;  // ... the first population's unit attribute
     bool headerRead = false;        // what a table's header says of the units is taken
+    bool unitsClash = false;        // ... and a flag says another: refused once, not again at every row
     Told told;
     FixResult result;
     std::string text;           // bytes not yet written
@@ -144,8 +145,10 @@ void refuse(Fix& f, const Finding& refusal) {
         r.said = f.options->columns[static_cast<std::size_t>(refusal.field)];
         return tell(f, r);
     }
-    if (refusal.kind != FindingKind::kFixPeopleFraction && refusal.kind != FindingKind::kFixUnitAgainstPeople)
-        return tell(f, refusal);
+    const bool units =
+        refusal.kind == FindingKind::kFixPeopleFraction || refusal.kind == FindingKind::kFixUnitAgainstPeople;
+    if (f.unitsClash && units) return;  // refused already, at the header
+    if (!units) return tell(f, refusal);
     Finding r = refusal;
     r.other = unitsSaidAs(f);
     tell(f, r);
@@ -341,6 +344,7 @@ void headerUnits(Fix& f) {
     if (said.people == (unit == HeadingUnit::kPeople) && said.thousands == (unit == HeadingUnit::kThousands) &&
         said.millions == (unit == HeadingUnit::kMillions))
         return;
+    f.unitsClash = true;
     Finding n = findingAt(FindingKind::kFixUnitsAgainstHeader, std::max<std::uint64_t>(f.table.headerLine, 1));
     n.said = f.table.populationHeading;
     n.meant = f.unitsSaidBy;
