@@ -269,8 +269,9 @@ TEST(Words, EachKindsSentence) {
          "decimal"},
         {K::kFixAreaBeyond, E, "the area \"1365.9\" is beyond 32 bits: the layout holds a whole number of 32 bits"},
         {K::kFixAreaRoundsToZero, E,
-         "the area \"1365.9\" of \"1.365e+006\" rounds to 0 km², and the layout would hold a density of inf "
-         "for it: leave this country out, or give its area in km²"},
+         "the area \"1365.9\" of \"1.365e+006\" rounds to 0 km²: the layout holds whole km², so an area under "
+         "0.5 km² is 0, a density of inf: leave this country out (or, if that is what you mean, give its area as "
+         "at least 1 km²)"},
         {K::kFixReference, E,
          "the name's reference 1365.9 stands for U+0002 (a control character), which no name line the report reads can "
          "hold"},
