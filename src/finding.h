@@ -183,7 +183,8 @@ inline Finding findingAt(FindingKind kind, std::uint64_t line) {
 }
 
 Severity severityOf(FindingKind kind);
-// Whether -q keeps it: errors, and the doubts of the units, which may be all that tells of a wrong unit.
+// Whether -q keeps it: errors, the doubts of the units, which may be all that tells of a wrong unit, and
+// the pointer to --fix for a file in another layout.
 bool keptWhenQuiet(FindingKind kind);
 // The finding in words: one line, without the FILE:LINE: part.
 std::string describe(const Finding& finding);

@@ -524,8 +524,10 @@ Severity severityOf(FindingKind kind) {
 }
 
 bool keptWhenQuiet(FindingKind kind) {
+    // A units doubt may be all that tells of a wrong unit, and the pointer to --fix all that helps with a
+    // file in another layout: its errors alone ask for edits that would not make it one.
     return severityOf(kind) == Severity::kError || kind == K::kFixUnitsDoubt || kind == K::kFixFewPeople ||
-           kind == K::kPeople || kind == K::kFewPeople;
+           kind == K::kPeople || kind == K::kFewPeople || kind == K::kOtherLayout;
 }
 
 std::string describe(const Finding& f) {
