@@ -472,6 +472,7 @@ std::uint64_t floorLine(const Fix& f) {
     if (!f.deferred.empty()) floor = std::min(floor, f.deferred.front().finding.line);
     if (f.areasRounded > 0) floor = std::min(floor, f.firstRoundedArea);
     if (f.tags.file.listEndLine != 0) floor = std::min(floor, f.tags.file.listEndLine);
+    if (f.notUtf8Line != 0) floor = std::min(floor, f.notUtf8Line);  // told at the end, once the file is read
     return floor;
 }
 
