@@ -131,6 +131,7 @@ enum class FindingKind : std::uint8_t {
     kTable,                  // a table, which the report does not read
     kTableError,             // what the table reading refuses (said: its words)
     kTableWarning,           // what it tells (said: its words)
+    kTableNote,              // ... of what a tool writes by default: pandas' index, R's row names
     kNotUtf8,                // the file is UTF-16 or UTF-32 (said: which)
     kCount
 };

@@ -358,7 +358,9 @@ void row(void* context, const TableRow& r) {
 }
 
 void note(void* context, const TableNote& n) {
-    Finding f = findingAt(n.refuses ? FindingKind::kTableError : FindingKind::kTableWarning,
+    Finding f = findingAt(n.refuses       ? FindingKind::kTableError
+                          : n.toolDefault ? FindingKind::kTableNote
+                                          : FindingKind::kTableWarning,
                           std::max<std::uint64_t>(n.line, 1));
     f.said = describe(n);
     told(context, f);

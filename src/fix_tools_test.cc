@@ -778,3 +778,18 @@ TEST(FixTools, TheSameCountriesWrittenAnyWayGiveTheSameLayout) {
 }
 
 }  // namespace
+
+// A column a tool writes by default, pandas' index or R's row names under an empty first heading, is
+// skipped with a note; any other column skipped is warned of.
+TEST(FixTools, AToolsIndexColumnIsANote) {
+    const auto kinds = [](const std::string& bytes) {
+        std::vector<K> kinds;
+        for (const Finding& f : fixBytes(bytes, with()).findings) kinds.push_back(f.kind);
+        return kinds;
+    };
+    EXPECT_EQ(kinds(",name,pop,area\n0,Eesti,1365.9,45227\n"), std::vector<K>{K::kTableNote});
+    EXPECT_EQ(kinds("\"\",\"name\",\"pop\",\"area\"\n\"1\",\"Eesti\",1365.9,45227\n"), std::vector<K>{K::kTableNote});
+    EXPECT_EQ(kinds("id,name,pop,area\n0,Eesti,1365.9,45227\n"), std::vector<K>{K::kTableWarning});
+    EXPECT_EQ(kinds("name,,pop,area\nEesti,0,1365.9,45227\n"), std::vector<K>{K::kTableWarning});
+    EXPECT_EQ(kinds(",,name,pop,area\n0,1,Eesti,1365.9,45227\n"), std::vector<K>{K::kTableWarning});
+}

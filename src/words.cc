@@ -318,6 +318,7 @@ constexpr Sentence kSentences[] = {
      "spreadsheets and R print numbers, and that value's shortest decimal is read (told once)"},
     {K::kTableError, E, "{words}"},
     {K::kTableWarning, W, "{words}"},
+    {K::kTableNote, N, "{words}"},
     {K::kTable, E,
      "this is a table, and the report reads no table: {fix} writes its countries in the layout the report "
      "reads[; {otherFix}]"},

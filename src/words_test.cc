@@ -359,6 +359,7 @@ TEST(Words, EachKindsSentence) {
          "the layout the report reads; <rahvaarv>1,4</rahvaarv>"},
         {K::kTableError, E, "1365.9"},
         {K::kTableWarning, W, "1365.9"},
+        {K::kTableNote, N, "1365.9"},
         {K::kNotUtf8, E,
          "the file is not UTF-8: it looks like 1365.9, which the report does not read: "
          "<rahvaarv>1365,9</rahvaarv>"},
