@@ -324,7 +324,7 @@ TEST(Fix, TellsItsFindingsInFileOrder) {
         {layout({{"A", "45,227", "1"}, {"A", "1,0", "2"}}), {}},  // a number read two ways, told at the end
         {"<riigid>\n<![CDATA[\n" + kEesti.substr(9), {}},         // markup left open, and no country
         {layout({{"A", "1,0", "2000000000"}}) + "<pindala>0</pindala>\n", with("--thousands")},  // the units' doubt
-        {layout({{"L\xE4ti", "1", "1"}, {"A", "x", "1"}}), {}},  // markup not UTF-8, told at the end
+        {layout({{"A\xFF", "1,0", "2"}, {"B", "x", "3"}}), {}},  // bytes not UTF-8, told once the file is read
     };
     for (const auto& [bytes, options] : told) {
         const Fixed fixed = fixBytes(bytes, options);
