@@ -13,8 +13,8 @@
 //   records are not the countries the file's tags say, or the file holds
 //   values no country holds;
 // - the usual lines read at once say what their pieces of markup say;
-// - what --fix writes, when it writes, checks clean and is read by the
-//   report as the original file says;
+// - --fix tells its findings in file order, and what it writes, when it
+//   writes, checks clean and is read by the report as the original file says;
 // - the picture (--svg) is UTF-8 without controls, every '<' in it starts
 //   one of its own tags and every '&' one of its references, whatever the
 //   names, and it has a dot with a title for every row.
@@ -297,6 +297,7 @@ void checkFix(std::string_view bytes) {
     std::string fixed;
     struct Told {
         std::uint64_t errors = 0;
+        std::uint64_t lastLine = 0;
     } told;
     FixOptions options;
     options.units.thousands = true;  // the numbers here are any: say what they count
@@ -308,8 +309,10 @@ void checkFix(std::string_view bytes) {
                                                return true;
                                            }},
                                           {&told, [](void* context, const Finding& f) {
-                                               static_cast<Told*>(context)->errors +=
-                                                   severityOf(f.kind) == Severity::kError;
+                                               Told& told = *static_cast<Told*>(context);
+                                               told.errors += severityOf(f.kind) == Severity::kError;
+                                               check(f.line >= told.lastLine, "--fix tells its findings in file order");
+                                               told.lastLine = f.line;
                                                return true;
                                            }});
     check(result.refused == (told.errors > 0), "--fix writes exactly when it refuses nothing");

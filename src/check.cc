@@ -12,6 +12,7 @@
 #include "file_kind.h"
 #include "fix_hint.h"
 #include "format.h"
+#include "hash.h"
 #include "held.h"
 #include "judgement.h"
 #include "riik.h"
@@ -40,10 +41,23 @@ struct SeenLine {
 
 // A country as the report reads it, and the lines it reads it from.
 struct ReadCountry {
-    Riik riik;
+    Riik riik;  // a name of a line longer than the reader's buffer only its first bytes, past kKeptOfName
     std::uint64_t lines[5] = {};  // its opening line, name, population, area and closing line
     bool first = false;           // the report's first country
+    bool nameCut = false;         // the name is longer than riik.nimi: its length and hash tell it
+    std::uint64_t nameLength = 0, nameHash = 0;
 };
+
+// What is kept of a name the report reads from a line that streams past: what a message quotes of it. The
+// tags' reading holds the name whole, and it is compared by its length and hash, so that a name of
+// gigabytes is held once.
+constexpr std::size_t kKeptOfName = kQuotedBytes + 4;
+
+// Whether the report reads the name as the text.
+bool sameName(const ReadCountry& r, std::string_view text) {
+    if (!r.nameCut) return r.riik.nimi == text;
+    return text.size() == r.nameLength && text.starts_with(r.riik.nimi) && hashOf(text) == r.nameHash;
+}
 
 // A country as the file says it, judged.
 struct SaidCountry {
@@ -222,7 +236,7 @@ std::uint64_t floorLine(const Check& c) {
 }
 
 bool same(const ReadCountry& r, const SaidCountry& s) {
-    return s.judged.clear && r.riik.nimi == s.tags.values[0].text && r.riik.rahvaarv == s.judged.people &&
+    return s.judged.clear && sameName(r, s.tags.values[0].text) && r.riik.rahvaarv == s.judged.people &&
            r.riik.pindala == s.judged.area;
 }
 
@@ -245,7 +259,7 @@ std::uint64_t lastLine(const ReadCountry& r) { return *std::max_element(std::beg
 
 // What the report reads as value i, as shown.
 std::string readValue(const ReadCountry& r, int i) {
-    if (i == 0) return r.riik.nimi;
+    if (i == 0) return kept(r.riik.nimi);
     return i == 1 ? plainNumber(r.riik.rahvaarv) : std::to_string(r.riik.pindala);
 }
 
@@ -309,12 +323,12 @@ Finding problem(const Check& c, const SaidCountry& s, const ReadCountry* r) {
 // A value the report reads from the line the file writes it on, but other than the file says.
 Finding valueSlip(const ReadCountry& r, const SaidCountry& s) {
     const TagText& nimi = s.tags.values[0];
-    if (r.riik.nimi != nimi.text) {
+    if (!sameName(r, nimi.text)) {
         Finding f = findingAt(K::kNameSlip, r.lines[1]);
         f.field = 0;
-        f.said = nimi.text;
-        f.read = r.riik.nimi;
-        f.fix = "<nimi>" + nimi.text + "</nimi>";
+        f.said = kept(nimi.text);
+        f.read = kept(r.riik.nimi);
+        f.fix = "<nimi>" + kept(nimi.text, kQuotedFixBytes) + "</nimi>";
         if (nimi.text.find_first_of("<\n") != std::string::npos) {
             f.kind = K::kNameHoldsBreak;
         } else if (nimi.endLine != nimi.line) {
@@ -485,7 +499,7 @@ void madeUp(Check& c) {
     const ReadCountry& r = nth(c.read, 0);
     Finding f = findingAt(K::kMadeUp, r.lines[0]);
     f.field = 0;
-    f.read = r.riik.nimi;
+    f.read = kept(r.riik.nimi);
     f.lines[0] = lastLine(r);
     name(c, f, 1, r.lines[1]);
     const TagFile& file = c.tags.file;
@@ -505,7 +519,7 @@ void unread(Check& c) {
     const TagCountry& t = nth(c.said, 0).tags;
     Finding f = findingAt(K::kUnread, t.line);
     f.field = 0;
-    f.said = t.values[0].text;
+    f.said = kept(t.values[0].text);
     if (t.line == 1) {
         f.kind = seen(c, 1) != nullptr && seen(c, 1)->cr ? K::kUnreadLine1CR : K::kUnreadLine1;
     } else if (c.reportEnd != 0 && t.line >= c.reportEnd) {
@@ -603,9 +617,16 @@ void saidCountry(void* context, TagCountry&& country) {
     SaidCountry& s = added(c.said);
     s.tags = std::move(country);
     s.judged = judge(s.tags, c.units);
-    if (c.pointer == Check::Pointer::kUnknown || c.pointer == Check::Pointer::kPending) hintCountry(c.hint, s.judged);
-    if (c.pointer == Check::Pointer::kUnknown && !c.wholeFile)
-        c.pointer = !s.judged.clear || inTheLayout(s.tags) ? Check::Pointer::kNone : Check::Pointer::kPending;
+    if (c.pointer == Check::Pointer::kUnknown || c.pointer == Check::Pointer::kPending) {
+        // As --fix judges it, which rounds an area with a fraction, as tools write them (pandas' 45227.4).
+        Units rounding = c.units;
+        rounding.roundAreas = true;
+        const Judgement rounded = s.judged.problem == K::kAreaNotWhole ? judge(s.tags, rounding) : Judgement();
+        const Judgement& asFixed = s.judged.problem == K::kAreaNotWhole ? rounded : s.judged;
+        hintCountry(c.hint, asFixed);
+        if (c.pointer == Check::Pointer::kUnknown && !c.wholeFile)
+            c.pointer = !asFixed.clear || inTheLayout(s.tags) ? Check::Pointer::kNone : Check::Pointer::kPending;
+    }
     ++c.saidCountries;
     c.changed = true;
     if (c.said.count > kMostWaiting) settle(c);
@@ -615,6 +636,7 @@ void saidCountry(void* context, TagCountry&& country) {
 void tableRow(void* context, const TableRow& row) {
     Check& c = *static_cast<Check*>(context);
     Units units;
+    units.roundAreas = true;  // as --fix does
     hintCountry(c.hint, judge(saidByRow(row), units));
 }
 
@@ -731,6 +753,9 @@ void recordRead(void* context, Riik&& uus) {
     if (c.result.stopped) return;
     ReadCountry& r = added(c.read);
     r.riik = std::move(uus);
+    r.nameCut = c.in->watch->name.cut;
+    r.nameLength = c.in->watch->name.length;
+    r.nameHash = c.in->watch->name.hash;
     std::copy(std::begin(c.group), std::end(c.group), r.lines);
     r.lines[4] = 0;
     r.first = c.result.countries == 1;
@@ -773,6 +798,7 @@ CheckResult check(LineInput& in, int exponentDigits, const FindingSink& sink, st
     c.tags = tagReading(TagSink{&c, saidCountry, keepFound});
     current(c).length = 0;
     LineWatch watch{&c, piece, lineRead, recordRead};
+    watch.mostName = kKeptOfName;
     in.watch = &watch;
     float rahvas = 0;
     std::int64_t pind = 0;

@@ -16,6 +16,7 @@
 #include "country_layouts.h"
 #include "fix.h"
 #include "reader.h"
+#include "utf8.h"
 
 namespace {
 
@@ -228,6 +229,12 @@ bool carried(const Country& c) {
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
     const bool zero = c.whole == "0" && fraction.empty();
     const std::string name = trimmed(c.name);
+    // UTF-8 without control characters, C1's included, as --fix reads a file that says no encoding.
+    for (std::size_t at = 0; at < name.size();) {
+        const Utf8 u = readUtf8(name, at);
+        if (!u.valid || u.point < 0x20 || (u.point >= 0x7F && u.point <= 0x9F)) return false;
+        at += u.length;
+    }
     return name.find_first_of("<\n") == std::string::npos && name.find("&lt;") == std::string::npos &&
            fraction.size() <= 1 && (!c.negative || zero) &&
            (c.whole.size() < 10 || (c.whole.size() == 10 && c.whole <= "2147483647"));

@@ -81,8 +81,11 @@ constexpr char kHelp[] =
     "  --name-column H, --population-column H, --area-column H\n"
     "                 the column headed H (in XML: the tag or attribute H)\n"
     "                 holds that value\n"
+    "  -o, --output OUT\n"
+    "                 write the fixed file to OUT (- is standard output)\n"
     "\n"
-    "  -q, --quiet    leave out warnings and notes (the last line counts them)\n"
+    "  -q, --quiet    leave out warnings and notes (the last line counts them),\n"
+    "                 but a doubt of the populations' units\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
     "  --             end of options: what follows is FILE, even -x.xml\n"
@@ -151,6 +154,12 @@ void closeInput(std::FILE* file) {
     if (file != stdin) std::fclose(file);
 }
 
+// The findings that waited in the scratch file could not be read back: said, exit 2.
+int sayLost(const char* path) {
+    std::fprintf(stderr, "tihedus-check: %s: the findings held in a temporary file could not be read back\n", path);
+    return 2;
+}
+
 // Checks one file; its exit code.
 int checkFile(const ArgChar* arg, Output& out, int digits) {
     const std::string path = shown(arg);
@@ -166,7 +175,7 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
     const FindingSink tell{&telling, [](void* context, const Finding& f) {
                                const Telling& t = *static_cast<Telling*>(context);
                                const Severity severity = severityOf(f.kind);
-                               if (t.out.quiet && severity != Severity::kError) return true;
+                               if (t.out.quiet && !keptWhenQuiet(f.kind)) return true;
                                t.out.text += t.path + ':' + std::to_string(f.line) + severityWords(severity) +
                                              describe(f) + kLineEnd;
                                return t.out.text.size() < (std::size_t{1} << 16) || flush(t.out);
@@ -181,11 +190,7 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
                      std::strerror(readError != 0 ? readError : EIO));
         return 2;
     }
-    if (result.lost) {
-        std::fprintf(stderr, "tihedus-check: %s: the findings held in a temporary file could not be read back\n",
-                     path.c_str());
-        return 2;
-    }
+    if (result.lost) return sayLost(path.c_str());
     out.text += path + ": " + counted(result.countries, "country", "countries") + ", " +
                 counted(result.errors, "error", "errors") + ", " + counted(result.warnings, "warning", "warnings") +
                 kLineEnd;
@@ -264,7 +269,7 @@ bool produceFix(void* context, const ByteSink& sink) {
     const FindingSink tell{&telling, [](void* context, const Finding& f) {
                                const Telling& t = *static_cast<Telling*>(context);
                                const Severity severity = severityOf(f.kind);
-                               if (t.quiet && severity != Severity::kError) return true;
+                               if (t.quiet && !keptWhenQuiet(f.kind)) return true;
                                clearProgress();
                                std::fprintf(stderr, "%s:%llu: %s: %s\n", t.path,
                                             static_cast<unsigned long long>(f.line), severityWord(severity),
@@ -301,6 +306,11 @@ bool produceFix(void* context, const ByteSink& sink) {
         run.readFailed = true;
         return false;
     }
+    if (result.lost) {
+        sayLost(path);
+        run.readFailed = true;
+        return false;
+    }
     if (result.refused) {
         std::fprintf(stderr, "tihedus-check: %s: not written: what the file says cannot be written in the layout\n",
                      path);
@@ -312,9 +322,18 @@ bool produceFix(void* context, const ByteSink& sink) {
 // --fix: the file in the sample's layout, to OUT or standard output, or
 // nothing at all; its exit code.
 int fixFile(const ArgChar* arg, const Fixing& fixing, int digits) {
-    FixRun run{arg, fixing, openInput(arg), digits};
-    if (run.file == nullptr) return 2;
-    const int status = replaceFile(fixing.output, FileProducer{&run, produceFix});
+    FixRun run{arg, fixing, nullptr, digits};
+    const auto open = [](void* context) {  // once OUT is judged: a /dev/fd/N in OUT is the caller's, not FILE's
+        FixRun& run = *static_cast<FixRun*>(context);
+        run.file = openInput(run.arg);
+        if (run.file == nullptr) return -1;
+#ifdef _WIN32
+        return _fileno(run.file);
+#else
+        return fileno(run.file);
+#endif
+    };
+    const int status = replaceFile(fixing.output, FileProducer{&run, produceFix, "tihedus-check", true, open});
     if (run.file != nullptr) closeInput(run.file);
     return run.readFailed ? 2 : status;
 }

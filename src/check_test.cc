@@ -124,6 +124,15 @@ TEST(CheckCountries, ReadAsTheFileSays) {
          "<riik>\xC2\x85 "
          "\xE2\x80\xA9\n<nimi>B</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n</riigid>\n",
          {}},
+        {"character references to blanks and separators alone after <riik>, as the characters themselves: no name",
+         "<riigid>\n<riik>&#32;&#x9;\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n"
+         "<riik>&#10;&#x2028;&#8233;&#x85;\n<nimi>B</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n"
+         "</riigid>\n",
+         {}},
+        {"a reference to another character alone after <riik>: a name no country holds",
+         "<riigid>\n<riik>&#x2027;\n<nimi>A</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n</"
+         "riigid>\n",
+         {{2, K::kLoose}}},
         {"a byte-order mark", "\xEF\xBB\xBF" + list(kEesti), {{1, K::kByteOrderMark}}},
         {"a declaration on the list's line",
          "<?xml version=\"1.0\"?><riigid>\n" + kEesti + "</riigid>\n",
@@ -364,6 +373,61 @@ TEST(CheckCountries, AgreesWithItselfAndTheReportOnRandomFiles) {
     }
 }
 
+// A name whose line streams past the reader's buffer is held by the check once, the report's reading of it
+// by its start, length and hash: what it finds is what it finds with the name held whole.
+TEST(CheckCountries, ANameOfALongLineIsComparedWhole) {
+    const std::string a(150, 'a'), b = std::string(149, 'a') + "b";
+    const std::string files[] = {
+        list(group(a, "1,0", "1") + group(a, "2,0", "2")),  // the same, listed twice
+        list(group(a, "1,0", "1") + group(b, "2,0", "2")),  // the same start
+        list("<riik>\n<nimi>" + a +
+             "<![CDATA[x]]></nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n"
+             "</riik>\n"),  // read shorter
+        list("<riik>\n<nimi a=\">\">" + a + "</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n"),
+        list(group(a, "1,0", "1") + "\n" + group(b, "2,0", "2") + group(a, "3,0", "3")),  // misread one late
+        list(group(a + "\xC3\xA4" + a, "1,0", "1") + group(a + "\xC3\xA4" + b, "1,0", "1")),
+        // The report reads a name as long as the file's, the same but for its last byte.
+        list("<riik nimi=\"" + b + "\">\n<!-- <nimi>" + a +
+             "</nimi> -->\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n"),
+    };
+    for (const std::string& bytes : files) {
+        const Checked whole = check(bytes);
+        TemporaryFile file;
+        fill(file, bytes);
+        if (file.file == nullptr) return;
+        LineInput in = fileInput(file.file, 32);
+        const Checked streamed = check(in);
+        ASSERT_EQ(streamed.findings.size(), whole.findings.size()) << bytes;
+        for (std::size_t i = 0; i < whole.findings.size(); ++i) {
+            EXPECT_EQ(streamed.findings[i].line, whole.findings[i].line) << bytes;
+            EXPECT_EQ(streamed.findings[i].message, whole.findings[i].message) << bytes;
+        }
+        EXPECT_EQ(streamed.result.errors, whole.result.errors) << bytes;
+        EXPECT_EQ(streamed.result.countries, whole.result.countries) << bytes;
+    }
+    EXPECT_EQ(check(files[1]).result.errors, 0u);
+    EXPECT_GT(check(files[2]).result.errors, 0u);
+    EXPECT_GT(check(files[6]).result.errors, 0u);
+}
+
+// A finding keeps no more of a name than its message quotes, however long the name: findings that wait
+// to be told cost what their messages do.
+TEST(CheckCountries, AFindingKeepsWhatItsMessageQuotes) {
+    const std::string name(100000, 'a');
+    const std::string bytes = list(group(" " + name, "1,0", "1") + group(" " + name, "1,0", "1") + "\n" +
+                                   group(name + "<b>x</b>", "1,0", "1") + group(name, "1,0", "1"));
+    LineInput in = memoryInput(bytes);
+    std::size_t findings = 0;
+    checkCountries(in, 3, {&findings, [](void* count, const Finding& f) {
+                               ++*static_cast<std::size_t*>(count);
+                               for (const std::string* text : {&f.said, &f.read, &f.meant, &f.otherFix})
+                                   EXPECT_LE(text->size(), kQuotedBytes + 4) << describe(f);
+                               EXPECT_LE(f.fix.size(), kQuotedFixBytes + 20) << describe(f);
+                               return true;
+                           }});
+    EXPECT_GE(findings, 3u);
+}
+
 // A sink that refuses stops the check at once: nothing more is gathered.
 TEST(CheckCountries, StopsWhenTheSinkRefuses) {
     std::string bytes = "<riigid>\n";
@@ -538,6 +602,11 @@ TEST(CheckCountries, PointsToFixFirst) {
         std::string error;    // the one error's words it holds, or empty
     } cases[] = {
         {"pandas' rows of people", rows, "tihedus-check --fix --people writes it in that layout", ""},
+        {"... their areas with fractions, as pandas writes them",
+         "<data>\n  <row>\n    <name>Eesti</name>\n    <population>1365884.0</population>\n    <area>45227.4</area>\n"
+         "  </row>\n  <row>\n    <name>Monaco</name>\n    <population>38367.0</population>\n"
+         "    <area>2.02</area>\n  </row>\n</data>\n",
+         "tihedus-check --fix --people writes it in that layout", ""},
         {"all on one line, in thousands",
          "<riigid><riik><nimi>Eesti</nimi><rahvaarv>1365,9</rahvaarv><pindala>45227</pindala></riik></riigid>\n",
          "tihedus-check --fix writes it in that layout", ""},
@@ -548,6 +617,8 @@ TEST(CheckCountries, PointsToFixFirst) {
         {"the layout with a slip", list(kEesti + kLati).insert(9, "\n"), "", ""},
         {"the layout", list(kEesti + kLati), "", ""},
         {"a table of people", "name,pop,area\nEesti,1365900,45227\n", "",
+         "tihedus-check --fix --people writes its countries"},
+        {"... an area with a fraction", "name,pop,area\nEesti,1365900,45227.4\n", "",
          "tihedus-check --fix --people writes its countries"},
         {"a table its header says is in people", "name,Population (people),area\nEesti,1365900,45227\n", "",
          "tihedus-check --fix writes its countries"},

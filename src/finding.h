@@ -2,8 +2,10 @@
 // place (words.cc).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // An error: the report reads other than the file says, or --fix cannot write it; a warning: what is read as
 // the file says but likely not meant; a note: what is told to say what was done or what to do, not counted.
@@ -94,8 +96,9 @@ enum class FindingKind : std::uint8_t {
     kOtherLayout,    // a note first: the file is in another layout, which --fix writes in this one (fix: the command)
     // What --fix cannot write in the layout.
     kFixNameBreak,
+    kFixNameControl,  // a name holding a control character (count: its code point)
     kFixPopulationDecimals,
-    kFixPeopleFraction,  // a population of people with a fraction: likely thousands
+    kFixPeopleFraction,  // a population of people with a fraction: likely thousands (other: the units, as said)
     kFixPopulationBelowZero,
     kFixPopulationBeyond,
     kFixAreaBeyond,
@@ -104,17 +107,23 @@ enum class FindingKind : std::uint8_t {
     kFixEntity,
     kFixCdataAndReference,    // a name of CDATA and references: which '&' is one cannot be written
     kFixEncoding,             // the file's declaration names another encoding than UTF-8, and not one read
+    kFixDeclarationUnread,    // ... one read, but the file is not read so (meant; other 1: UTF-16 in 8 bits)
     kFixMarkAgainstEncoding,  // --encoding (said) against the file's byte-order mark (meant: its encoding)
     kFixUndecodable,  // bytes no text in the encoding (meant), as said says (other: the DecodingFault; fix: the byte)
     kFixUtf8AsDeclared,  // the declaration says an 8-bit encoding (meant), and the bytes are UTF-8
     kFixUtf8AsGiven,     // --encoding says an 8-bit encoding (meant), and the bytes are UTF-8 too: read as given
+    kFixNotUtf8,         // markup read as UTF-8 holds bytes that are not (said: what says UTF-8, if anything)
     kFixAmbiguous,
-    kFixMissing,             // a country without one of its values: a tag the layout has no word for, perhaps
-    kFixPeople,              // populations, units not said, that read as thousands are likely people
-    kFixMillions,            // ... likely millions
-    kFixUnitsDoubt,          // populations in the units said give an implausible average (meant; other: the units)
-    kFixUnitAgainstPeople,   // a population in thousands by its unit word, where --people says people
+    kFixMissing,                 // a country without one of its values: a tag the layout has no word for, perhaps
+    kFixPeople,                  // populations, units not said, that read as thousands are likely people
+    kFixMillions,                // ... likely millions
+    kFixUnitsDoubt,              // units said giving an implausible average (meant) or country (read); other: them
+    kFixFewPeople,               // ... or, as people, most countries have fewer than 10000 (meant: how many of them)
+    kFixPopulationRoundsToZero,  // a population, not 0, written 0,0 (read: in people)
+    kFixUnitAgainstPeople,       // a population in thousands by its unit word, where --people says people (other: ...)
     kFixUnitsAgainstHeader,  // a flag's units against those a table's header says (said: the heading; meant: the flag)
+    kFixAreaUnit,            // an area's unit attribute (said) names another unit than km²
+    kFixPopulationUnit,      // a population's unit attribute (said) against the units in force (meant: what says them)
     kFixUnsettled,           // numbers read two ways, settled by the file only after them: standard input is read once
     kFixRoundedPeople,       // told once: populations rounded to hundreds (meant: "people" or "millions")
     kFixRoundedAreas,        // told once, at the end: areas rounded to whole km² (count), the largest change
@@ -156,6 +165,16 @@ inline bool losesValue(FindingKind kind) {
            kind == FindingKind::kEntityReference;
 }
 
+// How much of a text from the file a message quotes: a value or a line 60 bytes, a line to write instead
+// 200 (and the rest of a character cut there). A finding keeps no more of a name or a value than that
+// (kept), so that it costs what its message does, however long the file's text.
+constexpr std::size_t kQuotedBytes = 60, kQuotedFixBytes = 200;
+// The start of a text that a message quotes `quoted` bytes of: those, the rest of a character cut there,
+// and a byte more to tell that the text goes on.
+inline std::string kept(std::string_view text, std::size_t quoted = kQuotedBytes) {
+    return std::string(text.substr(0, quoted + 4));
+}
+
 inline Finding findingAt(FindingKind kind, std::uint64_t line) {
     Finding f;
     f.kind = kind;
@@ -164,6 +183,8 @@ inline Finding findingAt(FindingKind kind, std::uint64_t line) {
 }
 
 Severity severityOf(FindingKind kind);
+// Whether -q keeps it: errors, and the doubts of the units, which may be all that tells of a wrong unit.
+bool keptWhenQuiet(FindingKind kind);
 // The finding in words: one line, without the FILE:LINE: part.
 std::string describe(const Finding& finding);
 

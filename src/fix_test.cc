@@ -130,6 +130,16 @@ TEST(Fix, WritesWhatTheFileSaysInTheLayout) {
               "<pindala>45227</pindala>\r\n</riik>\r\n</riigid>\r\n");
 }
 
+// A name of blanks only is written empty, and told so, as an empty one is.
+TEST(Fix, ANameOfBlanksOnlyIsToldEmpty) {
+    const Fixed got = fixBytes(layout({{"   ", "1", "1"}, {"\xC2\xA0", "1", "1"}, {"", "1", "1"}, {" A ", "1", "1"}}));
+    EXPECT_EQ(got.text, layout({{"", "1,0", "1"}, {"", "1,0", "1"}, {"", "1,0", "1"}, {"A", "1,0", "1"}}));
+    std::vector<std::uint64_t> empty;
+    for (const Finding& f : got.findings)
+        if (f.kind == FindingKind::kEmptyName) empty.push_back(f.line);
+    EXPECT_EQ(empty, (std::vector<std::uint64_t>{3, 8, 13}));
+}
+
 // The written text is handed on 64 KiB at a time: past that, each byte once, in its place.
 TEST(Fix, WritesAFileOfSomeMiBExactly) {
     std::vector<std::vector<std::string>> countries;
@@ -199,6 +209,21 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
          "<riigid>\n<riik>\n<nimi>Suur\nBritannia</nimi>\n<rahvaarv>1,0</rahvaarv>\n<pindala>1</pindala>\n</riik>\n"
          "</riigid>\n",
          {{3, K::kFixNameBreak}}},
+        {"control characters in a name, as their references are",
+         layout({{"\x01"
+                  "A",
+                  "1", "1"},
+                 {"A\x7F", "1", "1"},
+                 {"A\xC2\x85", "1", "1"},
+                 {"A\tB", "1", "1"}}),
+         {{3, K::kFixNameControl}, {8, K::kFixNameControl}, {13, K::kFixNameControl}, {18, K::kFixNameControl}}},
+        {"bytes that are not UTF-8, and nothing says another encoding",
+         layout({{"L\xE4ti", "1", "1"}}),
+         {{3, K::kFixNotUtf8}}},
+        {"... though the declaration says UTF-8",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + layout({{"A", "1", "1"}, {"L\xE4ti", "1", "1"}}),
+         {{9, K::kFixNotUtf8}}},
+        {"... a sequence cut by the line's end", layout({{"A\xC3", "1", "1"}}), {{3, K::kFixNotUtf8}}},
         {"references no name line can hold",
          layout({{"a&lt;b", "1", "1"}, {"a&#10;b", "1", "1"}, {"&nbsp;", "1", "1"}}),
          {{3, K::kFixReference}, {8, K::kFixReference}, {13, K::kFixEntity}}},
@@ -210,7 +235,7 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
          {{3, K::kRunsOn}}},
         {"a name left open to the end of the file",
          "<riigid>\n<riik>\n<nimi>A\nB\n<rahvaarv>1</rahvaarv>\n",
-         {{5, K::kInValue}, {2, K::kCut}}},
+         {{2, K::kCut}, {5, K::kInValue}}},
         {"a country's start tag missing",
          "<riigid>\n" + group("A", "1", "1") +
              "<nimi>B</nimi>\n<rahvaarv>2</rahvaarv>\n<pindala>2</pindala>\n</riik>\n" + group("C", "3", "3") +
@@ -231,14 +256,14 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
          {{1, K::kOpenMarkup}, {1, K::kNoCountry}}},
         {"an attribute's quote left open",
          "<riigid>\n<riik id=\"1>\n" + kEesti.substr(9),
-         {{2, K::kOpenMarkup}, {1, K::kNoCountry}}},
+         {{1, K::kNoCountry}, {2, K::kOpenMarkup}}},
         {"no country", "<riigid>\n</riigid>\n", {{1, K::kNoCountry}}},
         {"an encoding --fix does not read, by the declaration",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n" + layout({{"C\xF4te d'Ivoire", "1", "1"}}),
          {{1, K::kFixEncoding}}},
         {"... UTF-16 by the declaration, in bytes that are not",
          "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + kEesti,
-         {{1, K::kFixEncoding}}},
+         {{1, K::kFixDeclarationUnread}}},
         {"a country in an entity the DOCTYPE declares",
          "<!DOCTYPE riigid [\n<!ENTITY e "
          "\"<riik><nimi>A</nimi><rahvaarv>1</rahvaarv><pindala>1</pindala></riik>\">\n]>\n"
@@ -274,6 +299,36 @@ TEST(Fix, RefusesWhatTheLayoutCannotCarry) {
 
 // A number that reads two ways, settled by a later number of a file that can be read again: from where
 // its reading started, as standard input may start after a line another program read.
+// --fix tells its findings in file order, as the check does, those that wait for a later part of the file
+// (a number read two ways, a country left open, markup left open to the end) too: the same whether they
+// wait in memory or in the scratch file.
+TEST(Fix, TellsItsFindingsInFileOrder) {
+    std::mt19937 random(8);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string bytes = randomFile(random);
+        const Fixed fixed = fixBytes(bytes);
+        for (std::size_t i = 1; i < fixed.findings.size(); ++i)
+            ASSERT_LE(fixed.findings[i - 1].line, fixed.findings[i].line) << bytes << errorsIn(fixed);
+        const Fixed spilled = fixBytes(bytes, {}, false, 1);
+        ASSERT_EQ(errorsIn(spilled), errorsIn(fixed)) << bytes;
+        ASSERT_EQ(spilled.text, fixed.text) << bytes;
+    }
+    const struct {
+        std::string bytes;
+        FixOptions options;
+    } told[] = {
+        {layout({{"A", "45,227", "1"}, {"A", "1,0", "2"}}), {}},  // a number read two ways, told at the end
+        {"<riigid>\n<![CDATA[\n" + kEesti.substr(9), {}},         // markup left open, and no country
+        {layout({{"A", "1,0", "2000000000"}}) + "<pindala>0</pindala>\n", with("--thousands")},  // the units' doubt
+        {layout({{"A\xFF", "1,0", "2"}, {"B", "x", "3"}}), {}},  // bytes not UTF-8, told once the file is read
+    };
+    for (const auto& [bytes, options] : told) {
+        const Fixed fixed = fixBytes(bytes, options);
+        ASSERT_EQ(fixed.findings.size(), 2u) << errorsIn(fixed);
+        EXPECT_LT(fixed.findings[0].line, fixed.findings[1].line) << errorsIn(fixed);
+    }
+}
+
 TEST(Fix, ReadsAFileAgainWhenALaterNumberSettlesAnEarlierOne) {
     for (const std::string before : {"", "<riik><nimi>Z</nimi><rahvaarv>1</rahvaarv><pindala>1</pindala></riik>\n"}) {
         SCOPED_TRACE(before);
@@ -354,6 +409,10 @@ TEST(Fix, ReadsTables) {
         {"a name's text as it stands: a table has no references",
          "name,pop,area\nTrinidad &amp; Tobago,1,1\nA&#10;B,1,1\n",
          layout({{"Trinidad &amp; Tobago", "1,0", "1"}, {"A&#10;B", "1,0", "1"}})},
+        {"long zero-padded numbers, as XML reads them",
+         "name,pop,area\nEesti," + std::string(3000, '0') + "1365.9," + std::string(300, '0') + "45227\nL\xC3\xA4ti," +
+             std::string(20, '0') + "1883,64589\n",
+         two},
         {"a missing column", "name,population\nEesti,1365.9\n", "", {K::kTableError}},
         {"a row with a field too many", "name,population,area\nEesti,1365.9,45,227\n", "", {K::kTableError}},
         {"UTF-16 without a byte-order mark", std::string("n\0a\0m\0e\0,\0p\0o\0p\0", 16), "", {K::kTableError}},
@@ -393,7 +452,7 @@ TEST(Fix, ATableOfRandomCountriesIsWrittenAsItsCountries) {
                                          " Saint ",
                                          "\xE6\x97\xA5\xE6\x9C\xAC",
                                          "x;y",
-                                         "t\tu"};
+                                         "t u"};
     static const char* const kHeads[3][4] = {{"nimi", "Name", "COUNTRY", " riik "},
                                              {"rahvaarv", "Population", "pop", "POP"},
                                              {"pindala", "area", "Area_km2", "km2"}};

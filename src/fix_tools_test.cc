@@ -244,6 +244,24 @@ TEST(FixTools, UnitsCheckedBothWays) {
          with("--people"),
          {}},
         {"populations of 0 say nothing of units", "name,pop,area\nA,0,45227\n", with(), {}, {K::kPopulationZero}},
+        {"XML: an area's unit attribute of another unit",
+         "<l>\n<c><name>Eesti</name><pop>1365884</pop><area unit=\"sq mi\">17462</area></c>\n</l>\n",
+         with("--people"),
+         {{2, K::kFixAreaUnit}}},
+        {"... of km²",
+         "<l>\n<c><name>Eesti</name><pop>1365,9</pop><area units='km\xC2\xB2'>45227</area></c>\n</l>\n",
+         with(),
+         {}},
+        {"... a population's, as a heading's: millions",
+         "<l>\n<c><name>Eesti</name><pop unit=\"millions\">1.365884</pop><area>45227</area></c>\n"
+         "<c><name>L\xC3\xA4ti</name><pop unit=\"millions\">1.883008</pop><area>64589</area></c>\n</l>\n",
+         with(),
+         {},
+         {K::kFixRoundedPeople}},
+        {"... against the flag",
+         "<l>\n<c><name>Eesti</name><pop unit=\"people\">1365884</pop><area>45227</area></c>\n</l>\n",
+         with("--thousands"),
+         {{2, K::kFixPopulationUnit}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,6 +272,175 @@ TEST(FixTools, UnitsCheckedBothWays) {
         for (const Finding& f : got.findings)
             if (severityOf(f.kind) != Severity::kError && f.kind != K::kTableWarning) others.push_back(f.kind);
         EXPECT_EQ(others, c.others) << told(got);
+    }
+}
+
+// A doubt of the units said names what set it off: the average, or a country of more people than any has.
+TEST(FixTools, AUnitsDoubtNamesItsCause) {
+    const Fixed country = fixBytes("name,pop,area\nHiina,2500000,9596961\nB,1,100000000\n", with("--thousands"));
+    ASSERT_EQ(country.findings.size(), 1u) << told(country);
+    EXPECT_EQ(country.findings[0].kind, K::kFixUnitsDoubt);
+    EXPECT_NE(told(country).find("a country has 2500000 thousand people"), std::string::npos) << told(country);
+    EXPECT_EQ(told(country).find("average"), std::string::npos) << told(country);
+    const Fixed average = fixBytes("name,pop,area\nEesti,1365900,45227\n", with("--thousands"));
+    ASSERT_EQ(average.findings.size(), 1u) << told(average);
+    EXPECT_NE(told(average).find("an average density of 30201 people"), std::string::npos) << told(average);
+}
+
+// Real countries in people, a fifth of them territories of a few thousand: never refused nor doubted. The
+// same in whole thousands given --people is told of, dense ones too (Monaco's 39 thousand: 19 per km² as
+// people), by what most countries have: more than 10000 people.
+TEST(FixTools, ThousandsGivenAsPeopleAreToldOfAndRealPeopleAreNot) {
+    const char* const real[][3] = {
+        {"China", "1392730000", "9572900"},
+        {"India", "1352617328", "3287263"},
+        {"United States", "326687501", "9363520"},
+        {"Indonesia", "267663435", "1904569"},
+        {"Pakistan", "212215030", "796095"},
+        {"Nigeria", "195874740", "923768"},
+        {"Brazil", "209469333", "8547403"},
+        {"Bangladesh", "161356039", "143998"},
+        {"Russia", "146150789", "17098246"},
+        {"Japan", "126529100", "377829"},
+        {"Ethiopia", "109224559", "1104300"},
+        {"Egypt", "98423595", "1001449"},
+        {"Germany", "82905782", "357022"},
+        {"France", "66977107", "551500"},
+        {"Kenya", "51393010", "580367"},
+        {"Argentina", "44494502", "2780400"},
+        {"Canada", "37057765", "9970610"},
+        {"Australia", "24982688", "7741220"},
+        {"Mongolia", "3170208", "1566500"},
+        {"Iceland", "352721", "103000"},
+        {"Estonia", "1321977", "45227"},
+        {"Latvia", "1927174", "64589"},
+        {"Luxembourg", "607950", "2586"},
+        {"Malta", "484630", "316"},
+        {"Singapore", "5638676", "618"},
+        {"Bahrain", "1569439", "694"},
+        {"Monaco", "38682", "2.02"},
+        {"San Marino", "33785", "61"},
+        {"Liechtenstein", "37910", "160"},
+        {"Nauru", "12704", "21"},
+        {"Tuvalu", "11508", "26"},
+        {"Palau", "17907", "459"},
+        {"Greenland", "56025", "2166090"},
+        {"Falkland Islands", "2840", "12173"},
+        {"Montserrat", "5900", "102"},
+        {"Niue", "1624", "260"},
+        {"Tokelau", "1411", "12"},
+        {"Pitcairn", "67", "49"},
+        {"Norfolk Island", "2169", "36"},
+        {"Christmas Island", "1402", "135"},
+        {"Saint Helena", "6600", "314"},
+        {"Cocos Islands", "596", "14"},
+        {"Namibia", "2448255", "824292"},
+        {"Chad", "15477751", "1284000"},
+        {"Bhutan", "754394", "47000"},
+        {"Fiji", "883483", "18274"},
+        {"Qatar", "2781677", "11000"},
+        {"Maldives", "515696", "298"},
+        {"Barbados", "286641", "430"},
+        {"Seychelles", "96762", "455"},
+    };
+    const auto table = [&](bool thousands, bool dense) {
+        std::string text = "country,population,area\n";
+        for (const auto& r : real) {
+            const double people = std::strtod(r[1], nullptr), area = std::strtod(r[2], nullptr);
+            if (dense && people / area < 1000) continue;
+            text += std::string(r[0]) + "," +
+                    (thousands ? std::to_string(static_cast<long long>(people / 1000 + 0.5)) : r[1]) + "," + r[2] +
+                    "\n";
+        }
+        return text;
+    };
+    const auto kinds = [](const Fixed& got) {
+        std::vector<K> doubts;
+        for (const Finding& f : got.findings)
+            if (keptWhenQuiet(f.kind)) doubts.push_back(f.kind);
+        return doubts;
+    };
+    for (const bool dense : {false, true}) {
+        SCOPED_TRACE(dense ? "the dense ones" : "all");
+        const Fixed people = fixBytes(table(false, dense), with("--people"));
+        EXPECT_TRUE(people.written) << told(people);
+        EXPECT_EQ(kinds(people), std::vector<K>{}) << told(people);
+        const Fixed thousands = fixBytes(table(true, dense), with("--people"));
+        EXPECT_EQ(kinds(thousands), std::vector<K>{dense ? K::kFixFewPeople : K::kFixUnitsDoubt}) << told(thousands);
+    }
+    // One that is told by the header: its advice is the header's, which no flag overrules.
+    const Fixed header = fixBytes("name,Population (people),area\nMonaco,39,2\nSingapore,5639,618\n");
+    EXPECT_NE(told(header).find("head the column \"Population (thousands)\""), std::string::npos) << told(header);
+    // A population that rounds to 0,0 is told where it stands.
+    const Fixed pitcairn = fixBytes("name,pop,area\nPitcairn,47,47\nEstonia,1321977,45227\n", with("--people"));
+    ASSERT_TRUE(pitcairn.written);
+    ASSERT_FALSE(pitcairn.findings.empty());
+    EXPECT_EQ(pitcairn.findings[0].kind, K::kFixPopulationRoundsToZero);
+    EXPECT_EQ(pitcairn.findings[0].line, 2u);
+}
+
+// Millions that read two ways ("1,412": China's 1412 million, or 1.412 million) are settled by the file's
+// decimal mark, either way, or refused; grouped, 10 000 million or more would be more people than there are.
+TEST(FixTools, MillionsReadTwoWaysAsTheFilesDecimalMarkSays) {
+    const std::string china = "Hiina,\"1,412\",9596961\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        FixOptions options;
+        std::vector<std::string> populations;                  // as written, in file order
+        std::vector<std::pair<std::uint64_t, K>> errors = {};  // or the refusal
+    } cases[] = {
+        {"the header says millions, the other numbers a decimal point",
+         "name,Population (millions),Area (km\xC2\xB2)\nEesti,1.37,45227\n" + china +
+             "India,\"1,428.6\",3287263\nMonaco,0.04,2\n",
+         with(),
+         {"1370,0", "1412000,0", "1428600,0", "40,0"}},
+        {"--millions, the decimal point shown only after it",
+         "name,pop,area\n" + china + "Eesti,1.37,45227\n",
+         with("--millions"),
+         {"1412000,0", "1370,0"}},
+        {"decimal commas: 1.412 groups",
+         "name;pop;area\nEesti;1,37;45227\nHiina;1.412;9596961\n",
+         with("--millions"),
+         {"1370,0", "1412000,0"}},
+        {"... and 1,412 is a fraction",
+         "name;pop;area\nEesti;1,37;45227\nL\xC3\xA4ti;1,883;64589\n",
+         with("--millions"),
+         {"1370,0", "1883,0"}},
+        {"a decimal point: 1.883 is a fraction",
+         "name,pop,area\nEesti,1.37,45227\nL\xC3\xA4ti,1.883,64589\n",
+         with("--millions"),
+         {"1370,0", "1883,0"}},
+        {"XML: 1,412 before 1.37",
+         "<l><c><name>Hiina</name><population>1,412</population><area>9596961</area></c>\n<c><name>E</name>"
+         "<population>1.37</population><area>45227</area></c></l>\n",
+         with("--millions"),
+         {"1412000,0", "1370,0"}},
+        {"45.227 million grouped would be more than the world's",
+         "name,pop,area\nA,45.227,45227\n",
+         with("--millions"),
+         {"45227,0"}},
+        {"nothing tells which",
+         "name,pop,area\nHiina,\"1,412\",9596961\nL\xC3\xA4ti,1.883,64589\n",
+         with("--millions"),
+         {},
+         {{2, K::kFixAmbiguous}, {3, K::kFixAmbiguous}}},
+        {"the file shows both marks",
+         "name,pop,area\nEesti,1.37,45227\nHiina,\"1,412\",9596961\nL,\"1,5\",1\n",
+         with("--millions"),
+         {},
+         {{3, K::kFixAmbiguous}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Fixed got = fixBytes(c.bytes, c.options, true);
+        EXPECT_EQ(errorsOf(got), c.errors) << told(got);
+        std::vector<std::string> populations;
+        for (std::size_t at = 0; (at = got.text.find("<rahvaarv>", at)) != std::string::npos; at += 10)
+            populations.push_back(got.text.substr(at + 10, got.text.find('<', at + 10) - at - 10));
+        if (c.errors.empty()) {
+            EXPECT_EQ(populations, c.populations) << told(got);
+        }
     }
 }
 
@@ -298,11 +485,11 @@ TEST(FixTools, Encodings) {
          "name,pop,area\nC\x81te,28873,322463\n",
          Encoding::kWindows1252,
          {{2, K::kFixUndecodable}}},
-        {"a C1 control from ISO-8859-1, as declared",
+        {"a C1 control from ISO-8859-1, as declared: the name holds it, and the encoding is told",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<riigid><riik><nimi>\x93Q\x94</nimi><rahvaarv>1</rahvaarv>"
          "<pindala>100</pindala></riik></riigid>\n",
          Encoding::kUnknown,
-         {{2, K::kFixUndecodable}}},
+         {{2, K::kFixNameControl}, {2, K::kFixUndecodable}}},
         {"utf-16 given, and no mark", utf16(table, false, false), Encoding::kUtf16, {{1, K::kFixUndecodable}}},
         {"utf-16be given, and the other order's mark",
          utf16(table),
@@ -320,6 +507,14 @@ TEST(FixTools, Encodings) {
          }(),
          Encoding::kUnknown,
          {{2, K::kFixUndecodable}}},
+        {"a declaration --fix reads, after UTF-8's byte-order mark",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + tags,
+         Encoding::kUnknown,
+         {{1, K::kFixDeclarationUnread}}},
+        {"UTF-16 declared in bytes of 8 bits",
+         "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + tags,
+         Encoding::kUnknown,
+         {{1, K::kFixDeclarationUnread}}},
         {"an encoding --fix does not read",
          "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n" + tags,
          Encoding::kUnknown,
@@ -376,6 +571,22 @@ TEST(FixTools, Columns) {
     const Fixed missing = fixBytes("est,pop,area\nEesti,1365.9,45227\n");
     ASSERT_FALSE(missing.written);
     EXPECT_NE(told(missing).find("--name-column"), std::string::npos) << told(missing);
+    // A name given and not found is named, in a table and in XML; a tag's name is given without its prefix or
+    // with it.
+    FixOptions nimi2 = with("--people");
+    nimi2.columns[0] = "nimi2";
+    for (const std::string& bytes : {"name,pop,area\nEesti,1365900,45227\n"s,
+                                     "<l><c><name>Eesti</name><pop>1365900</pop><area>45227</area></c></l>\n"s}) {
+        const Fixed notThere = fixBytes(bytes, nimi2);
+        ASSERT_FALSE(notThere.written);
+        EXPECT_NE(told(notThere).find("\"nimi2\""), std::string::npos) << told(notThere);
+    }
+    FixOptions prefixed = with("--people");
+    prefixed.columns[0] = "ns:est";
+    EXPECT_EQ(
+        fixBytes("<l xmlns:ns=\"u\"><c><ns:est>Eesti</ns:est><pop>1365900</pop><area>45227</area></c></l>\n", prefixed)
+            .text,
+        layout({{"Eesti", "1365,9", "45227"}}));
 }
 
 }  // namespace
@@ -420,13 +631,25 @@ TEST(FixTools, TheSameCountriesWrittenAnyWayGiveTheSameLayout) {
         const char separator = decimal == ',' ? ';' : ",\t"[below(2)];
         std::vector<Country> plain;
         std::vector<std::array<std::string, 3>> written;
+        // Millions as a table prints them: a fraction's trailing zeros left out, the thousands of millions
+        // grouped by the other mark ("1,412", "1.412" read two ways); a first country shows the decimal mark.
+        const bool groupedMillions = units == 2 && below(2) == 0;
+        if (groupedMillions) {
+            plain.push_back({"Marker", "1500,0", "45227"});
+            written.push_back({"Marker", decimal == ',' ? "1,5" : "1.5", "45227"});
+        }
         for (unsigned n = 1 + below(8); n > 0; --n) {
             std::string name = (utf || encoding == 1) && below(4) == 0 ? kWide[below(utf ? 3 : 2) + (utf ? 0 : 1)]
                                                                        : kLatin[below(std::size(kLatin))];
             const std::uint32_t area = 1 + below(20000000);
             // People in hundreds: a density of 1 to 1000 per km², so that the average is plausible.
-            const std::uint64_t hundreds = std::max<std::uint64_t>(1, std::uint64_t{area} * (1 + below(1000)) / 100);
-            if (hundreds > 20000000000u) continue;
+            std::uint64_t hundreds = std::max<std::uint64_t>(1, std::uint64_t{area} * (1 + below(1000)) / 100);
+            if (groupedMillions && below(2) == 0) {  // whole thousands, or whole millions
+                const std::uint64_t step = below(2) == 0 ? 10 : 10000;
+                hundreds = std::max(step, (hundreds + step / 2) / step * step);
+            }
+            if (hundreds > 20000000000u || (groupedMillions && hundreds >= 100000000)) continue;  // grouped,
+            // 10 000 million or more would be more people than there are, and are read as a fraction
             plain.push_back(
                 {name, std::to_string(hundreds / 10) + "," + std::to_string(hundreds % 10), std::to_string(area)});
             // The population in its units, as a decimal text; then as tools print it.
@@ -445,6 +668,12 @@ TEST(FixTools, TheSameCountriesWrittenAnyWayGiveTheSameLayout) {
                 if (form == 1) std::snprintf(text, sizeof text, "%.17g", value);  // float noise
                 if (form == 2) std::snprintf(text, sizeof text, "%.6e", value);   // a power of ten, exact here?
                 if (form == 3 && number == &areaText) std::snprintf(text, sizeof text, "%.1f", value - 0.3);
+                if (form == 0 && groupedMillions && number == &population) {
+                    while (population.back() == '0') population.pop_back();
+                    if (population.back() == '.') population.pop_back();
+                    for (std::size_t at = std::min(population.find('.'), population.size()); at > 3; at -= 3)
+                        population.insert(at - 3, 1, '\x01');  // grouped, by the mark the file does not use
+                }
                 if (form == 0 || (form == 3 && number != &areaText)) continue;
                 const std::string printed = text;
                 if (form == 2 && std::strtod(printed.c_str(), nullptr) != value) continue;  // not exact: as written
@@ -453,6 +682,7 @@ TEST(FixTools, TheSameCountriesWrittenAnyWayGiveTheSameLayout) {
             if (decimal == ',')
                 for (std::string* number : {&population, &areaText})
                     std::replace(number->begin(), number->end(), '.', ',');
+            std::replace(population.begin(), population.end(), '\x01', decimal == ',' ? '.' : ',');
             if (below(3) == 0) name = (below(2) ? " " : "  \n    ") + name + (below(2) ? " " : "\n  ");
             written.push_back({name, population, areaText});
         }

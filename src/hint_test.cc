@@ -164,9 +164,9 @@ TEST(HintLine, NamesWhatToRun) {
               "u.xml: the file looks like UTF-16, big-endian, which the report does not read: tihedus-check u.xml says "
               "what to do");
     // A name a terminal would not show as it is stays escaped, and the line says the command does not paste.
-    EXPECT_EQ(hintLine(h, "t\\tab.xml", "t\tab.xml"),
-              "t\\tab.xml: the file looks like UTF-16, big-endian, which the report does not read: tihedus-check "
-              "t\\tab.xml says what to do (its name is shown with escapes: the command does not paste as it stands)");
+    EXPECT_EQ(hintLine(h, "t\\x09ab.xml", "t\tab.xml"),
+              "t\\x09ab.xml: the file looks like UTF-16, big-endian, which the report does not read: tihedus-check "
+              "t\\x09ab.xml says what to do (its name is shown with escapes: the command does not paste as it stands)");
     EXPECT_EQ(hintLine(Hint{}, "x", "x"), "");
     for (const HintKind kind : {HintKind::kTable, HintKind::kNotUtf8, HintKind::kNoLayoutLine, HintKind::kMisread}) {
         h.kind = kind;
@@ -190,7 +190,7 @@ TEST(ShellWord, Table) {
         {"$HOME;x", "'$HOME;x'", "\"$HOME;x\""},
         {"a,b.csv", "a,b.csv", "\"a,b.csv\""},
         {"", "''", "\"\""},
-        {"t\tab.csv", "t\\tab.csv", "t\\tab.csv", false},
+        {"t\tab.csv", "t\\x09ab.csv", "t\\x09ab.csv", false},
         {"lat\xE9.csv", "lat\\xE9.csv", "lat\\xE9.csv", false},
         {"-\x1B[2J", "-- -\\x1B[2J", "-- -\\x1B[2J", false},
     };

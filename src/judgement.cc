@@ -104,17 +104,39 @@ bool decode(std::string_view text, std::string& out, Finding& why) {
     return true;
 }
 
-// The number an ambiguous one is, where the file says it: a population of whole people, or a file whose
-// numbers use the other mark as their decimal separator, groups its thousands; a population of millions
-// has a fraction (thousands of millions grouped would be more people than there are). False while
-// nothing does.
+// Whether a number that reads two ways is told by the file's decimal mark: not a population of people,
+// which come whole and so group their thousands, nor one of millions that grouped would be 10 000 million
+// or more, more people than there are.
+bool byTheMarks(const TagNumber& n, const Units& units, bool population) {
+    return n.ambiguous && !(population && (units.people || (units.millions && n.digits.size() > 4)));
+}
+
+constexpr std::uint32_t kWritable = 0x110000;
+
+// The first character of a name that no name line of the layout holds: '<', a line end, or another control
+// character (C0, DEL or C1, as a reference to one is refused); kWritable: none. Its bytes are UTF-8.
+std::uint32_t unwritable(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x20 || b == '<' || b == 0x7F) return b;
+        if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            return static_cast<unsigned char>(text[i + 1]);  // U+0080 to U+009F
+    }
+    return kWritable;
+}
+
+// The number an ambiguous one is, where the file says it: a population of people groups its thousands, and
+// so does any number in a file whose numbers use the other mark as their decimal separator. A population
+// of millions is either reading in the layout, and the file's decimal mark tells which: as that mark, a
+// decimal fraction. False while nothing says.
 bool settle(TagNumber& n, const Units& units, bool population) {
     if (!n.ambiguous) return true;
-    if (population && units.millions) {
+    const bool marks = byTheMarks(n, units, population);
+    if (population && units.millions && (!marks || (units.decimal == n.mark && !units.both))) {
         n.ambiguous = false;
         return true;
     }
-    if (!(population && units.people) && (units.decimal == 0 || units.both || units.decimal == n.mark)) return false;
+    if (marks && (units.decimal == 0 || units.both || units.decimal == n.mark)) return false;
     n = asGrouped(n);
     return true;
 }
@@ -169,7 +191,8 @@ Judgement judge(const TagCountry& t, Units& units) {
         if (shows != 0 && units.decimal == 0) units.decimal = shows;
     }
     for (int i = 0; i < 2; ++i) {
-        j.twoWays[i] = j.numbers[i].ambiguous && !(i == 0 && (units.people || units.millions)) ? j.numbers[i].mark : 0;
+        j.twoWays[i] = byTheMarks(j.numbers[i], units, i == 0) ? j.numbers[i].mark : 0;
+        j.eitherWay[i] = i == 0 && units.millions && j.twoWays[i] != 0;
         j.unsettled |= !settle(j.numbers[i], units, i == 0);
     }
     j.problem = problemKind(t, j.numbers, j.problemField, j.area);
@@ -207,7 +230,7 @@ Finding problemOf(const TagCountry& t, const Judgement& j) {
     if (kind == FindingKind::kCut) f.fix = "</" + (t.tag.empty() ? std::string("riik") : t.tag) + ">";
     if (kind == FindingKind::kRunsOn) f.lines[0] = v.endLine;
     if (kind == FindingKind::kCut || kind == FindingKind::kRunsOn || kind == FindingKind::kMissing) return f;
-    f.said = v.text;
+    f.said = kept(v.text);
     f.saidCut = v.cut;
     f.lines[0] = v.line;
     if (kind == FindingKind::kWrongUnit) f.meant = field == 1 ? "thousands" : "km\xC2\xB2";
@@ -228,22 +251,26 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
         if (refusal.kind == FindingKind::kMissing) refusal.kind = FindingKind::kFixMissing;
         return w;
     }
-    // The refusal's fields are set one by one, not assigned whole: this runs for every country.
+    // The refusal's fields are set one by one, not assigned whole: this runs for every country. The name
+    // is not copied: it is written from the country's own text, but where references are decoded.
     const TagText& name = t.values[0];
     refusal.line = name.line;
-    refusal.said = name.text;
-    std::string text = name.text;
-    if (const std::string_view trimmed = withoutBlanks(text); trimmed.size() != text.size())
-        text = std::string(trimmed);  // a pretty printer's indentation around it (REXML's), as around a number
-    if (text.find_first_of("<\n\r") != std::string::npos)  // a lone CR is a line end to XML
-        refusal.kind = FindingKind::kFixNameBreak;
+    // Without a pretty printer's indentation around it (REXML's), as around a number.
+    const std::string_view text = withoutBlanks(name.text);
+    if (const std::uint32_t control = unwritable(text); control == '<' || control == '\n' || control == '\r')
+        refusal.kind = FindingKind::kFixNameBreak, refusal.count = control;  // a lone CR is a line end to XML
+    else if (control != kWritable)  // as a reference to it is: no name holds a control character
+        refusal.kind = FindingKind::kFixNameControl, refusal.count = control;
     else if (!name.reference)  // no reference, or a table's text: as it stands
-        w.name = std::move(text);
+        w.name = text;
     else if (name.cdata)  // CDATA's "&amp;" is five characters, the text's one
         refusal.kind = FindingKind::kFixCdataAndReference;
-    else if (!decode(text, w.name, refusal))
+    else if (!decode(text, w.decodedName, refusal))
         return w;
-    if (refusal.kind != FindingKind::kCount) return w;
+    if (refusal.kind != FindingKind::kCount) {
+        refusal.said = kept(text);
+        return w;
+    }
     const TagText& v = t.values[1];
     refusal.kind = refusalOf(j.numbers[0], j.numbers[1], units, w);  // the name's said nothing else
     refusal.line = v.line;
@@ -251,7 +278,7 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
     if (refusal.kind >= FindingKind::kFixAreaBeyond && refusal.kind <= FindingKind::kFixAreaRoundsToZero) {
         refusal.line = t.values[2].line;
         refusal.said = t.values[2].text;
-        refusal.read = w.name;  // the country, to be left out or given its area
+        refusal.read = kept(writtenName(w));  // the country, to be left out or given its area
     }
     return w;
 }
@@ -324,7 +351,7 @@ void warnOf(const TagCountry& t, const Judgement& j, Told& told, int digits, con
     const auto warn = [&](FindingKind kind, int field, std::string meant = {}) {
         Finding f = findingAt(kind, t.values[field].line);
         f.field = field;
-        f.said = t.values[field].text;
+        f.said = kept(t.values[field].text);
         f.meant = std::move(meant);
         sink.found(sink.context, f);
     };

@@ -34,6 +34,8 @@ struct Judgement {
     int problemField = -1;
     bool unsettled = false;  // a number of it reads two ways, and the file has not said which yet
     char twoWays[2] = {};    // the mark of the population or area when it reads two ways, settled or not
+    bool eitherWay[2] = {};  // ... and the file's decimal mark settles it either way (millions), not only
+                             // where it is the other mark (thousands grouped)
     double thousands = 0;    // the population in thousands, roughly (to judge the units)
     TagNumber numbers[2];    // the population and the area, read
 };
@@ -64,9 +66,15 @@ struct Written {
     bool roundedPeople = false;  // the population was rounded to hundreds, as its units ask
     bool roundedArea = false;    // the area was rounded to whole km²
     double areaChange = 0;       // ... by this much, in per cent of it
-    std::string name, population, wholeArea;
+    // The name to write (writtenName): its references decoded, or else, empty, the country's own text as
+    // `name` views it, valid while the country is.
+    std::string_view name;
+    std::string decodedName;
+    std::string population, wholeArea;
 };
 Written writingOf(const TagCountry& country, const Judgement& judged, const Units& units);
+// A decoded name is never empty: the text it is decoded from holds a reference.
+inline std::string_view writtenName(const Written& w) { return w.decodedName.empty() ? w.name : w.decodedName; }
 
 // A population in thousands as people, as a message shows it: a plain decimal, exactly as the file says
 // it ("1365900", "0.5").

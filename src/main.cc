@@ -79,7 +79,7 @@ constexpr const char* kInputPath = "..\\..\\ValdoraRiigid.xml";
 constexpr const char* kInputPath = "../../ValdoraRiigid.xml";
 #endif
 
-constexpr const char* kUsage = "usage: tihedus [-h] [--version] [--svg [--title TEXT] | --csv] [-o OUT] [FILE]";
+constexpr const char* kUsage = "usage: tihedus [-h] [--version] [-q] [--svg [--title TEXT] | --csv] [-o OUT] [FILE]";
 
 #ifdef _WIN32
 int output = -1;  // standard output's descriptor, checked in start
@@ -159,6 +159,7 @@ struct Run {
     Format format = Format::kText;
     const ArgChar* out = nullptr;      // -o OUT; null or "-": standard output
     std::optional<std::string> title;  // --title TEXT, the picture's
+    bool quiet = false;                // -q: no hint
 };
 
 // Opens the input, in binary mode: line ends are the reader's own rule on
@@ -308,7 +309,7 @@ int runReport(const Run& run) {
     const int readError = errno;
     giveBackAhead(watching.listAhead, riigid.data(), riigid.size() * sizeof(Riik));
     endProgress();
-    const bool amiss = given && read && looksAmiss(watching.first.bytes, riigid);
+    const bool amiss = given && !run.quiet && read && looksAmiss(watching.first.bytes, riigid);
     const std::string hint = amiss ? hintFor(input, in, watching.first) : std::string();
     if (in != stdin) std::fclose(in);  // before OUT replaces it: Windows renames no open file
     phaseEnds("reading");
@@ -362,6 +363,8 @@ std::string help() {
            "  -o, --output OUT\n"
            "                write to the file OUT, whole or not at all, instead of\n"
            "                standard output\n"
+           "  -q, --quiet   no line on standard error for a file that looks amiss;\n"
+           "                failures still say why\n"
            "  -h, --help    show this help and exit\n"
            "  --version     show the version and exit\n"
            "  --            end of options: a FILE that starts with - follows\n"
@@ -402,6 +405,8 @@ int start(int argc, ArgChar** argv, const char*) {
                 what = kHelp;
             } else if (is(arg, "--version")) {
                 what = kVersion;
+            } else if (is(arg, "-q") || is(arg, "--quiet")) {
+                run.quiet = true;
             } else if (is(arg, "--svg")) {
                 svg = true;
             } else if (is(arg, "--csv")) {

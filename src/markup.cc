@@ -404,6 +404,20 @@ std::string_view nameText(const TagName& name) {
     return {name.bytes.data(), static_cast<std::size_t>(std::min<std::uint64_t>(name.length, kMostTagName))};
 }
 
+std::string shownName(const TagName& name) {
+    std::string_view kept = nameText(name);
+    if (name.length <= kMostTagName) return std::string(kept);
+    // A UTF-8 sequence the bound cuts goes, whole.
+    for (std::size_t back = 1; back <= 3 && back <= kept.size(); ++back) {
+        const auto lead = static_cast<unsigned char>(kept[kept.size() - back]);
+        if (lead < 0x80) break;
+        if (lead < 0xC0) continue;  // a continuation byte: its lead is further back
+        if (back < (lead >= 0xF0 ? 4u : lead >= 0xE0 ? 3u : 2u)) kept.remove_suffix(back);
+        break;
+    }
+    return std::string(kept) + "\xE2\x80\xA6";  // …
+}
+
 Markup nextMarkup(MarkupScan& s, const char*& p, const char* end) {
     while (p != end) {
         Markup m = Markup::kNone;

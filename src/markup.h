@@ -26,6 +26,9 @@ struct TagName {
 bool sameName(const TagName& a, const TagName& b);
 // The name's kept bytes.
 std::string_view nameText(const TagName& name);
+// The name as a message shows it: whole, or, longer than the bytes kept, those cut at a character
+// boundary and "…", so that no cut name passes for a whole one.
+std::string shownName(const TagName& name);
 
 enum class Markup : std::uint8_t {
     kNone,       // the bytes given are used up

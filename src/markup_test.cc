@@ -180,4 +180,29 @@ TEST(Markup, PlainElementsReadAsTheirMarkup) {
     }
 }
 
+// A name as a message shows it: whole up to the bytes kept, else cut at a character boundary and marked.
+TEST(ShownName, ACutNameIsMarkedAndNeverSplitsACharacter) {
+    const std::string a63(63, 'a');
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"riik", "riik"},
+        {std::string(64, 'r'), std::string(64, 'r')},
+        {std::string(65, 'r'), std::string(64, 'r') + "\xE2\x80\xA6"},
+        {a63 + "\xC3\xA9", a63 + "\xE2\x80\xA6"},                           // é cut after its lead
+        {a63.substr(1) + "\xE2\x80\xA8x", a63.substr(1) + "\xE2\x80\xA6"},  // U+2028 cut after two
+        {a63.substr(3) + "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", a63.substr(3) + "\xF0\x9F\x98\x80\xE2\x80\xA6"},  // whole
+        {std::string(62, 'a') + "\xC3\xA9" + "b", std::string(62, 'a') + "\xC3\xA9\xE2\x80\xA6"},
+    };
+    for (const auto& c : cases) {
+        MarkupScan scan;
+        const std::string tag = "<" + c.name + ">";
+        const char* p = tag.data();
+        const Markup m = nextMarkup(scan, p, tag.data() + tag.size());
+        ASSERT_TRUE(m == Markup::kTag || m == Markup::kStart) << c.name;
+        EXPECT_EQ(shownName(scan.name), c.shown) << c.name;
+    }
+}
+
 }  // namespace

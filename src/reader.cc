@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "hash.h"
 #include "quotient.h"
 #include "riik.h"
 
@@ -261,15 +262,27 @@ void append(Population& p, const char* text, std::size_t size) {
 
 float value(const Population& p) { return populationOf(value(p.t), value(p.k)); }
 
-// A name, gathered as its line passes.
+// A name, gathered as its line passes; with a watcher that cuts it, its length and hash too.
 struct Name {
     std::string& text;
+    const LineWatch* watch = nullptr;  // the report's own reading has none: no hash taken
+    Hash hash{};
+    std::uint64_t length = 0;
 };
 
-void append(Name& n, const char* text, std::size_t size) { n.text.append(text, size); }
+void append(Name& n, const char* text, std::size_t size) {
+    if (n.watch == nullptr) return void(n.text.append(text, size));
+    hashAdd(n.hash, text, size);
+    n.length += size;
+    n.text.append(text, std::min(size, n.watch->mostName - std::min(n.watch->mostName, n.text.size())));
+}
 
 // Drops what was gathered before a '>', and the room it took.
-void restart(Name& n) { n.text = std::string(); }
+void restart(Name& n) {
+    n.text = std::string();
+    if (n.watch != nullptr) n.hash = hashStart();
+    n.length = 0;
+}
 void restart(Decimal& d) { d = Decimal(); }
 void restart(Population& p) { p = Population(); }
 
@@ -381,13 +394,17 @@ bool readOpeningLine(LineInput& in, bool& endsList) {
 
 bool readNameLine(LineInput& in, std::string& nimi) {
     nimi.clear();
+    if (in.watch != nullptr) in.watch->name.cut = false;
     std::string_view line;
     if (wholeLine(in, line)) {
         nimi = tagValue(line);
         return seen(in, line);
     }
-    Name name{nimi};
-    return streamValueLine(in, name);
+    Name name{nimi, in.watch != nullptr && in.watch->mostName < nimi.max_size() ? in.watch : nullptr};
+    if (name.watch != nullptr) name.hash = hashStart();
+    if (!streamValueLine(in, name)) return false;
+    if (name.watch != nullptr && name.length > nimi.size()) in.watch->name = {true, name.length, hashValue(name.hash)};
+    return true;
 }
 
 namespace {

@@ -16,6 +16,13 @@ struct Riik;
 // the end line, which the report does not read; only a watcher sees it.
 enum class LineRole { kHeader, kOpening, kEnd, kName, kPopulation, kArea, kClosing, kAfterEnd };
 
+// A name a watcher is told of by its length and hash (hash.h) instead of whole: its first bytes are in
+// the record.
+struct CutName {
+    bool cut = false;
+    std::uint64_t length = 0, hash = 0;
+};
+
 // Someone who sees every line of the input as the reading loop reads it: the
 // line's bytes as they stream past (without the line end, in as many pieces
 // as the buffer cuts them into), then what the line was read as; and each
@@ -27,6 +34,11 @@ struct LineWatch {
     void (*line)(void* context, LineRole role) = nullptr;
     void (*record)(void* context, Riik&& uus) = nullptr;
     std::uint64_t records = 0;  // records handed over so far (a progress line counts them)
+    // A name longer than this whose line streams past (it does not lie whole in the buffer) is kept to
+    // its first mostName bytes, and told whole by its length and hash (hash.h): a watcher that compares
+    // it holds it once, not twice.
+    std::size_t mostName = static_cast<std::size_t>(-1);
+    CutName name = {};  // of the last name read
 };
 
 // Someone told each time the input's buffer is refilled from its file, with

@@ -13,8 +13,10 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -51,7 +53,8 @@ TEST(OpenTemporary, NeverOpensAFileThatIsThere) {
     put(folder / ".tihedus-fix-0000000000000001", "theirs");
     put(folder / "victim", "victim");
     std::error_code linked;
-    fs::create_symlink(folder / "victim", folder / ".tihedus-fix-0000000000000002", linked);  // where the system can
+    fs::create_symlink(folder / "victim", folder / ".tihedus-fix-0000000000000002",
+                       linked);  // where the system can
     fs::path path;
     const int descriptor = openTemporary(folder, 1, path);
     ASSERT_GE(descriptor, 0);
@@ -86,6 +89,26 @@ bool produce(void* context, const ByteSink& sink) {
     return false;
 }
 
+// Whether the folder's file system makes files without a name (O_TMPFILE), as replaceFile does first.
+bool namelessFilesIn(const fs::path& folder) {
+#if defined(O_TMPFILE)
+    const int descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR, 0600);
+    if (descriptor >= 0) close(descriptor);
+    return descriptor >= 0 && access("/proc/self/fd", F_OK) == 0;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
+// Writes "new" and checks that its temporary file has a name or has none, as the context says.
+bool produceAndLook(void* context, const ByteSink& sink) {
+    const auto& [folder, named] = *static_cast<std::pair<fs::path, bool>*>(context);
+    EXPECT_TRUE(sink.write(sink.context, "new", 3));
+    EXPECT_EQ(temporaryLeft(folder), named);
+    return true;
+}
+
 TEST(ReplaceFile, WritesAllOrNothingAndLeavesNoTemporary) {
     const struct {
         Then then;
@@ -103,24 +126,156 @@ TEST(ReplaceFile, WritesAllOrNothingAndLeavesNoTemporary) {
     };
     const fs::path folder = freshFolder("tihedus-replace-file");
     const fs::path out = folder / "out.xml";
-    for (const auto& c : cases) {
-        fs::remove(out);
-        if (c.existed) put(out, "old");
-        Then then = c.then;
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(replaceFile(out.c_str(), FileProducer{&then, produce}), c.status);
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said, *c.said == '\0' ? "" : "tihedus-check: " + shown(out.c_str()) + c.said);
-        EXPECT_EQ(fs::exists(out), c.after != nullptr);
-        if (c.after != nullptr) {
-            EXPECT_EQ(contents(out), c.after);
-        }
+    for (const bool named : {false, true}) {
+        const bool before = setNamedTemporaries(named);
+        std::pair<fs::path, bool> look{folder, named || !namelessFilesIn(folder)};
+        put(out, "old");
+        EXPECT_EQ(replaceFile(out.c_str(), FileProducer{&look, produceAndLook}), 0);
+        EXPECT_EQ(contents(out), "new");
         EXPECT_FALSE(temporaryLeft(folder));
+        for (const auto& c : cases) {
+            fs::remove(out);
+            if (c.existed) put(out, "old");
+            Then then = c.then;
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(replaceFile(out.c_str(), FileProducer{&then, produce}), c.status);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(said, *c.said == '\0' ? "" : "tihedus-check: " + shown(out.c_str()) + c.said);
+            EXPECT_EQ(fs::exists(out), c.after != nullptr);
+            if (c.after != nullptr) {
+                EXPECT_EQ(contents(out), c.after);
+            }
+            EXPECT_FALSE(temporaryLeft(folder));
+        }
+        setNamedTemporaries(before);
     }
     fs::remove_all(folder);
 }
 
 #ifndef _WIN32
+// A producer that writes "new" and is then ended by the signal its context names.
+bool produceAndDie(void* context, const ByteSink& sink) {
+    EXPECT_TRUE(sink.write(sink.context, "new", 3));
+    std::raise(*static_cast<int*>(context));
+    return true;
+}
+
+TEST(ReplaceFile, NothingIsLeftWhateverSignalEndsTheRun) {
+    const fs::path folder = freshFolder("tihedus-replace-signal");
+    const fs::path out = folder / "out.xml";
+    const struct {
+        bool named;  // the temporary file has a name from the start, as where the system has no other
+        int signal;
+    } cases[] = {{true, SIGTERM}, {true, SIGQUIT}, {false, SIGTERM}, {false, SIGKILL}};
+    for (const auto& c : cases) {
+        if (!c.named && !namelessFilesIn(folder)) continue;  // no file without a name here: SIGKILL would leave one
+        put(out, "old");
+        int signal = c.signal;
+        EXPECT_EXIT(
+            {
+                setNamedTemporaries(c.named);
+                replaceFile(out.c_str(), FileProducer{&signal, produceAndDie});
+            },
+            testing::KilledBySignal(c.signal), "");
+        EXPECT_EQ(contents(out), "old");
+        EXPECT_FALSE(temporaryLeft(folder)) << "signal " << c.signal << (c.named ? ", named" : "");
+    }
+    fs::remove_all(folder);
+}
+
+// A producer that writes "new", ends the process whose working folder OUT is given through, and
+// writes more.
+bool produceAndEndTheFolder(void* context, const ByteSink& sink) {
+    const pid_t process = *static_cast<pid_t*>(context);
+    EXPECT_TRUE(sink.write(sink.context, "new", 3));
+    kill(process, SIGKILL);
+    waitpid(process, nullptr, 0);
+    EXPECT_TRUE(sink.write(sink.context, " file", 5));
+    return true;
+}
+
+TEST(ReplaceFile, TheFolderIsTheOneOutNamedAtTheStart) {
+    const fs::path folder = freshFolder("tihedus-replace-folder");
+    put(folder / "out.xml", "old");
+    for (const bool named : {false, true}) {
+        pid_t process = fork();
+        ASSERT_GE(process, 0);
+        if (process == 0) {  // a process in the folder, until it is ended
+            if (chdir(folder.c_str()) == 0) pause();
+            _exit(1);
+        }
+        const fs::path out = "/proc/" + std::to_string(process) + "/cwd/out.xml";
+        for (int wait = 0; wait < 1000 && fs::equivalent(out.parent_path(), fs::current_path()); ++wait) usleep(1000);
+        const bool before = setNamedTemporaries(named);
+        EXPECT_EQ(replaceFile(out.c_str(), FileProducer{&process, produceAndEndTheFolder}), 0);
+        setNamedTemporaries(before);
+        EXPECT_EQ(contents(folder / "out.xml"), "new file");
+        EXPECT_FALSE(temporaryLeft(folder));
+        put(folder / "out.xml", "old");
+    }
+    fs::remove_all(folder);
+}
+
+// A file open for appending at descriptor 9, holding "old"; descriptor 9 closed at the end.
+struct AppendedAt9 {
+    fs::path path;
+    explicit AppendedAt9(const fs::path& p) : path(p) {
+        put(path, "old");
+        const int descriptor = open(path.c_str(), O_WRONLY | O_APPEND);
+        dup2(descriptor, 9);
+        close(descriptor);
+    }
+    ~AppendedAt9() { close(9); }
+};
+
+TEST(ReplaceFile, ADescriptorsLinkIsWrittenIntoHoweverItIsSpelt) {
+    if (access("/proc/self/fd", F_OK) != 0) GTEST_SKIP() << "no /proc here";
+    const fs::path folder = freshFolder("tihedus-replace-descriptor");
+    const fs::path home = fs::current_path();
+    fs::create_symlink("//dev/fd/9", folder / "link");
+    fs::create_directory(folder / "fd");
+    const std::string here = folder.native();
+    const struct {
+        std::string out;
+        const char* from;  // the working folder for a relative OUT; null: here
+        bool into;         // true: written into, after what the file held; false: replaced
+    } cases[] = {
+        {"/dev/fd/9", nullptr, true},
+        {"/proc/self/fd/9", nullptr, true},
+        {"/dev//fd/9", nullptr, true},
+        {"/dev/./fd/9", nullptr, true},
+        {"/dev/fd//9", nullptr, true},
+        {"//proc/self/fd/9", nullptr, true},
+        {"/proc//self/fd/9", nullptr, true},
+        {"/proc/self/fd/./9", nullptr, true},
+        {"/proc/self/../self/fd/9", nullptr, true},
+        {"/proc/thread-self/fd/9", nullptr, true},
+        {"/proc/" + std::to_string(getpid()) + "/task/" + std::to_string(getpid()) + "/fd/9", nullptr, true},
+        {"fd/9", "/proc/self", true},
+        {"9", "/proc/self/fd", true},
+        {here + "/link", nullptr, true},
+        // Regular files that only look like descriptors' links.
+        {"/proc/self/cwd/fd/9", here.c_str(), false},
+        {"/proc/self/root" + here + "/fd/9", nullptr, false},
+        {"fd/9", here.c_str(), false},
+    };
+    for (const auto& c : cases) {
+        const AppendedAt9 appended(c.into ? folder / "appended" : folder / "fd" / "9");
+        if (c.from != nullptr) {
+            ASSERT_EQ(chdir(c.from), 0);
+        }
+        testing::internal::CaptureStderr();
+        Then keep = Then::kKeep;
+        const int status = replaceFile(c.out.c_str(), FileProducer{&keep, produce});
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(chdir(home.c_str()), 0);
+        EXPECT_EQ(status, 0) << c.out << ": " << said;
+        EXPECT_EQ(contents(appended.path), c.into ? "oldnew" : "new") << c.out;
+        EXPECT_FALSE(temporaryLeft(folder)) << c.out;
+    }
+    fs::remove_all(folder);
+}
+
 // replaceFile in a process that leaves no core when a signal ends it; it exits 0 when none does.
 void replaceUncored(const fs::path& out, const FileProducer& producer) {
     rlimit noCore{};

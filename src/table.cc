@@ -64,8 +64,17 @@ void take(TableReading& r, TableSplit& s, const char* p, const char* end) {
     } else if (r.keep == 0) {
         row.nimi.append(p, end);
     } else if (r.keep < 3) {
-        keepBounded(r.keep == 1 ? row.rahvaarv : row.pindala, r.keep == 1 ? row.rahvaarvCut : row.pindalaCut, p, end,
-                    kMostNumberText);
+        std::string& text = r.keep == 1 ? row.rahvaarv : row.pindala;
+        // Leading zeros past a few say nothing, and are not kept: a long zero-padded number reads as in XML.
+        if (text.size() + static_cast<std::size_t>(end - p) > kMostNumberText &&
+            text.find_first_not_of('0') == std::string::npos) {
+            const char* zeros = std::find_if(p, end, [](char c) { return c != '0'; });
+            const std::size_t keep = text.size() < 16 ? 16 - text.size() : 0;
+            keepBounded(text, r.keep == 1 ? row.rahvaarvCut : row.pindalaCut, p,
+                        p + std::min(keep, static_cast<std::size_t>(zeros - p)), kMostNumberText);
+            p = zeros;
+        }
+        keepBounded(text, r.keep == 1 ? row.rahvaarvCut : row.pindalaCut, p, end, kMostNumberText);
     }
 }
 
@@ -204,6 +213,8 @@ void chooseColumn(TableReading& r, const TableSplit& s, TableColumn column) {
         if (h.column == column) found.push_back(&h);
     TableNote note = noteOf(kMissingColumn, r.headerLine, s.text);
     note.column = column;
+    if (found.empty() && !r.chosen[static_cast<std::size_t>(column)].empty())
+        note.names.push_back(r.chosen[static_cast<std::size_t>(column)]);  // the heading given, not found
     if (found.empty()) return tell(r, std::move(note));
     const TableHeading* best = *std::ranges::min_element(found, {}, &TableHeading::rank);
     const bool tie =
@@ -371,6 +382,11 @@ TableFile finishTable(TableReading& r) {
     return {r.line - 1, r.handed, r.refused};
 }
 
+std::uint64_t heldFrom(const TableReading& r) {
+    if (r.phase == kHeader) return 1;
+    return r.rows == 0 ? std::max<std::uint64_t>(r.headerLine, 1) : r.row.line;
+}
+
 HeadingUnit headingUnit(std::string_view heading, std::string_view& word) {
     using enum HeadingUnit;
     word = heading;
@@ -504,6 +520,9 @@ std::string describe(const TableNote& n) {
             return "the " + column + " could be read from each of the columns " + listed(quoted(n.names), " and ") +
                    ": keep one, or rename the others";
         case kMissingColumn: {
+            if (!n.names.empty())
+                return "the header " + quoteText(n.text, kMostHeaderLine) + " has no column headed " +
+                       quoted(n.names)[0] + ", as --" + column + "-column gives: give it one of the header's headings";
             const auto& words = kHeadings[static_cast<std::size_t>(n.column)];
             return "the header " + quoteText(n.text, kMostHeaderLine) + " has no " + column + " column: head it " +
                    listed(quoted({words, std::ranges::find(words, "")}), " or ") + ", or give its heading with --" +

@@ -165,6 +165,9 @@ void readTable(TableReading& reading, const char* text, std::size_t size);
 void endTableLine(TableReading& reading);
 // The input ended (after the last line's bytes, whether or not that line ended).
 TableFile finishTable(TableReading& reading);
+// The first line a note still to come can name: 1 before the header has ended (what the file is), the
+// header's line before a row (no rows), and the current row's first line after.
+std::uint64_t heldFrom(const TableReading& reading);
 
 // The unit a heading names after its word (kNone: none; then word is the heading), and the word.
 HeadingUnit headingUnit(std::string_view heading, std::string_view& word);

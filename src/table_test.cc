@@ -416,6 +416,9 @@ TEST(TableReading, EachKindsSentence) {
         {note(kMissingColumn, "name;pop", {}, TableColumn::kArea),
          "the header \"name;pop\" has no area column: head it \"pindala\", \"area\", \"area_km2\" or \"km2\", or "
          "give its heading with --area-column"},
+        {note(kMissingColumn, "name;pop;area", {"nimi2"}, TableColumn::kName),
+         "the header \"name;pop;area\" has no column headed \"nimi2\", as --name-column gives: give it one of the "
+         "header's headings"},
         {note(kFieldCount, "", {}, TableColumn::kName, 4, 3),
          "this row has 4 fields and the header 3: a field that holds the separator (an unquoted 45,227 in a comma "
          "table) must be in double quotes"},

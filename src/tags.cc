@@ -80,29 +80,42 @@ void tell(TagReading& r, const Finding& finding) {
 
 bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
+// The length of a character reference at text[at] to a blank or a separator below (&#32;, &#xA;,
+// &#x2028;), or 0.
+std::size_t blankReference(std::string_view text, std::size_t at) {
+    if (text.substr(at, 2) != "&#") return 0;
+    const bool hex = text.substr(at + 2, 1) == "x";
+    const std::size_t from = at + 2 + (hex ? 1 : 0);
+    const std::size_t end = text.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789", from);
+    if (end == from || end == std::string_view::npos || text[end] != ';' || end - from > 8) return 0;
+    const unsigned long point = std::stoul(std::string(text.substr(from, end - from)), nullptr, hex ? 16 : 10);
+    const bool blank = point == ' ' || point == '\t' || point == '\r' || point == '\n' || point == 0x85 ||
+                       point == 0x2028 || point == 0x2029;
+    return blank ? end + 1 - at : 0;
+}
+
 // Whether a value's text says nothing: blanks, and U+0085, U+2028 and U+2029, which some tools take for
-// line ends. XML takes them for text, and so does a value that holds more.
-bool onlyBlanksAndSeparators(std::string_view text) {
+// line ends, as they stand or, where `references` says the text holds character references, as those
+// (XML reads &#32; as a blank). XML takes them for text, and so does a value that holds more.
+bool saysNothing(std::string_view text, bool references) {
     for (std::size_t at = 0; (at = text.find_first_not_of(" \t\r\n", at)) != std::string_view::npos;) {
         if (text.substr(at, 2) == "\xC2\x85") {
             at += 2;
         } else if (text.substr(at, 3) == "\xE2\x80\xA8" || text.substr(at, 3) == "\xE2\x80\xA9") {
             at += 3;
+        } else if (const std::size_t reference = references ? blankReference(text, at) : 0; reference != 0) {
+            at += reference;
         } else {
             return false;
         }
     }
     return true;
 }
-inline bool saysNothing(std::string_view text) {
-    const std::size_t at = text.find_first_not_of(" \t\r\n");
-    return at == std::string_view::npos ||
-           ((text[at] == '\xC2' || text[at] == '\xE2') && onlyBlanksAndSeparators(text));
-}
+bool saysNothing(const TagText& value) { return saysNothing(value.text, value.reference); }
 
 // A value that no country will carry; an empty one says nothing to lose.
 void lose(TagReading& r, FindingKind kind, int field, const TagText& value, std::uint64_t holder) {
-    if (kind != FindingKind::kInValue && kind != FindingKind::kTooDeep && saysNothing(value.text) && !value.cut) return;
+    if (kind != FindingKind::kInValue && kind != FindingKind::kTooDeep && saysNothing(value) && !value.cut) return;
     r.valueLine = value.line;
     Finding f = findingAt(kind, value.line);
     f.field = field;
@@ -200,7 +213,7 @@ constexpr std::size_t kMostWeakName = std::size_t{1} << 16;
 
 // A riik or country read as a name is none after all: what it held is lost, unless blank.
 void noName(TagReading& r) {
-    if (!saysNothing(r.value.text)) lose(r, FindingKind::kLoose, 0, r.value, r.open[r.valueAt].line);
+    if (!saysNothing(r.value)) lose(r, FindingKind::kLoose, 0, r.value, r.open[r.valueAt].line);
     r.open[r.valueAt].field = -1;
     r.open[r.valueAt].weak = false;
     r.field = -1;
@@ -333,7 +346,7 @@ void endValue(TagReading& r, std::uint64_t endLine, bool implied, std::size_t ho
         value.endLine = value.line;
         value.unclosed = true;
     }
-    if (weak && saysNothing(value.text) && !value.cut) return;  // an empty riik or country says nothing
+    if (weak && saysNothing(value) && !value.cut) return;  // an empty riik or country says nothing
     attach(r, holder, field, std::move(value));
 }
 
@@ -351,11 +364,11 @@ void endCountry(TagReading& r, std::uint64_t line, bool implied) {
     c.cut = r.fileEnded;
     c.endLine = line;
     c.unclosed = implied && !c.cut;
-    if (!e.riik) c.tag = nameText(e.name);
+    if (!e.riik) c.tag = shownName(e.name);
     if (!r.listKnown && r.countryAt > 0) {
         r.listKnown = true;  // the list is what holds the first country inside an element
         r.file.listLine = r.open[0].line;
-        r.file.listTag = nameText(r.open[0].name);
+        r.file.listTag = shownName(r.open[0].name);
         r.file.listEndLine = 0;
     } else if (!r.listKnown && r.file.listLine == r.open[0].line) {  // no list: the country, or a country before it
         r.file.listLine = 0;
@@ -365,7 +378,7 @@ void endCountry(TagReading& r, std::uint64_t line, bool implied) {
     c.outsideList = !c.afterList && r.countryAt == 0;
     c.depth = r.countryAt;
     for (std::size_t i = 0; i < r.countryAt; ++i) r.open[i].holdsCountry = true;
-    for (std::size_t i = 0; i < e.others; ++i) c.others.emplace_back(e.otherLine[i], nameText(e.other[i]));
+    for (std::size_t i = 0; i < e.others; ++i) c.others.emplace_back(e.otherLine[i], shownName(e.other[i]));
     ++r.file.countries;
     if (r.sink.country != nullptr) r.sink.country(r.sink.context, std::move(c));
     r.country = TagCountry();
@@ -414,7 +427,7 @@ std::size_t countryNamed(const TagReading& r, const TagName& name) {
     if (gathering(r) || !isRiik(nameText(name))) return kNone;
     for (std::size_t at = r.depth; at-- > 0;)
         if (sameName(r.open[at].name, name)) {  // directly in an empty one, it is a name: pandas' column riik
-            const bool empty = r.valueAt == kNone || (r.valueAt == at && r.open[at].weak && saysNothing(r.value.text));
+            const bool empty = r.valueAt == kNone || (r.valueAt == at && r.open[at].weak && saysNothing(r.value));
             return at + 1 == r.depth && empty ? kNone : at;
         }
     return kNone;
@@ -451,6 +464,7 @@ void startTag(TagReading& r) {
     e.weak = e.holdsCountry = false;
     e.riik = isRiik(nameText(name));
     e.others = 0;
+    e.unit.clear();
     if (!valueName(r, nameText(name), spelling, field)) return;
     if (r.valueAt != kNone) return lose(r, FindingKind::kInValue, field, lineOnly(line), r.open[r.valueAt].line);
     e.field = field;
@@ -458,9 +472,24 @@ void startTag(TagReading& r) {
     r.spelling = spelling;
 }
 
+// A unit attribute of a population's or an area's element ends: the element's unit.
+void endUnit(TagReading& r) {
+    if (!r.inUnit) return;
+    r.inUnit = false;
+    r.open[r.depth - 1].unit = std::move(r.unit);
+    r.unit.clear();
+}
+
 void attributeName(TagReading& r) {
     if (r.inAttribute) endAttribute(r);
+    endUnit(r);
     r.scan.quoted = false;
+    if (const std::string_view name = localName(nameText(r.scan.name));
+        !r.counted && r.depth > 0 && r.open[r.depth - 1].field >= 1 && (name == "unit" || name == "units")) {
+        r.inUnit = true;  // <area unit="km²">: said as a heading says it
+        r.scan.wantValue = true;
+        return;
+    }
     Spelling spelling;
     int field = -1;
     if (!valueName(r, nameText(r.scan.name), spelling, field)) return;
@@ -477,6 +506,7 @@ void attributeName(TagReading& r) {
 
 void endStartTag(TagReading& r) {
     if (r.inAttribute) endAttribute(r);
+    endUnit(r);
     if (r.counted) {
         if (r.scan.selfClosing) --r.deeper;
         return;
@@ -488,10 +518,13 @@ void endStartTag(TagReading& r) {
     if (at == 0 && !r.listKnown && (riigid || (!r.scan.selfClosing && r.file.listLine == 0))) {
         r.listKnown = riigid;
         r.file.listLine = e.line;
-        r.file.listTag = nameText(e.name);
+        r.file.listTag = shownName(e.name);
         if (riigid && r.scan.selfClosing) r.file.listEndLine = e.line;
     }
-    if (e.field >= 0 && r.valueAt == kNone) beginValue(r, e.field, r.spelling, e.line, at);
+    if (e.field >= 0 && r.valueAt == kNone) {
+        beginValue(r, e.field, r.spelling, e.line, at);
+        r.value.unit = e.unit;
+    }
     if (r.scan.selfClosing) closeFrom(r, at, r.scan.tagLine, false);
     r.scan.wantText = r.valueAt != kNone;
 }
@@ -565,7 +598,7 @@ bool plainValue(TagReading& r, const char* p, const char* end) {
     const std::size_t at = r.depth - 1;
     const TagElement& holder = r.open[at];
     const bool weak = r.valueAt == at && holder.weak;  // the riik so far read as a name: none, when blank
-    if (!holder.riik || (weak ? !saysNothing(r.value.text) : r.valueAt != kNone || holder.field >= 0) ||
+    if (!holder.riik || (weak ? !saysNothing(r.value) : r.valueAt != kNone || holder.field >= 0) ||
         (r.countryAt != kNone && r.countryAt != at) || (field > 0 && text.size() > kMostNumberText))
         return false;
     if (weak) noName(r);
@@ -664,7 +697,10 @@ void scan(TagReading& r, const char* p, const char* end) {
                 endTag(r);
                 break;
             case Markup::kText:
-                if (r.field >= 0) takeText(r, r.scan.text, r.scan.state != ScanState::kCData);
+                if (r.field >= 0)
+                    takeText(r, r.scan.text, r.scan.state != ScanState::kCData);
+                else if (r.inUnit && r.unit.size() < 64)
+                    r.unit.append(r.scan.text.substr(0, 64 - r.unit.size()));
                 break;
             case Markup::kMarkup:
                 if (r.valueAt != kNone && !r.inAttribute) r.value.markup = true;
@@ -680,8 +716,10 @@ TagReading tagReading(TagSink sink, const std::array<std::string, kFields>& chos
     TagReading reading;
     reading.sink = sink;
     reading.chosen = chosen;
-    for (std::string& name : reading.chosen)  // as a tag's name is kept, and compared in lower case
+    for (std::string& name : reading.chosen) {  // as a tag's name is kept: without its prefix, in lower case
+        name = std::string(localName(name));
         for (char& c : name) c = lowerAscii(c);
+    }
     reading.lineAtOnce = std::all_of(chosen.begin(), chosen.end(), [](const std::string& n) { return n.empty(); });
     return reading;
 }
@@ -694,7 +732,7 @@ void readTags(TagReading& r, const char* text, std::size_t size) {
 
 bool valueBeganOn(const TagReading& r, std::uint64_t line) {
     if (r.valueLine != line) return false;
-    return r.valueAt == kNone || r.value.line != line || !r.open[r.valueAt].weak || !saysNothing(r.value.text);
+    return r.valueAt == kNone || r.value.line != line || !r.open[r.valueAt].weak || !saysNothing(r.value);
 }
 
 void endTagLine(TagReading& r) {

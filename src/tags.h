@@ -36,6 +36,7 @@ struct TagText {
     bool unclear = false;           // a later element for this value said another (the text or, for a number,
                                     // the number; this first one is kept)
     std::uint64_t unclearLine = 0;  // that element's start-tag line
+    std::string unit;               // its element's unit attribute (<area unit="sq mi">), as written, if any
 };
 constexpr std::size_t kMostNumberText = 256;
 // The words a value goes by, each field's own first.
@@ -54,7 +55,7 @@ struct TagCountry {
     bool afterList = false;     // it starts after the end of the file's list
     bool outsideList = false;   // not after the list, and no element around it
     std::size_t depth = 0;      // the elements around it (kept ones): 1 in a list, more in groups in one
-    std::string tag;            // its tag, when not riik
+    std::string tag;            // its tag, when not riik, as a message shows it (shownName)
     TagText values[kFields];
     std::vector<std::pair<std::uint64_t, std::string>> others;  // tags in it that hold no value: line, name
 };
@@ -66,7 +67,7 @@ struct TagFile {
     std::uint64_t listLine = 0;         // the line of the outermost element around the first country: the list
                                         // (until that country comes, the file's first element)
     std::uint64_t listEndLine = 0;      // the line of the tag that ended it; 0: none
-    std::string listTag;                // the list's tag
+    std::string listTag;                // the list's tag, as a message shows it (shownName)
     std::uint64_t lines = 0;            // lines read (a last line without a line end counts)
     std::uint64_t countries = 0;        // countries handed over
 };
@@ -100,6 +101,7 @@ struct TagElement {
     std::size_t others = 0;     // tags inside it that say no value, kept to tell (up to 4)
     std::array<TagName, 4> other{};
     std::array<std::uint64_t, 4> otherLine{};
+    std::string unit;  // a value's unit attribute
 };
 
 // The reading's state: plain data, changed only by the functions below.
@@ -121,7 +123,9 @@ struct TagReading {
     TagText value;
     Spelling spelling;         // the tag of the value element just started
     bool inAttribute = false;  // the value is an attribute's
-    bool counted = false;      // the start tag being read is beyond the elements kept
+    bool inUnit = false;       // the attribute is a value element's unit, read into `unit`
+    std::string unit;
+    bool counted = false;  // the start tag being read is beyond the elements kept
     bool lineHasBytes = false;
     bool entityTold = false;  // a reference to one of the DOCTYPE's entities is told
     bool fileEnded = false;

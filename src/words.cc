@@ -225,13 +225,17 @@ constexpr Sentence kSentences[] = {
     {K::kOtherLayout, N,
      "this file is written in another layout than the report reads, which reads each country from five lines of "
      "their own: {fix} writes it in that layout"},
-    {K::kFixNameBreak, E, "the name {said} holds '<' or a line end, which no name line the report reads can hold"},
+    {K::kFixNameBreak, E,
+     "the name {said} holds '<' or a line end, which no name line the report reads can hold[{wrapped}]"},
+    {K::kFixNameControl, E,
+     "the name {said} holds {character}, and no name of the layout holds a control character: write the name "
+     "without it"},
     {K::kFixPopulationDecimals, E,
      "the population {said} has more than one decimal of thousands, and the layout holds one, the hundreds: write "
      "it in thousands with one decimal, or give --people or --millions if it counts people or millions"},
     {K::kFixPeopleFraction, E,
-     "the population {said} has a fraction, and people come whole, as --people says they are: are these thousands "
-     "already? give --thousands (or --millions for millions)"},
+     "the population {said} has a fraction, and people come whole, as {unitsBy} says they are: are these thousands "
+     "already? {give thousands} (or {also millions} for millions)"},
     {K::kFixPopulationBelowZero, E,
      "the population {said} is below 0, which the layout cannot hold: write it in thousands with one decimal"},
     {K::kFixPopulationBeyond, E,
@@ -252,6 +256,7 @@ constexpr Sentence kSentences[] = {
      "the file says it is in {saidText}, and --fix reads utf-8, windows-1252, iso-8859-1 and utf-16 only (the "
      "layout's names are UTF-8): save it as UTF-8 first (xmllint --encode UTF-8), or give --encoding if it is in "
      "one of those"},
+    {K::kFixDeclarationUnread, E, "{declarationUnread}"},
     {K::kFixMarkAgainstEncoding, E,
      "the file starts with the byte-order mark of {meant}, and {saidText} says another encoding: leave out "
      "--encoding"},
@@ -262,12 +267,13 @@ constexpr Sentence kSentences[] = {
     {K::kFixUtf8AsGiven, W,
      "the file's bytes are UTF-8 too, which text in {meant} hardly is: it is read in {meant}, as --encoding says; "
      "leave out --encoding if it is UTF-8"},
+    {K::kFixNotUtf8, E,
+     "this line holds bytes that are not UTF-8[, as {saidText} says the file is], and the layout's names are UTF-8: "
+     "give --encoding windows-1252 if a Windows program saved it (or the encoding it is in), or save it as UTF-8"},
     {K::kFixAmbiguous, E,
      "{value} {said} reads two ways, with its thousands grouped ({fix}) or as a decimal fraction ({otherFix}), and "
      "no other number of the file tells which: write it without the separator, or with the file's decimal mark"},
-    {K::kFixMissing, E,
-     "this country has no {tag}, under any tag or attribute the layout or English names it by: add it, or give the "
-     "one it is under with {columnOption}"},
+    {K::kFixMissing, E, "this country has no {tag}, {missingUnder}"},
     {K::kFixPeople, E,
      "read as thousands, as the layout counts them, the populations give an average density of {meant} people per "
      "km² (the world's is about 60), or a country of over 2000000 thousand: give --people if they count people, "
@@ -276,12 +282,22 @@ constexpr Sentence kSentences[] = {
      "read as thousands, as the layout counts them, the populations give an average density of {meant} people per "
      "km² (the world's is about 60): give --millions if they count millions, --thousands if they are thousands, "
      "--people if people"},
-    {K::kFixUnitsDoubt, W,
-     "read as {unit}, as {saidText} says, the populations give an average density of {meant} people per km² (the "
-     "world's is about 60): {otherUnits}"},
+    {K::kFixUnitsDoubt, W, "read as {unit}, as {words} says, {unitsDoubt}: {otherUnits}"},
+    {K::kFixFewPeople, W,
+     "read as people, as {words} says, {meant} countries have fewer than 10000 people, which few countries "
+     "have: are these thousands? {give thousands}"},
+    {K::kFixPopulationRoundsToZero, W,
+     "the population {said} ({read} people) is written 0,0, in thousands rounded to the hundred, and the report "
+     "reads 0 people and a density of 0 for it"},
     {K::kFixUnitAgainstPeople, E,
      "the population {said} says thousands by its unit word, and the populations are read in other units, as "
-     "--people or --millions says: give --thousands, or write it in those units, without the word"},
+     "{unitsBy} says: {give thousands}, or write it in those units, without the word"},
+    {K::kFixAreaUnit, E,
+     "the area's unit attribute {said} names another unit than km², and the layout holds km²: give the areas in "
+     "km²"},
+    {K::kFixPopulationUnit, E,
+     "the population's unit attribute {said} says another unit than {meant}: write the populations in one unit "
+     "(people, thousands or millions), said once"},
     {K::kFixUnitsAgainstHeader, E,
      "the header's {said} says what the populations count, and {meant} says another unit: leave out {meant}, or put "
      "the header right"},
@@ -299,8 +315,8 @@ constexpr Sentence kSentences[] = {
     {K::kFixShortened, N,
      "{value} {said} is read as {meant}: its digits are those of a binary64 value printed to 15 to 17 digits, as "
      "spreadsheets and R print numbers, and that value's shortest decimal is read (told once)"},
-    {K::kTableError, E, "{saidText}"},
-    {K::kTableWarning, W, "{saidText}"},
+    {K::kTableError, E, "{words}"},
+    {K::kTableWarning, W, "{words}"},
     {K::kTable, E,
      "this is a table, and the report reads no table: {fix} writes its countries in the layout the report "
      "reads[; {otherFix}]"},
@@ -328,9 +344,6 @@ const char* const kRoles[] = {"the list's opening line, which it skips",
                               "nothing: it is after the end of the list"};
 const char* const kColumnOptions[] = {"--name-column", "--population-column", "--area-column"};
 const char* const kUnits[] = {"people", "thousands", "millions"};
-const char* const kOtherUnits[] = {"if they are thousands, give --thousands; if millions, --millions",
-                                   "if they count people, give --people; if millions, --millions",
-                                   "if they count people, give --people; if thousands, --thousands"};
 const char* const kMarkups[] = {"", "comment", "CDATA section", "processing instruction", "DOCTYPE", "quoted value"};
 
 // Why bytes are no text in their encoding: by the DecodingFault in other, the byte or unit in fix.
@@ -376,16 +389,43 @@ std::string character(std::uint64_t point) {
 
 const char* pick(const char* const (&words)[3], int i) { return i >= 0 && i < 3 ? words[i] : ""; }
 
+// The units said, in other: 0 people, 1 thousands, 2 millions, by a flag; 3 to 5 the same by a table's
+// header, 6 to 8 by a population's unit attribute, which a flag cannot overrule: the edit that says another
+// unit is then the header's or the attribute's.
+std::string unitsBy(const Finding& f) {
+    return f.other >= 6   ? "the unit attribute"
+           : f.other >= 3 ? "the header"
+                          : std::string("--") + pick(kUnits, f.other);
+}
+std::string give(const Finding& f, std::string_view unit) {
+    const std::string u(unit);
+    return f.other >= 6   ? "write unit=\"" + u + "\""
+           : f.other >= 3 ? "head the column \"Population (" + u + ")\""
+                          : "give --" + u;
+}
+std::string also(const Finding& f, std::string_view unit) {
+    const std::string u(unit);
+    return f.other >= 6 ? "unit=\"" + u + "\"" : f.other >= 3 ? "\"Population (" + u + ")\"" : "--" + u;
+}
+// What to do if the populations count either of the units not said.
+std::string otherUnits(const Finding& f) {
+    const int said = f.other % 3;
+    const int first = said == 0 ? 1 : 0, second = said == 2 ? 1 : 2;
+    return std::string("if they ") + (first == 0 ? "count people" : "are thousands") + ", " + give(f, kUnits[first]) +
+           "; if " + kUnits[second] + ", " + also(f, kUnits[second]);
+}
+
 // What {name} stands for in the finding's sentence. Whatever comes from the file is quoted or escaped
 // here, the one place every message is filled in.
 std::string fill(std::string_view name, const Finding& f) {
     const auto n = [](std::uint64_t value) { return std::to_string(value); };
-    if (name == "said") return quoteText(f.said, 60, f.saidCut);
+    if (name == "said") return quoteText(f.said, kQuotedBytes, f.saidCut);
     if (name == "saidText") return escapeText(f.said);
-    if (name == "read") return f.field == 0 && !f.read.empty() ? quoteText(f.read) : escapeText(f.read);
+    if (name == "words") return escapeEscaped(f.said);  // words with their file text quoted already
+    if (name == "read") return f.field == 0 ? quoteText(f.read, kQuotedBytes) : escapeText(f.read);  // a name, "" too
     if (name == "meant") return escapeText(f.meant);
     if (name == "fix") return escapeText(f.fix);
-    if (name == "fixQuoted") return quoteText(f.fix, 200);
+    if (name == "fixQuoted") return quoteText(f.fix, kQuotedFixBytes);
     if (name == "otherFix") return escapeText(f.otherFix);
     if (name == "tag") return pick(kTags, f.field);
     if (name == "otherTag") return pick(kTags, f.other);
@@ -404,11 +444,40 @@ std::string fill(std::string_view name, const Finding& f) {
     if (name == "markup") return f.count < 6 ? kMarkups[f.count] : "";
     if (name == "character") return character(f.count);
     if (name == "listed") return kListed;
+    if (name == "declarationUnread")
+        return f.other == 1 ? "the declaration says the file is in " + escapeText(f.said) +
+                                  ", and its bytes are not UTF-16, which is read by its byte-order mark or its first "
+                                  "bytes: save it in UTF-16, or take the encoding out of the declaration"
+                            : "the declaration says the file is in " + escapeText(f.said) + ", and it is read as " +
+                                  escapeText(f.meant) +
+                                  ": a declaration is read only as the file's first bytes, and something stands "
+                                  "before it (a byte-order mark, a comment, blanks): move it to the start, or save "
+                                  "the file as UTF-8";
     if (name == "fault") return f.other >= 1 && f.other <= 6 ? filledFault(f) : "";
-    if (name == "country") return f.read.empty() ? "" : quoteText(f.read);
+    if (name == "country") return f.read.empty() ? "" : quoteText(f.read, kQuotedBytes);
     if (name == "columnOption") return pick(kColumnOptions, f.field);
-    if (name == "unit") return f.other >= 0 && f.other < 3 ? kUnits[f.other] : "";
-    if (name == "otherUnits") return f.other >= 0 && f.other < 3 ? kOtherUnits[f.other] : "";
+    if (name == "unit") return f.other >= 0 && f.other < 9 ? kUnits[f.other % 3] : "";
+    if (name == "wrapped")  // a line end inside a long name: a pretty printer's wrapping, most likely
+        return f.count == '\n' || f.count == '\r'
+                   ? ": write it on one line (a pretty printer that wraps long texts, as REXML's does at 80 "
+                     "columns, writes it so unless told not to: compact = true, or a wider width)"
+                   : "";
+    if (name == "missingUnder")
+        return f.said.empty()
+                   ? "under any tag or attribute the layout or English names it by: add it, or give the "
+                     "one it is under with " +
+                         std::string(pick(kColumnOptions, f.field))
+                   : "under the tag or attribute " + quoteText(f.said) + " that " + pick(kColumnOptions, f.field) +
+                         " gives: give it the one it is under (without a prefix), or add it";
+    if (name == "unitsDoubt")
+        return f.read.empty() ? "the populations give an average density of " + escapeText(f.meant) +
+                                    " people per km² (the world's is about 60)"
+                              : "a country has " + escapeText(f.read) +
+                                    " thousand people, and none has over 2000000 thousand (the world about 8000000)";
+    if (name == "otherUnits") return f.other >= 0 && f.other < 9 ? otherUnits(f) : "";
+    if (name == "unitsBy") return f.other >= 0 && f.other < 9 ? unitsBy(f) : "";
+    if (name.starts_with("give ")) return give(f, name.substr(5));
+    if (name.starts_with("also ")) return also(f, name.substr(5));
     if (name == "line") return n(f.line);
     if (name == "a" || name == "b" || name == "c") return f.lines[name[0] - 'a'] != 0 ? n(f.lines[name[0] - 'a']) : "";
     if (name == "A" || name == "B" || name == "C") return head(f, name[0] - 'A');
@@ -451,6 +520,11 @@ std::string filled(std::string_view sentence, const Finding& f, bool& empty) {
 Severity severityOf(FindingKind kind) {
     const Sentence* s = kByKind[static_cast<std::size_t>(kind)];
     return s != nullptr ? s->severity : Severity::kError;
+}
+
+bool keptWhenQuiet(FindingKind kind) {
+    return severityOf(kind) == Severity::kError || kind == K::kFixUnitsDoubt || kind == K::kFixFewPeople ||
+           kind == K::kPeople || kind == K::kFewPeople;
 }
 
 std::string describe(const Finding& f) {

@@ -252,12 +252,15 @@ TEST(Words, EachKindsSentence) {
          "lines of their own: <rahvaarv>1365,9</rahvaarv> writes it in that layout"},
         {K::kFixNameBreak, E,
          "the name \"1365.9\" holds '<' or a line end, which no name line the report reads can hold"},
+        {K::kFixNameControl, E,
+         "the name \"1365.9\" holds U+0002 (a control character), and no name of the layout holds a control "
+         "character: write the name without it"},
         {K::kFixPopulationDecimals, E,
          "the population \"1365.9\" has more than one decimal of thousands, and the layout holds one, the "
          "hundreds: write it in thousands with one decimal, or give --people or --millions if it counts "
          "people or millions"},
         {K::kFixPeopleFraction, E,
-         "the population \"1365.9\" has a fraction, and people come whole, as --people says they are: are "
+         "the population \"1365.9\" has a fraction, and people come whole, as --millions says they are: are "
          "these thousands already? give --thousands (or --millions for millions)"},
         {K::kFixPopulationBelowZero, E,
          "the population \"1365.9\" is below 0, which the layout cannot hold: write it in thousands with one decimal"},
@@ -280,6 +283,10 @@ TEST(Words, EachKindsSentence) {
          "the file says it is in 1365.9, and --fix reads utf-8, windows-1252, iso-8859-1 and utf-16 only (the "
          "layout's names are UTF-8): save it as UTF-8 first (xmllint --encode UTF-8), or give --encoding if "
          "it is in one of those"},
+        {K::kFixDeclarationUnread, E,
+         "the declaration says the file is in 1365.9, and it is read as 1.3659e+006: a declaration is read only as "
+         "the file's first bytes, and something stands before it (a byte-order mark, a comment, blanks): move it to "
+         "the start, or save the file as UTF-8"},
         {K::kFixMarkAgainstEncoding, E,
          "the file starts with the byte-order mark of 1.3659e+006, and 1365.9 says another encoding: leave "
          "out --encoding"},
@@ -293,13 +300,17 @@ TEST(Words, EachKindsSentence) {
         {K::kFixUtf8AsGiven, W,
          "the file's bytes are UTF-8 too, which text in 1.3659e+006 hardly is: it is read in 1.3659e+006, as "
          "--encoding says; leave out --encoding if it is UTF-8"},
+        {K::kFixNotUtf8, E,
+         "this line holds bytes that are not UTF-8, as 1365.9 says the file is, and the layout's names are UTF-8: "
+         "give --encoding windows-1252 if a Windows program saved it (or the encoding it is in), or save it as "
+         "UTF-8"},
         {K::kFixAmbiguous, E,
          "the population \"1365.9\" reads two ways, with its thousands grouped (<rahvaarv>1365,9</rahvaarv>) or as a "
          "decimal fraction (<rahvaarv>1,4</rahvaarv>), and no other number of the file tells which: write it without "
          "the separator, or with the file's decimal mark"},
         {K::kFixMissing, E,
-         "this country has no <rahvaarv>, under any tag or attribute the layout or English names it by: add "
-         "it, or give the one it is under with --population-column"},
+         "this country has no <rahvaarv>, under the tag or attribute \"1365.9\" that --population-column gives: "
+         "give it the one it is under (without a prefix), or add it"},
         {K::kFixPeople, E,
          "read as thousands, as the layout counts them, the populations give an average density of 1.3659e+006 people "
          "per km² (the world's is about 60), or a country of over 2000000 thousand: give --people if they count "
@@ -309,15 +320,26 @@ TEST(Words, EachKindsSentence) {
          "1.3659e+006 people per km² (the world's is about 60): give --millions if they count millions, "
          "--thousands if they are thousands, --people if people"},
         {K::kFixUnitsDoubt, W,
-         "read as millions, as 1365.9 says, the populations give an average density of 1.3659e+006 people per "
-         "km² (the world's is about 60): if they count people, give --people; if thousands, --thousands"},
+         "read as millions, as 1365.9 says, a country has 1.365e+006 thousand people, and none has over 2000000 "
+         "thousand (the world about 8000000): if they count people, give --people; if thousands, --thousands"},
+        {K::kFixFewPeople, W,
+         "read as people, as 1365.9 says, 1.3659e+006 countries have fewer than 10000 people, which few countries "
+         "have: are these thousands? give --thousands"},
+        {K::kFixPopulationRoundsToZero, W,
+         "the population \"1365.9\" (1.365e+006 people) is written 0,0, in thousands rounded to the hundred, and "
+         "the report reads 0 people and a density of 0 for it"},
         {K::kFixUnitAgainstPeople, E,
          "the population \"1365.9\" says thousands by its unit word, and the populations are read in other "
-         "units, as --people or --millions says: give --thousands, or write it in those units, without the "
-         "word"},
+         "units, as --millions says: give --thousands, or write it in those units, without the word"},
         {K::kFixUnitsAgainstHeader, E,
          "the header's \"1365.9\" says what the populations count, and 1.3659e+006 says another unit: leave "
          "out 1.3659e+006, or put the header right"},
+        {K::kFixAreaUnit, E,
+         "the area's unit attribute \"1365.9\" names another unit than km², and the layout holds km²: give the "
+         "areas in km²"},
+        {K::kFixPopulationUnit, E,
+         "the population's unit attribute \"1365.9\" says another unit than 1.3659e+006: write the populations in "
+         "one unit (people, thousands or millions), said once"},
         {K::kFixUnsettled, E,
          "the population \"1365.9\" reads two ways, and only a later number of the file tells which: standard input is "
          "read only once, so name the file instead of -"},
@@ -348,6 +370,45 @@ TEST(Words, EachKindsSentence) {
     }
 }
 
+// A line end inside a name is named as the wrapping a pretty printer does; '<' is not.
+TEST(Words, ALineEndInANameNamesTheWrapping) {
+    Finding f = filled(K::kFixNameBreak);
+    f.count = '\n';
+    EXPECT_EQ(describe(f),
+              "the name \"1365.9\" holds '<' or a line end, which no name line the report reads can hold: write it on "
+              "one line (a pretty printer that wraps long texts, as REXML's does at 80 columns, writes it so unless "
+              "told not to: compact = true, or a wider width)");
+    f.count = '<';
+    EXPECT_EQ(describe(f), "the name \"1365.9\" holds '<' or a line end, which no name line the report reads can hold");
+}
+
+// A value missing under the layout's words names the option; under a name given, that name.
+TEST(Words, AMissingValueNamesWhereItWasLookedFor) {
+    Finding f = filled(K::kFixMissing);
+    f.said.clear();
+    EXPECT_EQ(describe(f),
+              "this country has no <rahvaarv>, under any tag or attribute the layout or English names it by: add "
+              "it, or give the one it is under with --population-column");
+}
+
+// Units said by a table's header are changed there, not by a flag, which the header would refuse.
+TEST(Words, UnitsSaidByTheHeaderAreTheHeadersToChange) {
+    Finding f = filled(K::kFixUnitsDoubt);
+    f.read.clear();  // the average set the doubt off
+    f.other = 4;
+    f.said = "the header's \"Population (thousands)\"";
+    EXPECT_EQ(describe(f),
+              "read as thousands, as the header's \"Population (thousands)\" says, the populations give an average "
+              "density of 1.3659e+006 people per km² (the world's is about 60): if they count people, head the column "
+              "\"Population (people)\"; if millions, \"Population (millions)\"");
+    f = filled(K::kFixPeopleFraction);
+    f.other = 3;
+    EXPECT_EQ(describe(f),
+              "the population \"1365.9\" has a fraction, and people come whole, as the header says they are: are these "
+              "thousands already? head the column \"Population (thousands)\" (or \"Population (millions)\" for "
+              "millions)");
+}
+
 // What is not known is left out with the part of the sentence that names it; a count of one has its own
 // sentence; a run of countries says how many and up to where.
 TEST(Words, PartsLeftOutCountsAndRuns) {
@@ -369,11 +430,24 @@ TEST(Words, PartsLeftOutCountsAndRuns) {
               "the report does not read the country \"1365.9\" that opens here (3 countries not read, up to line 40)");
 }
 
+// A name the report reads empty is shown as one, "", and never leaves a gap in its sentence.
+TEST(Words, AnEmptyNameIsShownInQuotes) {
+    for (int k = 0; k < static_cast<int>(FindingKind::kCount); ++k) {
+        Finding f = filled(static_cast<FindingKind>(k));
+        f.field = 0;
+        f.read.clear();
+        const std::string message = describe(f);
+        for (const char* gap : {"  ", " ;", " ,", " :", "( ", " )", "()"})
+            EXPECT_EQ(message.find(gap), std::string::npos) << "kind " << k << ": " << message;
+    }
+}
+
 // Whatever a file says, a message shows no byte a terminal acts on or that turns text around: UTF-8
 // without C0 or C1 controls, bidirectional controls, a byte-order mark or a line or paragraph separator.
 TEST(Words, NoKindShowsTheFilesBytesRaw) {
     const std::string hostile =
-        "\x1B]0;owned\x07 \xE2\x80\xAE \xC2\x9B \xFF \xE2\x80\xA8 \xE2\x80\xA9 \xC2\x85 \xEF\xBB\xBF \x0A\x0D";
+        "\x1B]0;owned\x07 \xE2\x80\xAE \xC2\x9B \xFF \xE2\x80\xA8 \xE2\x80\xA9 \xC2\x85 \xEF\xBB\xBF \x0A\x0D "
+        "\xE2\x80\x8F\xD8\x9C\xE2\x80\x8B";
     for (int k = 0; k < static_cast<int>(FindingKind::kCount); ++k) {
         Finding f = filled(static_cast<FindingKind>(k));
         for (std::string* text :
@@ -389,8 +463,10 @@ TEST(Words, NoKindShowsTheFilesBytesRaw) {
                     break;
                 }
                 const std::uint32_t p = c.point;
-                EXPECT_FALSE(p < 0x20 || (p >= 0x7F && p <= 0x9F) || (p >= 0x202A && p <= 0x202E) ||
-                             (p >= 0x2066 && p <= 0x2069) || p == 0x2028 || p == 0x2029 || p == 0xFEFF)
+                EXPECT_FALSE(p < 0x20 || (p >= 0x7F && p <= 0x9F) ||
+                             (p >= 0x200B && p <= 0x200F && p != 0x200C && p != 0x200D) || p == 0x61C ||
+                             (p >= 0x202A && p <= 0x202E) || (p >= 0x2066 && p <= 0x2069) || p == 0x2028 ||
+                             p == 0x2029 || p == 0xFEFF)
                     << "kind " << k << " shows U+" << std::hex << p << ": " << message;
                 at += c.length;
             }

@@ -102,7 +102,9 @@ struct Fixed {
     std::uint64_t errors = 0;
 };
 
-inline Fixed fixBytes(const std::string& bytes, const FixOptions& options = {}) {
+// fromFile: read from a file, which can be read again where a later number settles an earlier one.
+inline Fixed fixBytes(const std::string& bytes, const FixOptions& options = {}, bool fromFile = false,
+                      std::size_t mostHeld = kMostHeldInMemory) {
     Fixed f;
     // A writer that hands on the same bytes again and again fails past 16 MiB, rather than fill the memory.
     const ByteSink out{&f.text, [](void* text, const char* bytes, std::size_t size) {
@@ -115,8 +117,11 @@ inline Fixed fixBytes(const std::string& bytes, const FixOptions& options = {}) 
                                 f.errors += severityOf(finding.kind) == Severity::kError;
                                 return true;
                             }};
-    LineInput in = memoryInput(bytes);
-    const FixResult result = fixCountries(in, options, out, found);
+    TemporaryFile file;
+    if (fromFile) fill(file, bytes);
+    LineInput in = fromFile ? fileInput(file.file) : memoryInput(bytes);
+    const FixResult result = fixCountries(in, options, out, found, mostHeld);
+    EXPECT_FALSE(result.lost);
     f.written = !result.refused && !result.failed && result.read;
     if (!f.written) f.text.clear();
     return f;

@@ -25,9 +25,10 @@
 #   signal           INT, TERM, HUP or another signal's name, or several, one
 #                    a line: the program reads the FIFO slow.xml, fed the
 #                    first two lines of input.xml, and is sent the signal
-#                    once its temporary file is there; with several, it runs
-#                    once for each, ending as that signal ends it (128 + its
-#                    number) and leaving no temporary file
+#                    once it holds its temporary file (named, or one without
+#                    a name in WORK/a/b); with several, it runs once for
+#                    each, ending as that signal ends it (128 + its number)
+#                    and leaving no temporary file
 #   check            a bash script run in WORK/a/b after the run, which must
 #                    succeed (what it prints says why not)
 #   expected         the exact bytes of standard output (absent: empty)
@@ -132,6 +133,7 @@ elif [ -f "$case_dir/signal" ]; then
     head -n 2 input.xml >&3
     for _ in $(seq 100); do
       ls -A | grep -q '^\.tihedus-fix-' && break
+      ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "$PWD/#" && break
       sleep 0.1
     done
     kill -s "$signal" "$pid"
