@@ -655,9 +655,9 @@ void knowTheFile(Check& c) {
         notUtf8.said = c.file.look;
         const bool mark = c.file.head.starts_with("\xFF\xFE") || c.file.head.starts_with("\xFE\xFF");
         notUtf8.fix = !c.file.look.starts_with("UTF-16") ? "save it as UTF-8"
-                      : mark                             ? "tihedus-check --fix writes it in the layout, in UTF-8"
-                                                         : std::string("tihedus-check --fix --encoding utf-16") +
-                                   (c.file.look.find("little") != std::string::npos ? "le" : "be") +
+                      : mark ? std::string("tihedus-check --fix") + kUnitsUnread + " writes it in the layout, in UTF-8"
+                             : std::string("tihedus-check --fix --encoding utf-16") +
+                                   (c.file.look.find("little") != std::string::npos ? "le" : "be") + kUnitsUnread +
                                    " writes it in the layout, in UTF-8";
         sayForTheFile(c, std::move(notUtf8));
     } else if (c.file.kind == FileKind::kTable) {  // its one error is kept at the end, with what --fix needs

@@ -240,10 +240,30 @@ bool carried(const Country& c) {
            (c.whole.size() < 10 || (c.whole.size() == 10 && c.whole <= "2147483647"));
 }
 
-// The layout of exactly these countries, as --fix writes it.
-std::string sampleLayout(const std::vector<Country>& countries) {
+// A country of thousands said so, as --fix rounds it: to the hundred, a half up (below 0 it is refused).
+Country inHundreds(Country c) {
+    while (!c.fraction.empty() && c.fraction.back() == '0') c.fraction.pop_back();
+    if (c.fraction.size() <= 1 || c.negative) return c;
+    const bool up = c.fraction[1] >= '5';
+    std::string digits = c.whole + c.fraction.substr(0, 1);
+    std::size_t at = digits.size();
+    while (up && at > 0 && digits[at - 1] == '9') digits[--at] = '0';
+    if (up && at == 0)
+        digits.insert(0, "1");
+    else if (up)
+        ++digits[at - 1];
+    c.whole = digits.substr(0, digits.size() - 1);
+    c.fraction = digits.substr(digits.size() - 1);
+    return c;
+}
+
+bool carriedRounded(const Country& c) { return carried(inHundreds(c)); }
+
+// The layout of exactly these countries, as --fix writes it, said to be thousands.
+std::string sampleLayout(const std::vector<Country>& said) {
     std::string text = "<riigid>\n";
-    for (const Country& c : countries) {
+    for (const Country& saidCountry : said) {
+        const Country c = inHundreds(saidCountry);
         std::string fraction = c.fraction;
         while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
         text += "<riik>\n<nimi>" + decoded(trimmed(c.name)) + "</nimi>\n<rahvaarv>" + c.whole + "," +
@@ -257,14 +277,15 @@ std::string sampleLayout(const std::vector<Country>& countries) {
 
 // --fix gives back the layout of exactly the countries a file says, in any of
 // the layouts that say them; what it writes checks clean; and a file that says
-// something the layout cannot carry is refused.
+// something the layout cannot carry is refused. Thousands said so with more
+// decimals are rounded to the hundred; not said, they are refused.
 TEST(CheckLayouts, FixWritesTheLayoutOfExactlyTheCountriesSaid) {
     Random random(2323);
     int written = 0, refused = 0;
     for (int round = 0; round < 2000; ++round) {
         File file = randomFile(random);
         const bool carriable =
-            !file.countries.empty() && std::all_of(file.countries.begin(), file.countries.end(), carried);
+            !file.countries.empty() && std::all_of(file.countries.begin(), file.countries.end(), carriedRounded);
         Fixed fixed = fixThousands(file.bytes);
         ASSERT_EQ(fixed.written, carriable) << file.bytes;
         if (carriable) {
@@ -279,9 +300,13 @@ TEST(CheckLayouts, FixWritesTheLayoutOfExactlyTheCountriesSaid) {
         c.fraction = (c.fraction + "0").substr(0, 1) + std::to_string(1 + below(random, 9));
         ASSERT_TRUE(peopleOf(c.negative, c.whole + c.fraction, static_cast<int>(c.fraction.size()), c.people));
         file = writeFile(random, countries, randomStyle(random));
-        fixed = fixThousands(file.bytes);
-        ASSERT_FALSE(fixed.written) << file.bytes;
+        ASSERT_FALSE(fixBytes(file.bytes, FixOptions()).written) << file.bytes;  // units not said: the layout's
         ++refused;
+        fixed = fixThousands(file.bytes);  // said to be thousands: rounded
+        ASSERT_EQ(fixed.written, std::all_of(countries.begin(), countries.end(), carriedRounded)) << file.bytes;
+        if (fixed.written) {
+            ASSERT_EQ(fixed.text, sampleLayout(countries)) << file.bytes;
+        }
     }
     EXPECT_GT(written, 500);
     EXPECT_GT(refused, 500);

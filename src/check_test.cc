@@ -622,12 +622,29 @@ TEST(CheckCountries, PointsToFixFirst) {
          "tihedus-check --fix --people writes its countries"},
         {"a table its header says is in people", "name,Population (people),area\nEesti,1365900,45227\n", "",
          "tihedus-check --fix writes its countries"},
+        // Not UTF-8 from its first bytes, the table's numbers are not read: the unit flags are named.
         {"a table in Windows-1252", "name,pop,area\nC\xF4te d'Ivoire,28873,322463\n", "",
-         "tihedus-check --fix --encoding windows-1252 writes"},
+         "tihedus-check --fix --encoding windows-1252 (with --people or --millions if the populations count people "
+         "or millions) writes"},
+        {"... as LibreOffice saves it by default, km\xC2\xB2 in its header",
+         "Country,Population,Area (km\xB2)\r\nChina,1410710000,9596961\r\nC\xF4te d'Ivoire,28873034,322463\r\n", "",
+         "tihedus-check --fix --encoding windows-1252 (with --people or --millions if the populations count people "
+         "or millions) writes"},
+        {"... its first bytes UTF-8, its numbers read",
+         "name,pop,area\nEesti,1365900,45227\nC\xF4te d'Ivoire,28873034,322463\n", "",
+         "tihedus-check --fix --people --encoding windows-1252 writes"},
         {"a table lacking a name column", "est,pop,area\nEesti,1365.9,45227\n", "",
          "its header names no name column: give its heading with --name-column"},
-        {"UTF-16 with its mark", "\xFF\xFE" + utf16(list(kEesti)), "", "tihedus-check --fix writes it in the layout"},
-        {"UTF-16 without", utf16(list(kEesti)), "", "tihedus-check --fix --encoding utf-16le writes it"},
+        {"UTF-16 with its mark", "\xFF\xFE" + utf16(list(kEesti)), "",
+         "tihedus-check --fix (with --people or --millions if the populations count people or millions) writes it "
+         "in the layout"},
+        {"... LibreOffice's Unicode text",
+         "\xFF\xFE" + utf16("Country\tPopulation\tArea (km\xB2)\nChina\t1410710000\t9596961\n"), "",
+         "tihedus-check --fix (with --people or --millions if the populations count people or millions) writes it "
+         "in the layout"},
+        {"UTF-16 without", utf16(list(kEesti)), "",
+         "tihedus-check --fix --encoding utf-16le (with --people or --millions if the populations count people or "
+         "millions) writes it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -131,6 +131,7 @@ enum class FindingKind : std::uint8_t {
     kTable,                  // a table, which the report does not read
     kTableError,             // what the table reading refuses (said: its words)
     kTableWarning,           // what it tells (said: its words)
+    kTableNote,              // ... of what a tool writes by default: pandas' index, R's row names
     kNotUtf8,                // the file is UTF-16 or UTF-32 (said: which)
     kCount
 };
@@ -183,7 +184,8 @@ inline Finding findingAt(FindingKind kind, std::uint64_t line) {
 }
 
 Severity severityOf(FindingKind kind);
-// Whether -q keeps it: errors, and the doubts of the units, which may be all that tells of a wrong unit.
+// Whether -q keeps it: errors, the doubts of the units, which may be all that tells of a wrong unit, and
+// the pointer to --fix for a file in another layout.
 bool keptWhenQuiet(FindingKind kind);
 // The finding in words: one line, without the FILE:LINE: part.
 std::string describe(const Finding& finding);

@@ -34,6 +34,7 @@ struct Fix {
     bool unitsByHeader = false;     // ... the header, which no flag overrules
     bool unitsByAttribute = false;  // ... the first population's unit attribute
     bool headerRead = false;        // what a table's header says of the units is taken
+    bool unitsClash = false;        // ... and a flag says another: refused once, not again at every row
     Told told;
     FixResult result;
     std::string text;           // bytes not yet written
@@ -55,7 +56,7 @@ struct Fix {
     struct Deferred {
         Finding finding;
         char mark;
-        bool eitherWay;  // the file's decimal mark settles it, whichever it is (a population of millions)
+        bool eitherWay;  // the file's decimal mark settles it, whichever it is (millions, thousands said)
         bool waited;
     };
     std::vector<Deferred> deferred;
@@ -144,8 +145,10 @@ void refuse(Fix& f, const Finding& refusal) {
         r.said = f.options->columns[static_cast<std::size_t>(refusal.field)];
         return tell(f, r);
     }
-    if (refusal.kind != FindingKind::kFixPeopleFraction && refusal.kind != FindingKind::kFixUnitAgainstPeople)
-        return tell(f, refusal);
+    const bool units =
+        refusal.kind == FindingKind::kFixPeopleFraction || refusal.kind == FindingKind::kFixUnitAgainstPeople;
+    if (f.unitsClash && units) return;  // refused already, at the header
+    if (!units) return tell(f, refusal);
     Finding r = refusal;
     r.other = unitsSaidAs(f);
     tell(f, r);
@@ -187,7 +190,7 @@ void tellRounding(Fix& f, const TagCountry& t, const Judgement& j, const Written
     if (w.roundedPeople && !f.toldPeopleRounded) {
         f.toldPeopleRounded = true;
         Finding n = findingAt(FindingKind::kFixRoundedPeople, t.values[1].line);
-        n.meant = f.units.millions ? "millions" : "people";
+        n.meant = f.units.millions ? "millions" : f.units.thousands ? "thousands" : "people";
         tell(f, n);
     }
     for (int i = 0; i < 2 && !f.toldShortened; ++i) {
@@ -316,7 +319,7 @@ void country(void* context, TagCountry&& t) {
         Finding n = findingAt(FindingKind::kFixPopulationRoundsToZero, t.values[1].line);
         n.field = 1;
         n.said = t.values[1].text;
-        n.read = peopleText(scaledDown(j.numbers[0], f.units.people ? 3 : -3));
+        n.read = peopleText(f.units.thousands ? j.numbers[0] : scaledDown(j.numbers[0], f.units.people ? 3 : -3));
         told(&f, n);
     }
     if (w.roundedPeople || w.roundedArea || j.numbers[0].shortened || j.numbers[1].shortened) tellRounding(f, t, j, w);
@@ -341,6 +344,7 @@ void headerUnits(Fix& f) {
     if (said.people == (unit == HeadingUnit::kPeople) && said.thousands == (unit == HeadingUnit::kThousands) &&
         said.millions == (unit == HeadingUnit::kMillions))
         return;
+    f.unitsClash = true;
     Finding n = findingAt(FindingKind::kFixUnitsAgainstHeader, std::max<std::uint64_t>(f.table.headerLine, 1));
     n.said = f.table.populationHeading;
     n.meant = f.unitsSaidBy;
@@ -354,7 +358,9 @@ void row(void* context, const TableRow& r) {
 }
 
 void note(void* context, const TableNote& n) {
-    Finding f = findingAt(n.refuses ? FindingKind::kTableError : FindingKind::kTableWarning,
+    Finding f = findingAt(n.refuses       ? FindingKind::kTableError
+                          : n.toolDefault ? FindingKind::kTableNote
+                                          : FindingKind::kTableWarning,
                           std::max<std::uint64_t>(n.line, 1));
     f.said = describe(n);
     told(context, f);

@@ -19,6 +19,7 @@ std::string fixCommand(const FixHint& hint) {
     if (look == UnitsLook::kTooFew) command += " --millions";
     if (!hint.encoding.empty()) command += " --encoding " + hint.encoding;
     if (hint.notUtf8) command += " --encoding windows-1252";
+    if (hint.notUtf8 && !hint.unitsSaid && hint.area == 0 && hint.thousands == 0) command += kUnitsUnread;
     return command;
 }
 

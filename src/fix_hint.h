@@ -16,6 +16,11 @@ struct FixHint {
     std::string encoding;                      // the --encoding a file in UTF-16 without a mark needs
 };
 
+// The unit flags to choose from, where the check read none of the numbers (a table not in UTF-8 from its
+// first bytes, or in UTF-16): --fix needs one unless they are thousands.
+inline constexpr const char* kUnitsUnread =
+    " (with --people or --millions if the populations count people or millions)";
+
 // A country said clearly counts toward what the populations are.
 void hintCountry(FixHint& hint, const Judgement& judged);
 

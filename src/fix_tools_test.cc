@@ -234,11 +234,21 @@ TEST(FixTools, UnitsCheckedBothWays) {
          with("--thousands"),
          {},
          {K::kFixUnitsDoubt}},
-        {"the header's unit against the flag",
-         "name,Population (millions),area\nEesti,1.3659,45227\n",
+        {"the header's unit against the flag: told once, not again at every row",
+         "name,Population (millions),area\nEesti,1.3659,45227\nL\xC3\xA4ti,1.883,64589\n",
          with("--people"),
-         {{1, K::kFixUnitsAgainstHeader}, {2, K::kFixPeopleFraction}},
-         {K::kFixUnitsDoubt}},
+         {{1, K::kFixUnitsAgainstHeader}},
+         {K::kFixRoundedPeople, K::kFixUnitsDoubt}},
+        {"thousands as UN WPP gives them, three decimals: rounded to the hundred, told once",
+         "name,Population (thousands),area\nEesti,1365.884,45227\nL\xC3\xA4ti,1883.008,64589\n",
+         with(),
+         {},
+         {K::kFixRoundedPeople}},
+        {"... given --thousands; under 50 people written 0,0, told at its row",
+         "name,pop,area\nEesti,1365.884,45227\nPitcairn,0.047,47\n",
+         with("--thousands"),
+         {},
+         {K::kFixRoundedPeople, K::kFixPopulationRoundsToZero}},
         {"the header's unit, and the same flag",
          "name,Population (people),area\nEesti,1365900,45227\n",
          with("--people"),
@@ -381,7 +391,7 @@ TEST(FixTools, ThousandsGivenAsPeopleAreToldOfAndRealPeopleAreNot) {
 
 // Millions that read two ways ("1,412": China's 1412 million, or 1.412 million) are settled by the file's
 // decimal mark, either way, or refused; grouped, 10 000 million or more would be more people than there are.
-TEST(FixTools, MillionsReadTwoWaysAsTheFilesDecimalMarkSays) {
+TEST(FixTools, PopulationsReadTwoWaysAsTheFilesDecimalMarkSays) {
     const std::string china = "Hiina,\"1,412\",9596961\n";
     const struct {
         const char* what;
@@ -430,6 +440,33 @@ TEST(FixTools, MillionsReadTwoWaysAsTheFilesDecimalMarkSays) {
          with("--millions"),
          {},
          {{3, K::kFixAmbiguous}}},
+        // Thousands as UN WPP gives them: the file's decimal mark says which, as for millions.
+        {"thousands, the other numbers a decimal point: 660.809 is a fraction",
+         "Country,Population (thousands),Area\nJapan,124516.65,377975\nLuxembourg,660.809,2586\n",
+         with(),
+         {"124516,7", "660,8"}},
+        {"... shown only after it",
+         "Country,pop,Area\nLuxembourg,660.809,2586\nIceland,393.6,103000\n",
+         with("--thousands"),
+         {"660,8", "393,6"}},
+        {"thousands, decimal commas: 660,809 is a fraction",
+         "nimi;rahvaarv;pindala\nIsland;393,6;103000\nLuxembourg;660,809;2586\n",
+         with("--thousands"),
+         {"393,6", "660,8"}},
+        {"... and 660.809 groups",
+         "nimi;rahvaarv;pindala\nIsland;393,6;103000\nLuxembourg;660.809;2586\n",
+         with(),
+         {"393,6", "660809,0"}},
+        {"units not said: a file read as the layout, whose decimal comma settles nothing",
+         "nimi;rahvaarv;pindala\nIsland;393,6;103000\nLuxembourg;660,809;2586\n",
+         with(),
+         {},
+         {{3, K::kFixAmbiguous}}},
+        {"thousands, nothing tells which",
+         "Country,Population (thousands),Area\nLuxembourg,660.809,2586\nMalta,542.051,316\n",
+         with(),
+         {},
+         {{2, K::kFixAmbiguous}, {3, K::kFixAmbiguous}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -741,3 +778,18 @@ TEST(FixTools, TheSameCountriesWrittenAnyWayGiveTheSameLayout) {
 }
 
 }  // namespace
+
+// A column a tool writes by default, pandas' index or R's row names under an empty first heading, is
+// skipped with a note; any other column skipped is warned of.
+TEST(FixTools, AToolsIndexColumnIsANote) {
+    const auto kinds = [](const std::string& bytes) {
+        std::vector<K> kinds;
+        for (const Finding& f : fixBytes(bytes, with()).findings) kinds.push_back(f.kind);
+        return kinds;
+    };
+    EXPECT_EQ(kinds(",name,pop,area\n0,Eesti,1365.9,45227\n"), std::vector<K>{K::kTableNote});
+    EXPECT_EQ(kinds("\"\",\"name\",\"pop\",\"area\"\n\"1\",\"Eesti\",1365.9,45227\n"), std::vector<K>{K::kTableNote});
+    EXPECT_EQ(kinds("id,name,pop,area\n0,Eesti,1365.9,45227\n"), std::vector<K>{K::kTableWarning});
+    EXPECT_EQ(kinds("name,,pop,area\nEesti,0,1365.9,45227\n"), std::vector<K>{K::kTableWarning});
+    EXPECT_EQ(kinds(",,name,pop,area\n0,1,Eesti,1365.9,45227\n"), std::vector<K>{K::kTableWarning});
+}

@@ -125,14 +125,18 @@ std::uint32_t unwritable(std::string_view text) {
     return kWritable;
 }
 
+// Whether the file's decimal mark settles a population that reads two ways either way: one of millions is
+// either reading in the layout, and so is one said to be thousands (UN WPP's 660.809). Where nothing says
+// the units the file is read as the layout, whose own decimal comma settles nothing of a "5,400".
+bool eitherWayOf(const Units& units) { return units.millions || units.thousands; }
+
 // The number an ambiguous one is, where the file says it: a population of people groups its thousands, and
 // so does any number in a file whose numbers use the other mark as their decimal separator. A population
-// of millions is either reading in the layout, and the file's decimal mark tells which: as that mark, a
-// decimal fraction. False while nothing says.
+// settled either way is, as the file's decimal mark, a decimal fraction. False while nothing says.
 bool settle(TagNumber& n, const Units& units, bool population) {
     if (!n.ambiguous) return true;
     const bool marks = byTheMarks(n, units, population);
-    if (population && units.millions && (!marks || (units.decimal == n.mark && !units.both))) {
+    if (population && eitherWayOf(units) && (!marks || (units.decimal == n.mark && !units.both))) {
         n.ambiguous = false;
         return true;
     }
@@ -161,9 +165,10 @@ FindingKind refusalOf(const TagNumber& population, const TagNumber& area, const 
     const Rounded hundreds = roundedTo(thousands, 1);
     if (population.negative && !population.digits.empty()) return FindingKind::kFixPopulationBelowZero;
     if (units.people && hasDigitsBeyond(population, 0)) return FindingKind::kFixPeopleFraction;  // people are whole
-    if (!units.people && !units.millions && hasDigitsBeyond(thousands, 1)) return FindingKind::kFixPopulationDecimals;
+    // Rounded where the units are said (thousands as UN WPP gives them, 660.809); else read as the layout's.
+    if (!unitsSaid(units) && hasDigitsBeyond(thousands, 1)) return FindingKind::kFixPopulationDecimals;
     if (!fits32Bits(hundreds.whole, false)) return FindingKind::kFixPopulationBeyond;
-    j.roundedPeople = (units.people || units.millions) && hasDigitsBeyond(thousands, 1);
+    j.roundedPeople = unitsSaid(units) && hasDigitsBeyond(thousands, 1);
     j.population = hundreds.whole + "," + hundreds.fraction;
     std::int32_t whole = 0;
     if (wholeOf(area, whole)) {
@@ -192,7 +197,7 @@ Judgement judge(const TagCountry& t, Units& units) {
     }
     for (int i = 0; i < 2; ++i) {
         j.twoWays[i] = byTheMarks(j.numbers[i], units, i == 0) ? j.numbers[i].mark : 0;
-        j.eitherWay[i] = i == 0 && units.millions && j.twoWays[i] != 0;
+        j.eitherWay[i] = i == 0 && eitherWayOf(units) && j.twoWays[i] != 0;
         j.unsettled |= !settle(j.numbers[i], units, i == 0);
     }
     j.problem = problemKind(t, j.numbers, j.problemField, j.area);

@@ -34,8 +34,8 @@ struct Judgement {
     int problemField = -1;
     bool unsettled = false;  // a number of it reads two ways, and the file has not said which yet
     char twoWays[2] = {};    // the mark of the population or area when it reads two ways, settled or not
-    bool eitherWay[2] = {};  // ... and the file's decimal mark settles it either way (millions), not only
-                             // where it is the other mark (thousands grouped)
+    bool eitherWay[2] = {};  // ... and the file's decimal mark settles it either way (a population of
+                             // millions, or of thousands said so), not only where it is the other mark
     double thousands = 0;    // the population in thousands, roughly (to judge the units)
     TagNumber numbers[2];    // the population and the area, read
 };

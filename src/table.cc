@@ -118,6 +118,7 @@ void endHeading(const TableReading& r, TableSplit& s) {
             s.headings.push_back({s.field, static_cast<TableColumn>(c), rank, h, unit});
         names = true;
     }
+    if (!names && s.field == 0 && h.empty()) s.firstUnnamed = true;
     if (!names && s.others.size() < kMostNamedColumns) s.others.push_back(h);
     s.otherCount += !names;
     h.clear();
@@ -241,6 +242,7 @@ void endHeader(TableReading& r) {
     TableNote skipped = noteOf(kSkippedColumns, r.headerLine);
     skipped.names = s.others;
     skipped.fields = s.otherCount;
+    skipped.toolDefault = s.otherCount == 1 && s.firstUnnamed;  // pandas' index, R's row names
     if (s.otherCount > 0) tell(r, std::move(skipped));
     if (r.rowNotUtf8) tell(r, noteOf(kNotUtf8, r.headerLine));
     r.stopped = r.refused;

@@ -53,8 +53,9 @@ enum class TableNoteKind : std::uint8_t {
 // nothing more is read.
 struct TableNote {
     TableNoteKind kind = TableNoteKind::kNoHeader;
-    bool refuses = false;    // an error; false: a warning, the table is read as it says
-    std::uint64_t line = 0;  // the line it is about (a row's first line); 0: the file as a whole
+    bool refuses = false;      // an error; false: a warning, the table is read as it says
+    bool toolDefault = false;  // ... a note: what a tool writes by default (pandas' index, R's row names)
+    std::uint64_t line = 0;    // the line it is about (a row's first line); 0: the file as a whole
     std::uint64_t lastLine = 0;
     TableColumn column = TableColumn::kName;
     std::string text;
@@ -101,6 +102,7 @@ struct TableSplit {
     char separator = ',';
     TableScan scan = TableScan::kFieldStart;
     std::uint64_t field = 0;      // the current field's place in its row, from 0
+    bool firstUnnamed = false;    // the header's first field is empty and names no column
     std::uint64_t quoteLine = 0;  // the line of the current quoted field's opening quote
     bool header = true;           // it reads the header row
     // The header as this split reads it:

@@ -232,7 +232,8 @@ constexpr Sentence kSentences[] = {
      "without it"},
     {K::kFixPopulationDecimals, E,
      "the population {said} has more than one decimal of thousands, and the layout holds one, the hundreds: write "
-     "it in thousands with one decimal, or give --people or --millions if it counts people or millions"},
+     "it in thousands with one decimal, give --thousands to have thousands rounded to the hundred, or --people or "
+     "--millions if it counts people or millions"},
     {K::kFixPeopleFraction, E,
      "the population {said} has a fraction, and people come whole, as {unitsBy} says they are: are these thousands "
      "already? {give thousands} (or {also millions} for millions)"},
@@ -243,8 +244,8 @@ constexpr Sentence kSentences[] = {
      "decimal"},
     {K::kFixAreaBeyond, E, "the area {said} is beyond 32 bits: the layout holds a whole number of 32 bits"},
     {K::kFixAreaRoundsToZero, E,
-     "the area {said}[ of {country}] rounds to 0 km², and the layout would hold a density of inf for it: leave this "
-     "country out, or give its area in km²"},
+     "the area {said}[ of {country}] rounds to 0 km²: the layout holds whole km², so an area under 0.5 km² is 0, a "
+     "density of inf: leave this country out (or, if that is what you mean, give its area as at least 1 km²)"},
     {K::kFixReference, E,
      "the name's reference {saidText} stands for {character}, which no name line the report reads can hold"},
     {K::kFixEntity, E,
@@ -317,6 +318,7 @@ constexpr Sentence kSentences[] = {
      "spreadsheets and R print numbers, and that value's shortest decimal is read (told once)"},
     {K::kTableError, E, "{words}"},
     {K::kTableWarning, W, "{words}"},
+    {K::kTableNote, N, "{words}"},
     {K::kTable, E,
      "this is a table, and the report reads no table: {fix} writes its countries in the layout the report "
      "reads[; {otherFix}]"},
@@ -523,8 +525,10 @@ Severity severityOf(FindingKind kind) {
 }
 
 bool keptWhenQuiet(FindingKind kind) {
+    // A units doubt may be all that tells of a wrong unit, and the pointer to --fix all that helps with a
+    // file in another layout: its errors alone ask for edits that would not make it one.
     return severityOf(kind) == Severity::kError || kind == K::kFixUnitsDoubt || kind == K::kFixFewPeople ||
-           kind == K::kPeople || kind == K::kFewPeople;
+           kind == K::kPeople || kind == K::kFewPeople || kind == K::kOtherLayout;
 }
 
 std::string describe(const Finding& f) {

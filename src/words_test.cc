@@ -257,8 +257,8 @@ TEST(Words, EachKindsSentence) {
          "character: write the name without it"},
         {K::kFixPopulationDecimals, E,
          "the population \"1365.9\" has more than one decimal of thousands, and the layout holds one, the "
-         "hundreds: write it in thousands with one decimal, or give --people or --millions if it counts "
-         "people or millions"},
+         "hundreds: write it in thousands with one decimal, give --thousands to have thousands rounded to the "
+         "hundred, or --people or --millions if it counts people or millions"},
         {K::kFixPeopleFraction, E,
          "the population \"1365.9\" has a fraction, and people come whole, as --millions says they are: are "
          "these thousands already? give --thousands (or --millions for millions)"},
@@ -269,8 +269,9 @@ TEST(Words, EachKindsSentence) {
          "decimal"},
         {K::kFixAreaBeyond, E, "the area \"1365.9\" is beyond 32 bits: the layout holds a whole number of 32 bits"},
         {K::kFixAreaRoundsToZero, E,
-         "the area \"1365.9\" of \"1.365e+006\" rounds to 0 km², and the layout would hold a density of inf "
-         "for it: leave this country out, or give its area in km²"},
+         "the area \"1365.9\" of \"1.365e+006\" rounds to 0 km²: the layout holds whole km², so an area under "
+         "0.5 km² is 0, a density of inf: leave this country out (or, if that is what you mean, give its area as "
+         "at least 1 km²)"},
         {K::kFixReference, E,
          "the name's reference 1365.9 stands for U+0002 (a control character), which no name line the report reads can "
          "hold"},
@@ -358,6 +359,7 @@ TEST(Words, EachKindsSentence) {
          "the layout the report reads; <rahvaarv>1,4</rahvaarv>"},
         {K::kTableError, E, "1365.9"},
         {K::kTableWarning, W, "1365.9"},
+        {K::kTableNote, N, "1365.9"},
         {K::kNotUtf8, E,
          "the file is not UTF-8: it looks like 1365.9, which the report does not read: "
          "<rahvaarv>1365,9</rahvaarv>"},
