@@ -23,6 +23,7 @@
 #include "csv.h"
 #include "format.h"
 #include "hint.h"
+#include "pages.h"
 #include "phases.h"
 #include "progress.h"
 #include "quotient.h"
@@ -37,34 +38,8 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
-#ifdef __linux__
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace {
-
-// Asks for huge pages for the list before it is filled: a million records
-// fill some 12 000 small pages, each a page fault of its own. Advice only
-// where the system has it (Linux); failing is harmless. Not past 256 MiB:
-// a huge page is zeroed, and where the system must first free or compact
-// memory for it (or, in a virtual machine, have the host back it anew, as
-// after another large program has ended) it waits for all of it at once;
-// at ten million records that cost a second more than small pages took.
-void adviseHugePages(const void* data, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::size_t kHuge = std::size_t{2} << 20;
-    constexpr std::size_t kMostHuge = std::size_t{256} << 20;
-    if (bytes < 2 * kHuge || bytes > kMostHuge) return;
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
 
 // Room for the countries the file likely holds, so that the list does not
 // grow by copying: while it grows, the old and the new buffer stand side by
@@ -220,16 +195,22 @@ void keepTheRecords() {
     kept = new (std::nothrow) std::vector<Riik>(std::move(riigid));
 }
 
-// What a run of the report sees of its input besides the records, at each
-// refill: its first bytes, for the hint, and how far it has come, for a
-// progress line.
+// What a run of the report does at each refill, once per 64 KiB of input:
+// faults in the list's pages ahead of its records (64 KiB of a usual file
+// hold some 700, 33 KB of list: well inside half a stretch); and, given FILE
+// or -, keeps the input's first bytes, for the hint, and tells a progress
+// line how far it has come.
 struct Watching {
+    PagesAhead listAhead;
+    bool given = false;
     FirstBytes first;
     bool progress = false;
 };
 
 void refilled(void* context, LineInput& in) {
     Watching& w = *static_cast<Watching*>(context);
+    faultInAhead(w.listAhead, riigid.data(), riigid.size() * sizeof(Riik), riigid.capacity() * sizeof(Riik));
+    if (!w.given) return;
     keepFirstBytes(w.first, in);
     if (w.progress) progressRefilled(in);
 }
@@ -310,21 +291,23 @@ int runReport(const Run& run) {
         return 2;
     }
     // Given FILE or -, the run watches its reading; without, it stays what it
-    // always was.
+    // always was (but for the list's pages faulted in ahead).
     const bool given = input.kind != Input::kDefault;
     Watching watching;
     RefillHook hook{&watching, refilled};
     float rahvas = 0;
     std::int64_t pind = 0;
     LineInput lines = fileInput(in);
+    lines.hook = &hook;
     if (given) {
-        lines.hook = &hook;
+        watching.given = true;
         watching.progress = progressWanted();
         if (watching.progress) beginProgress("tihedus", static_cast<std::uint64_t>(std::max(regularSize(in), 0LL)));
     }
     errno = 0;
     const bool read = readCountries(lines, rahvas, pind);
     const int readError = errno;
+    giveBackAhead(watching.listAhead, riigid.data(), riigid.size() * sizeof(Riik));
     endProgress();
     const bool amiss = given && !run.quiet && read && looksAmiss(watching.first.bytes, riigid);
     const std::string hint = amiss ? hintFor(input, in, watching.first) : std::string();

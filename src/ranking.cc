@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "pages.h"
 #include "phases.h"
 #include "riik.h"
 
@@ -248,6 +249,14 @@ namespace {
 constexpr std::size_t kLanes = 16;
 constexpr std::size_t kDepth = 32;
 
+// Room for n elements, their pages faulted in at once: a work array about
+// to be written all through (pages.h says why).
+template <typename T>
+void reserveFaultedIn(std::vector<T>& array, std::size_t n) {
+    array.reserve(n);
+    faultIn(array.data(), n * sizeof(T));
+}
+
 // A key that sorts as the float compares; -0 and +0 become one key.
 std::uint32_t orderKey(float difference) {
     const auto bits = std::bit_cast<std::uint32_t>(difference + 0.0f);
@@ -260,7 +269,9 @@ void sortByKey(std::vector<std::uint64_t>& values) {
     std::size_t count[4][257] = {};
     for (const std::uint64_t v : values)
         for (int b = 0; b < 4; ++b) ++count[b][((v >> (32 + 8 * b)) & 0xFF) + 1];
-    std::vector<std::uint64_t> other(values.size());
+    std::vector<std::uint64_t> other;
+    reserveFaultedIn(other, values.size());
+    other.resize(values.size());
     for (int b = 0; b < 4; ++b) {
         const int shift = 32 + 8 * b;
         std::size_t* start = count[b];
@@ -373,7 +384,7 @@ void bubbleSort() {
     // and place stays empty. sorted: the arrivals by difference, each run of
     // equal differences in arrival order, as (key << 32 | arrival).
     std::vector<std::uint64_t> sorted;
-    sorted.reserve(riigid.size());
+    reserveFaultedIn(sorted, riigid.size());
     for (const Riik& riik : riigid)
         if (!std::isnan(riik.erinevus)) sorted.push_back(std::uint64_t{orderKey(riik.erinevus)} << 32 | sorted.size());
     const bool anyNan = sorted.size() < riigid.size();
@@ -392,7 +403,9 @@ void bubbleSort() {
     // order[s]: the arrival that ends at sorted position s. Runs are taken
     // smallest first; `seen` holds the arrivals of the runs before, so it
     // counts the smaller arrivals that came before each record of a run.
-    std::vector<std::uint32_t> order(n);
+    std::vector<std::uint32_t> order;
+    reserveFaultedIn(order, n);
+    order.resize(n);
     {
         PlaceSet seen, free;
         makeEmpty(seen, n);
