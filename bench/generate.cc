@@ -25,6 +25,8 @@
 #include <string>
 #include <string_view>
 
+#include "public_hash.h"
+
 namespace {
 
 const char* const kSyllables[] = {"ka", "le", "mi", "no", "ru", "sä", "tõ", "va", "ee", "ri",
@@ -65,22 +67,12 @@ unsigned long long heapOf(const std::string& name) {
     return block < 32 ? 32 : block;
 }
 
-// FNV-1a, mixed, as the table of names seen once placed a name: its low bits were the slot.
-std::uint64_t fnvMixed(const std::string& name) {
-    std::uint64_t h = 14695981039346656037u;
-    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDu;
-    h ^= h >> 33;
-    return h != 0 ? h : 1;
-}
-
 // A name of the i-th candidate that falls in the first 5 % of a table of `slots` (a power of two).
 std::string collidingName(std::uint64_t& candidate, std::uint64_t slots) {
     for (;; ++candidate) {
         std::string name = "Riik ";
         for (std::uint64_t n = candidate; n > 0; n /= 26) name += static_cast<char>('a' + n % 26);
-        if ((fnvMixed(name) & (slots - 1)) < slots / 20) return ++candidate, name;
+        if ((publicHash(name) & (slots - 1)) < slots / 20) return ++candidate, name;
     }
 }
 

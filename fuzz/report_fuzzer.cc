@@ -42,6 +42,7 @@
 #include "riik.h"
 #include "svg.h"
 #include "tags.h"
+#include "trimmed_name.h"
 #include "utf8.h"
 
 namespace {
@@ -204,20 +205,6 @@ std::string decoded(const std::string& name) {
         if (!done) out += name[at++];
     }
     return out;
-}
-
-// A name as --fix writes it: without the blanks and line ends around it.
-std::string trimmed(std::string name) {
-    static const std::string_view kBlanks[] = {" ", "\t", "\r", "\n", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF"};
-    for (bool more = true; more;) {
-        more = false;
-        for (const std::string_view b : kBlanks) {
-            if (name.size() >= b.size() && name.compare(0, b.size(), b) == 0) name.erase(0, b.size()), more = true;
-            if (name.size() >= b.size() && name.compare(name.size() - b.size(), b.size(), b) == 0)
-                name.erase(name.size() - b.size()), more = true;
-        }
-    }
-    return name;
 }
 
 // What the tags say, countries and findings, with the usual lines read at

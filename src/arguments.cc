@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "encoding.h"
 #include "progress.h"
 #include "quote.h"
 #include "utf8.h"
@@ -31,7 +32,7 @@ std::string textOf(const wchar_t* arg) {
     for (; *arg != L'\0'; ++arg) {
         std::uint32_t c = static_cast<std::uint16_t>(*arg);
         if (c >= 0xD800 && c < 0xDC00 && arg[1] >= 0xDC00 && arg[1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint16_t>(arg[1]) - 0xDC00);
+            c = pairedPoint(c, static_cast<std::uint16_t>(arg[1]));
             ++arg;
         } else if (c >= 0xD800 && c < 0xE000) {
             c = 0xFFFD;  // half a pair: no letter

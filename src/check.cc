@@ -9,68 +9,24 @@
 #include <utility>
 #include <vector>
 
+#include "diagnosis.h"
 #include "file_kind.h"
 #include "fix_hint.h"
 #include "format.h"
-#include "hash.h"
 #include "held.h"
 #include "judgement.h"
+#include "lines_seen.h"
 #include "riik.h"
 #include "tags.h"
+#include "units.h"
 
 namespace {
 
-constexpr std::size_t kHeadBytes = 64;             // what is kept of a line, to quote it (60 bytes are shown)
-constexpr std::size_t kRecentLines = 64;           // how many of the last lines can be quoted
 constexpr std::size_t kMostWaiting = 8;            // countries of one reading waiting for the other's
 constexpr std::uint64_t kPointerCountries = 1024;  // the countries said before the pointer to --fix is told
 constexpr std::size_t kMostHeldForPointer = 4096;  // ... or the findings held
 constexpr std::uint64_t kNoLine = std::numeric_limits<std::uint64_t>::max();
 using K = FindingKind;
-
-// The start of a line as it was read, to quote it.
-struct SeenLine {
-    std::uint64_t number = 0;
-    std::uint64_t length = 0;
-    bool cr = false;                 // a CR in its head: a line end the report does not take for one
-    bool values = false;             // it holds a name, a population or an area
-    std::uint64_t endsMarkupOf = 0;  // it ends markup, a comment say, that opens on this earlier line
-    LineRole role = LineRole::kHeader;
-    char head[kHeadBytes];
-};
-
-// A country as the report reads it, and the lines it reads it from.
-struct ReadCountry {
-    Riik riik;  // a name of a line longer than the reader's buffer only its first bytes, past kKeptOfName
-    std::uint64_t lines[5] = {};  // its opening line, name, population, area and closing line
-    bool first = false;           // the report's first country
-    bool nameCut = false;         // the name is longer than riik.nimi: its length and hash tell it
-    std::uint64_t nameLength = 0, nameHash = 0;
-};
-
-// What is kept of a name the report reads from a line that streams past: what a message quotes of it. The
-// tags' reading holds the name whole, and it is compared by its length and hash, so that a name of
-// gigabytes is held once.
-constexpr std::size_t kKeptOfName = kQuotedBytes + 4;
-
-// Whether the report reads the name as the text.
-bool sameName(const ReadCountry& r, std::string_view text) {
-    if (!r.nameCut) return r.riik.nimi == text;
-    return text.size() == r.nameLength && text.starts_with(r.riik.nimi) && hashOf(text) == r.nameHash;
-}
-
-// A country as the file says it, judged.
-struct SaidCountry {
-    TagCountry tags;
-    Judgement judged;
-};
-
-// Where a country's parts stand in the file: the lines of its start tag, its three values (and the
-// area's end) and its end tag.
-struct Layout {
-    std::uint64_t parts[5] = {};
-    std::uint64_t areaEnd = 0;
-};
 
 // A run of countries misread by one cause: one error, where it starts.
 struct Run {
@@ -120,14 +76,13 @@ struct Check {
     LineInput* in = nullptr;
     int digits = 3;
     CheckResult result;
-    std::vector<SeenLine> recent = std::vector<SeenLine>(kRecentLines);
-    std::uint64_t lines = 0;  // lines ended so far; the one being read is lines + 1
+    LinesSeen lines;
     TagReading tags;
     Units units;
     Told told;
-    double thousands = 0, area = 0, most = 0;  // of the countries read as they say
-    std::uint64_t group[4] = {};               // the report's group being read, before its record: its lines
-    std::uint64_t reportEnd = 0;               // the end line the report ended the list at
+    UnitsTotals totals;           // of the countries read as they say
+    std::uint64_t group[4] = {};  // the report's group being read, before its record: its lines
+    std::uint64_t reportEnd = 0;  // the end line the report ended the list at
     // The countries of each reading not yet paired.
     Waiting<ReadCountry> read;
     Waiting<SaidCountry> said;
@@ -149,37 +104,8 @@ struct Check {
     TableReading table;
 };
 
-SeenLine& current(Check& c) { return c.recent[(c.lines + 1) % kRecentLines]; }
-
-const SeenLine* seen(const Check& c, std::uint64_t n) {
-    const SeenLine& line = c.recent[n % kRecentLines];
-    return n != 0 && line.number == n ? &line : nullptr;
-}
-
-// Names line n in slot, with its start when it is one of the last lines read.
-void name(const Check& c, Finding& f, int slot, std::uint64_t n) {
-    f.lines[slot] = n;
-    const SeenLine* line = seen(c, n);
-    if (line == nullptr) return;
-    f.heads[slot].assign(line->head, static_cast<std::size_t>(std::min<std::uint64_t>(line->length, kHeadBytes)));
-    f.headState[slot] = line->length > kHeadBytes ? 2 : 1;
-}
-
-// Whether lines from..to hold a value, or may: some are no longer known.
-bool holdValues(const Check& c, std::uint64_t from, std::uint64_t to) {
-    if (c.tags.scan.open != OpenMarkup::kNone && to >= c.tags.scan.openLine) return true;  // swallowed, so far
-    for (std::uint64_t n = from; n <= to; ++n) {
-        const SeenLine* line = seen(c, n);
-        // Without the line that ends it, markup begun before the lines swallows what follows.
-        if (line == nullptr || line->values || (line->endsMarkupOf != 0 && line->endsMarkupOf < from)) return true;
-    }
-    return false;
-}
-
-std::string shown(const Check& c, float value) {
-    char out[kNumberTextSize];
-    return std::string(out, formatNumber(value, c.digits, out));
-}
+// What a diagnosis looks at around the countries.
+Around around(const Check& c) { return {c.lines, c.tags.file, c.tags.scan, c.reportEnd, c.previous}; }
 
 // Tells the held findings that no later finding can come before.
 void flush(Check& c, std::uint64_t floor) {
@@ -222,7 +148,7 @@ std::uint64_t floorLine(const Check& c) {
     if (c.file.kind == FileKind::kUndecided) return 0;  // its first lines' findings may not stand
     // The pointer to --fix may come first; a table's one error is told with what --fix needs, at the end.
     if (c.pointer == Check::Pointer::kUnknown || c.pointer == Check::Pointer::kPending || c.tableRead) return 0;
-    std::uint64_t floor = std::min(c.group[0] != 0 ? c.group[0] : c.lines + 1, heldFrom(c.tags));
+    std::uint64_t floor = std::min(c.group[0] != 0 ? c.group[0] : c.lines.ended + 1, heldFrom(c.tags));
     if (c.read.count != 0) floor = std::min(floor, nth(c.read, 0).lines[0]);
     if (c.said.count != 0) floor = std::min(floor, nth(c.said, 0).tags.line);
     if (c.previous.parts[0] != 0) floor = std::min(floor, c.previous.parts[0]);
@@ -233,40 +159,6 @@ std::uint64_t floorLine(const Check& c) {
     const std::uint64_t listEnd = c.tags.file.listEndLine;
     if (listEnd != 0 && c.reportEnd == 0 && c.errorsFound == 0) floor = std::min(floor, listEnd);
     return floor;
-}
-
-bool same(const ReadCountry& r, const SaidCountry& s) {
-    return s.judged.clear && sameName(r, s.tags.values[0].text) && r.riik.rahvaarv == s.judged.people &&
-           r.riik.pindala == s.judged.area;
-}
-
-// The same country, and read from where the file says it: a country made up or left out is only taken
-// for one when the next is the same in both senses, not the same values found elsewhere.
-bool sameHere(const ReadCountry& r, const SaidCountry& s) {
-    return same(r, s) && r.lines[1] >= s.tags.line && r.lines[1] <= s.tags.endLine;
-}
-
-// The end tag of the file's list, as the file would write it.
-std::string listEndTag(const TagFile& file) {
-    return "</" + (file.listTag.empty() ? std::string("riigid") : file.listTag) + ">";
-}
-
-Layout layoutOf(const TagCountry& t) {
-    return {{t.line, t.values[0].line, t.values[1].line, t.values[2].line, t.endLine}, t.values[2].endLine};
-}
-
-std::uint64_t lastLine(const ReadCountry& r) { return *std::max_element(std::begin(r.lines), std::end(r.lines)); }
-
-// What the report reads as value i, as shown.
-std::string readValue(const ReadCountry& r, int i) {
-    if (i == 0) return kept(r.riik.nimi);
-    return i == 1 ? plainNumber(r.riik.rahvaarv) : std::to_string(r.riik.pindala);
-}
-
-// What the report reads of value i, and from which line, in a finding.
-void withRead(const Check& c, const ReadCountry& r, int i, Finding& f, int slot = 0) {
-    name(c, f, slot, r.lines[i + 1]);
-    f.read = readValue(r, i);
 }
 
 // Runs.
@@ -291,171 +183,18 @@ void inRun(Check& c, RunOf of, std::int64_t offset, std::uint64_t last, Finding&
     c.run = {true, of, offset, std::move(f)};
 }
 
-// Problems.
-
-// What the file says wrongly by itself, with what the report reads there; kind kCount when nothing.
-Finding problem(const Check& c, const SaidCountry& s, const ReadCountry* r) {
-    Finding f = problemOf(s.tags, s.judged);
-    const int i = f.field;
-    const bool onItsLine = r != nullptr && i >= 0 && r->lines[i + 1] == f.line;
-    switch (f.kind) {
-        case K::kCut:
-            if (r == nullptr) f.kind = K::kCutUnread;
-            break;
-        case K::kMissing:
-            if (r != nullptr && r->lines[i + 1] != 0) {
-                f.kind = K::kMissingRead;
-                withRead(c, *r, i, f);
-            }
-            break;
-        case K::kAreaNotWhole:
-        case K::kAreaBeyond:
-        case K::kNotNumber:
-        case K::kAmbiguous:
-        case K::kWrongUnit:
-            if (onItsLine) f.read = readValue(*r, i);
-            break;
-        default: break;
-    }
-    return f;
-}
-
-// A value the report reads from the line the file writes it on, but other than the file says.
-Finding valueSlip(const ReadCountry& r, const SaidCountry& s) {
-    const TagText& nimi = s.tags.values[0];
-    if (!sameName(r, nimi.text)) {
-        Finding f = findingAt(K::kNameSlip, r.lines[1]);
-        f.field = 0;
-        f.said = kept(nimi.text);
-        f.read = kept(r.riik.nimi);
-        f.fix = "<nimi>" + kept(nimi.text, kQuotedFixBytes) + "</nimi>";
-        if (nimi.text.find_first_of("<\n") != std::string::npos) {
-            f.kind = K::kNameHoldsBreak;
-        } else if (nimi.endLine != nimi.line) {
-            f.kind = K::kNameRunsOn;
-            f.lines[0] = nimi.endLine;
-        } else if (nimi.markup) {
-            f.kind = K::kNameMarkup;
-        }
-        return f;
-    }
-    const bool population = r.riik.rahvaarv != s.judged.people;
-    const TagNumber& n = s.judged.numbers[population ? 0 : 1];
-    Finding f = findingAt(population ? K::kPopulationSlip : K::kAreaSlip, r.lines[population ? 2 : 3]);
-    f.field = population ? 1 : 2;
-    f.said = s.tags.values[f.field].text;
-    f.meant = population ? peopleText(n) : std::to_string(s.judged.area);
-    f.read = readValue(r, f.field);
-    f.fix = population ? populationLine(n) : areaLine(n);
-    const Rounded whole = roundedTo(n, population ? 1 : 0);
-    if (!fits32Bits(whole.whole, n.negative && !population))
-        f.kind = population ? K::kPopulationBeyond : K::kAreaSlipBeyond;
-    else if (population && n.negative)
-        f.kind = K::kPopulationBelowZero;
-    else if (population && hasDigitsBeyond(n, 1))
-        f.kind = K::kPopulationRound;
-    else if (!population && n.decimals > 0)
-        f.kind = K::kAreaSlipFraction;
-    return f;
-}
-
-LineRole roleOf(const Check& c, std::uint64_t n) {
-    const SeenLine* line = seen(c, n);
-    return line != nullptr ? line->role : LineRole::kAfterEnd;
-}
-
-// Where the report's lines and the file's part, when the country opens elsewhere than the report's
-// group: the first line where they do, and what to change there.
-Finding shift(const Check& c, const ReadCountry& r, const SaidCountry& s) {
-    const TagCountry& t = s.tags;
-    const TagFile& file = c.tags.file;
-    const std::uint64_t opening = r.lines[0];
-    if (opening < t.line) {
-        if (r.first && file.listLine > 1 && file.listLine >= opening && file.listLine < t.line) {
-            Finding f = findingAt(K::kListLater, 1);
-            name(c, f, 0, file.listLine);
-            name(c, f, 1, 1);
-            f.count = file.listLine - 1;
-            return f;
-        }
-        if (file.listEndLine != 0 && file.listEndLine >= opening && file.listEndLine < t.line) {
-            Finding f = findingAt(K::kListEnd, file.listEndLine);
-            name(c, f, 0, file.listEndLine);
-            f.fix = listEndTag(file);
-            return f;
-        }
-        Finding f = findingAt(holdValues(c, opening, t.line - 1) ? K::kLinesTooManyValues : K::kLinesTooMany, opening);
-        name(c, f, 0, opening);
-        name(c, f, 1, r.lines[1]);
-        f.count = t.line - opening;
-        return f;
-    }
-    if (t.line == 1) return findingAt(K::kOpensOnLine1, 1);
-    Finding f = findingAt(K::kLinesMissing, t.line);
-    f.count = opening - t.line;
-    const Layout& p = c.previous;
-    for (int i = 0; p.parts[0] != 0 && p.parts[4] < t.line && i + 1 < 5; ++i) {
-        const std::uint64_t a = i == 3 ? p.areaEnd : p.parts[i];
-        if (a == 0 || a != p.parts[i + 1]) continue;
-        f.kind = K::kTwoOnALine;
-        f.line = a;
-        f.other = i;
-        f.lines[0] = t.line;
-        return f;
-    }
-    name(c, f, 0, t.line);
-    f.other = static_cast<int>(roleOf(c, t.line));
-    return f;
-}
-
-// Why the report's lines and the file's part: the first line where they do, and what to change there.
-Finding structure(const Check& c, const ReadCountry& r, const SaidCountry& s) {
-    const TagCountry& t = s.tags;
-    if (r.lines[0] != t.line) return shift(c, r, s);
-    for (int i = 0; i < kFields; ++i) {  // the country opens where the report's group does: a part within it
-        const std::uint64_t rl = r.lines[i + 1], fl = t.values[i].line;
-        if (rl == fl) continue;
-        Finding f = findingAt(K::kValueEarly, fl);
-        f.field = i;
-        if (fl < rl) {
-            withRead(c, r, i, f);
-            return f;
-        }
-        // The report reads line rl as this value; the file has it further on.
-        if (i > 0 && t.values[i - 1].endLine >= rl) {
-            f = findingAt(K::kValueOverLines, t.values[i - 1].line);
-            f.field = i - 1;
-            f.other = i;
-            f.lines[0] = t.values[i - 1].endLine;
-            name(c, f, 1, rl);
-            return f;
-        }
-        for (int j = i + 1; j < kFields; ++j)
-            if (t.values[j].line == rl) {
-                f = findingAt(K::kValueOrder, rl);
-                f.field = i;
-                f.other = j;
-                f.lines[0] = fl;
-                f.read = readValue(r, i);
-                return f;
-            }
-        const SeenLine* line = seen(c, rl);
-        const bool endsMarkup = line != nullptr && !line->values && line->endsMarkupOf != 0 && line->endsMarkupOf < rl;
-        f = findingAt(endsMarkup              ? K::kLineTooManyMarkupEnd
-                      : holdValues(c, rl, rl) ? K::kLineTooManyValue
-                                              : K::kLineTooMany,
-                      rl);
-        f.field = i;
-        withRead(c, r, i, f);
-        if (endsMarkup) f.lines[1] = line->endsMarkupOf;
-        return f;
-    }
-    // The values' lines are the report's; the country differs all the same (a country that encloses its
-    // values oddly).
-    return valueSlip(r, s);
-}
-
 // Pairing.
+
+bool same(const ReadCountry& r, const SaidCountry& s) {
+    return s.judged.clear && sameName(r, s.tags.values[0].text) && r.riik.rahvaarv == s.judged.people &&
+           r.riik.pindala == s.judged.area;
+}
+
+// The same country, and read from where the file says it: a country made up or left out is only taken
+// for one when the next is the same in both senses, not the same values found elsewhere.
+bool sameHere(const ReadCountry& r, const SaidCountry& s) {
+    return same(r, s) && r.lines[1] >= s.tags.line && r.lines[1] <= s.tags.endLine;
+}
 
 void paired(Check& c, const SaidCountry& s) {
     c.previous = layoutOf(s.tags);
@@ -467,9 +206,7 @@ void matched(Check& c) {
     closeRun(c);
     const SaidCountry& s = nth(c.said, 0);
     warnOf(s.tags, s.judged, c.told, c.digits, {&c, keepFound});
-    c.thousands += s.judged.thousands;
-    c.area += s.judged.area;
-    c.most = std::max(c.most, s.judged.thousands);
+    countUnits(c.totals, s.judged);
     paired(c, s);
 }
 
@@ -477,7 +214,7 @@ void misread(Check& c) {
     const ReadCountry& r = nth(c.read, 0);
     const SaidCountry& s = nth(c.said, 0);
     const std::uint64_t last = std::max(lastLine(r), s.tags.endLine);
-    Finding f = problem(c, s, &r);
+    Finding f = fileProblem(around(c), s, &r);
     const std::int64_t offset = static_cast<std::int64_t>(r.lines[0]) - static_cast<std::int64_t>(s.tags.line);
     const bool aligned = std::equal(r.lines, r.lines + 4, layoutOf(s.tags).parts);
     if (f.kind != K::kCount || aligned) {
@@ -487,9 +224,9 @@ void misread(Check& c) {
         inRun(c, RunOf::kMisread, offset, last, Finding());
     } else if (offset == 0) {
         closeRun(c);
-        keep(c, structure(c, r, s));
+        keep(c, whereTheyPart(around(c), r, s));
     } else {
-        inRun(c, RunOf::kMisread, offset, last, structure(c, r, s));
+        inRun(c, RunOf::kMisread, offset, last, whereTheyPart(around(c), r, s));
     }
     paired(c, s);
 }
@@ -497,57 +234,14 @@ void misread(Check& c) {
 // A country the report reads that the file does not have.
 void madeUp(Check& c) {
     const ReadCountry& r = nth(c.read, 0);
-    Finding f = findingAt(K::kMadeUp, r.lines[0]);
-    f.field = 0;
-    f.read = kept(r.riik.nimi);
-    f.lines[0] = lastLine(r);
-    name(c, f, 1, r.lines[1]);
-    const TagFile& file = c.tags.file;
-    if (file.listEndLine != 0 && file.listEndLine <= lastLine(r) && c.reportEnd != file.listEndLine) {
-        f.kind = K::kMadeUpListEnd;
-        name(c, f, 2, file.listEndLine);
-        f.fix = listEndTag(file);
-    } else if (holdValues(c, r.lines[0], lastLine(r))) {
-        f.kind = K::kMadeUpValues;
-    }
-    inRun(c, RunOf::kMadeUp, 0, lastLine(r), std::move(f));
+    inRun(c, RunOf::kMadeUp, 0, lastLine(r), madeUpCountry(around(c), r));
     dropFirst(c.read);
 }
 
 // A country of the file that the report does not read.
 void unread(Check& c) {
     const TagCountry& t = nth(c.said, 0).tags;
-    Finding f = findingAt(K::kUnread, t.line);
-    f.field = 0;
-    f.said = kept(t.values[0].text);
-    if (t.line == 1) {
-        f.kind = seen(c, 1) != nullptr && seen(c, 1)->cr ? K::kUnreadLine1CR : K::kUnreadLine1;
-    } else if (c.reportEnd != 0 && t.line >= c.reportEnd) {
-        f.kind = c.reportEnd != c.tags.file.listEndLine ? K::kUnreadAfterSlash
-                 : t.afterList                          ? K::kUnreadAfterList
-                                                        : K::kUnreadAfterEnd;
-        name(c, f, 0, c.reportEnd);
-        f.fix = listEndTag(c.tags.file);
-        // The country before ends where the report ends the list: lines too many after its values.
-        const Layout& before = c.previous;
-        const std::uint64_t values = std::max(before.parts[3], before.areaEnd);
-        if (f.kind == K::kUnreadAfterSlash && before.parts[4] == c.reportEnd && before.parts[3] != 0 &&
-            values < c.reportEnd) {
-            if (before.areaEnd + 1 == c.reportEnd && before.areaEnd > before.parts[3]) {
-                f.kind = K::kUnreadAfterAreaEnd;
-                name(c, f, 1, before.areaEnd);
-                f.lines[2] = before.parts[3];
-            } else if (values + 1 < c.reportEnd && !holdValues(c, values + 1, c.reportEnd - 1)) {
-                f.kind = K::kUnreadAfterLinesTooMany;
-                name(c, f, 1, values + 1);
-                f.lines[2] = c.reportEnd - 1;
-                f.count = c.reportEnd - 1 - values;
-            }
-        }
-    } else if (t.cut) {
-        f.kind = K::kUnreadCut;
-    }
-    inRun(c, RunOf::kUnread, 0, t.endLine, std::move(f));
+    inRun(c, RunOf::kUnread, 0, t.endLine, unreadCountry(around(c), t));
     c.previous = layoutOf(t);
     dropFirst(c.said);
 }
@@ -688,13 +382,7 @@ void tellTable(Check& c) {
 void piece(void* context, const char* text, std::size_t size) {
     Check& c = *static_cast<Check*>(context);
     if (c.result.stopped) return;
-    SeenLine& line = current(c);
-    if (line.length < kHeadBytes) {
-        const std::size_t into = std::min(size, kHeadBytes - static_cast<std::size_t>(line.length));
-        std::memcpy(line.head + line.length, text, into);
-        if (c.lines == 0 && std::memchr(text, '\r', into) != nullptr) line.cr = true;  // told for line 1 only
-    }
-    line.length += size;
+    seeLinePiece(c.lines, text, size);
     if (c.file.kind == FileKind::kUndecided) {
         seeFilePiece(c.file, text, size);
         knowTheFile(c);
@@ -704,28 +392,15 @@ void piece(void* context, const char* text, std::size_t size) {
     readTags(c.tags, text, size);
 }
 
-void lineRead(void* context, LineRole role) {
-    Check& c = *static_cast<Check*>(context);
-    if (c.result.stopped) return;
-    SeenLine& line = current(c);
-    const std::uint64_t n = ++c.lines;
-    line.number = n;
-    line.role = role;
-    line.values = valueBeganOn(c.tags, n);
-    line.endsMarkupOf = c.tags.scan.closedLine == n ? c.tags.scan.closedFrom : 0;
-    endTagLine(c.tags);
-    if (c.file.kind == FileKind::kUndecided) {
-        seeFileLineEnd(c.file);
-        knowTheFile(c);
-    } else if (c.tableRead) {
-        endTableLine(c.table);
-    }
+// What the report reads line n as: the group it is in, the end of the list; on line 1, what the tags say
+// there that the report skips.
+void readAs(Check& c, LineRole role, std::uint64_t n) {
     const TagFile& file = c.tags.file;
-    if (role == LineRole::kHeader && file.listLine == 1 && c.tags.scan.byteOrderMark)
-        keep(c, findingAt(K::kByteOrderMark, 1));
-    if (role == LineRole::kHeader && file.listLine == 1 && c.tags.scan.declarationLine == 1)
-        keep(c, findingAt(K::kDeclaration, 1));
     switch (role) {
+        case LineRole::kHeader:
+            if (file.listLine == 1 && c.tags.scan.byteOrderMark) keep(c, findingAt(K::kByteOrderMark, 1));
+            if (file.listLine == 1 && c.tags.scan.declarationLine == 1) keep(c, findingAt(K::kDeclaration, 1));
+            break;
         case LineRole::kOpening: c.group[0] = n; break;
         case LineRole::kName: c.group[1] = n; break;
         case LineRole::kPopulation: c.group[2] = n; break;
@@ -735,17 +410,35 @@ void lineRead(void* context, LineRole role) {
                 nth(c.read, c.read.count - 1).lines[4] = n;
             break;
         case LineRole::kEnd: c.reportEnd = n; break;
-        default: break;
     }
+}
+
+// A line has ended: as the report reads it, by its role, or after its end line.
+void lineEnded(Check& c, LineRole role, bool afterEnd) {
+    if (c.result.stopped) return;
+    SeenLine& line = endedLine(c.lines);
+    const std::uint64_t n = line.number;
+    line.role = role;
+    line.afterEnd = afterEnd;
+    line.values = valueBeganOn(c.tags, n);
+    line.endsMarkupOf = c.tags.scan.closedLine == n ? c.tags.scan.closedFrom : 0;
+    endTagLine(c.tags);
+    if (c.file.kind == FileKind::kUndecided) {
+        seeFileLineEnd(c.file);
+        knowTheFile(c);
+    } else if (c.tableRead) {
+        endTableLine(c.table);
+    }
+    if (!afterEnd) readAs(c, role, n);
     // Pairing waits for a country of either reading.
     if (c.changed) {
         c.changed = false;
         settle(c);
     }
-    SeenLine& next = current(c);
-    next.length = 0;
-    next.cr = false;
+    nextLine(c.lines);
 }
+
+void lineRead(void* context, LineRole role) { lineEnded(*static_cast<Check*>(context), role, false); }
 
 void recordRead(void* context, Riik&& uus) {
     Check& c = *static_cast<Check*>(context);
@@ -767,19 +460,19 @@ void recordRead(void* context, Riik&& uus) {
 // its populations look like people.
 void atEnd(Check& c) {
     const TagFile& file = c.tags.file;
-    if (c.lines == 0) {
+    if (c.lines.ended == 0) {
         keep(c, findingAt(K::kEmptyFile, 1));
     } else if (c.reportEnd == 0 && c.result.read && c.errorsFound == 0) {
         Finding f = findingAt(file.listEndLine != 0 ? K::kListEndNotEnd : K::kNoEndLine,
-                              file.listEndLine != 0 ? file.listEndLine : c.lines);
-        name(c, f, 0, f.line);
-        f.other = static_cast<int>(roleOf(c, f.line));
+                              file.listEndLine != 0 ? file.listEndLine : c.lines.ended);
+        nameLine(c.lines, f, 0, f.line);
+        f.other = roleOf(c.lines, f.line);
         keep(c, std::move(f));
     }
-    if (const UnitsLook look = unitsLook(c.thousands, c.area, c.most); look != UnitsLook::kPlausible) {
+    if (const UnitsLook look = unitsLook(c.totals); look != UnitsLook::kPlausible) {
         Finding f = findingAt(look == UnitsLook::kTooMany ? K::kPeople : K::kFewPeople,
-                              std::max<std::uint64_t>(c.lines, 1));  // known at the end
-        f.meant = shown(c, static_cast<float>(c.thousands * 1000 / c.area));
+                              std::max<std::uint64_t>(c.lines.ended, 1));  // known at the end
+        f.meant = numberText(static_cast<float>(unitsDensity(c.totals)), c.digits);
         keep(c, std::move(f));
     }
 }
@@ -796,38 +489,33 @@ CheckResult check(LineInput& in, int exponentDigits, const FindingSink& sink, st
     c.in = &in;
     c.digits = exponentDigits;
     c.tags = tagReading(TagSink{&c, saidCountry, keepFound});
-    current(c).length = 0;
     LineWatch watch{&c, piece, lineRead, recordRead};
     watch.mostName = kKeptOfName;
     in.watch = &watch;
     float rahvas = 0;
     std::int64_t pind = 0;
-    c.result.read = readCountries(in, rahvas, pind);
+    readCountries(in, rahvas, pind);
+    while (skipLine(in)) lineEnded(c, LineRole::kHeader, true);  // the report reads no further than its end line
+    c.result.read = !in.failed;
     in.watch = nullptr;
     if (c.result.stopped) return c.result;
-    if (!whole) {
-        // Where the start ends, the file goes on: nothing is concluded from that. What was found stands,
-        // once what the file is, is known: a table's one error, the pointer to --fix and the rest.
-        if (c.file.kind != FileKind::kUndecided) {
-            closeRun(c);
-            tellPointer(c);
-            if (c.tableRead) tellTable(c);
-            flush(c, kNoLine);
+    if (whole) {
+        if (c.file.kind == FileKind::kUndecided) {
+            seeFileEnd(c.file);
+            knowTheFile(c);
         }
-        c.result.lost = c.held.lost;
-        return c.result;
+        finishTags(c.tags);
+        pair(c, true);
     }
-    if (c.file.kind == FileKind::kUndecided) {
-        seeFileEnd(c.file);
-        knowTheFile(c);
+    // Where the start ends, the file goes on: nothing is concluded from that. What was found stands,
+    // once what the file is, is known: a table's one error, the pointer to --fix and the rest.
+    if (whole || c.file.kind != FileKind::kUndecided) {
+        closeRun(c);
+        if (whole) atEnd(c);
+        tellPointer(c);
+        if (c.tableRead) tellTable(c);
+        flush(c, kNoLine);
     }
-    finishTags(c.tags);
-    pair(c, true);
-    closeRun(c);
-    atEnd(c);
-    tellPointer(c);
-    if (c.tableRead) tellTable(c);
-    flush(c, kNoLine);
     c.result.lost = c.held.lost;
     return c.result;
 }

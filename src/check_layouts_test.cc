@@ -16,6 +16,7 @@
 #include "country_layouts.h"
 #include "fix.h"
 #include "reader.h"
+#include "trimmed_name.h"
 #include "utf8.h"
 
 namespace {
@@ -206,19 +207,6 @@ std::string decoded(const std::string& name) {
         at += ref == std::end(kReferences) ? 1 : std::strlen(ref[0][0]);
     }
     return out;
-}
-
-// A name as --fix writes it: without the blanks and line ends around it.
-std::string trimmed(std::string name) {
-    static const std::string_view kBlanks[] = {" ", "\t", "\r", "\n", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF"};
-    for (bool more = true; more;) {
-        more = false;
-        for (const std::string_view b : kBlanks) {
-            if (name.starts_with(b)) name.erase(0, b.size()), more = true;
-            if (name.ends_with(b)) name.erase(name.size() - b.size()), more = true;
-        }
-    }
-    return name;
 }
 
 // Whether the sample's layout can carry the country exactly: a name without

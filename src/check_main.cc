@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "ascii.h"
 #include "check.h"
 #include "encoding.h"
 #include "fix.h"
@@ -29,6 +30,7 @@
 #include "reader.h"
 #include "replace_file.h"
 #include "report.h"
+#include "values.h"
 
 namespace {
 
@@ -129,13 +131,11 @@ std::string withLineEnds(std::string_view text) {
     return out;
 }
 
-const char* severityWord(Severity s) {
-    return s == Severity::kError ? "error" : s == Severity::kNote ? "note" : "warning";
-}
-
-// The same between a finding's line and its words, at once: ": error: ".
-const char* severityWords(Severity s) {
-    return s == Severity::kError ? ": error: " : s == Severity::kNote ? ": note: " : ": warning: ";
+// A finding as either program tells it, without the line end: FILE:LINE: error: MESSAGE.
+std::string toldFinding(const std::string& path, const Finding& f) {
+    const Severity s = severityOf(f.kind);
+    const char* const word = s == Severity::kError ? ": error: " : s == Severity::kNote ? ": note: " : ": warning: ";
+    return path + ':' + std::to_string(f.line) + word + describe(f);
 }
 
 std::string counted(std::uint64_t count, const char* one, const char* many) {
@@ -175,10 +175,8 @@ int checkFile(const ArgChar* arg, Output& out, int digits) {
     } telling{out, path};
     const FindingSink tell{&telling, [](void* context, const Finding& f) {
                                const Telling& t = *static_cast<Telling*>(context);
-                               const Severity severity = severityOf(f.kind);
                                if (t.out.quiet && !keptWhenQuiet(f.kind)) return true;
-                               t.out.text += t.path + ':' + std::to_string(f.line) + severityWords(severity) +
-                                             describe(f) + kLineEnd;
+                               t.out.text += toldFinding(t.path, f) + kLineEnd;
                                return t.out.text.size() < (std::size_t{1} << 16) || flush(t.out);
                            }};
     const CheckResult result = checkCountries(in, digits, tell);
@@ -213,15 +211,13 @@ struct Fixing {
 
 // The options of --fix that take a value, each in any form Arguments walks: --name-column H,
 // --name-column=H, -oOUT; ended by a null.
-constexpr const char* kValueOptions[] = {
-    "--name-column", "--population-column", "--area-column", "--encoding", "-o", "--output", nullptr};
-
-// Whether two headings are one, as a table's are matched: ASCII letters in any case.
-bool sameHeading(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return !a.empty() && a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
+constexpr const char* kValueOptions[] = {kColumnOptions[0].data(),
+                                         kColumnOptions[1].data(),
+                                         kColumnOptions[2].data(),
+                                         "--encoding",
+                                         "-o",
+                                         "--output",
+                                         nullptr};
 
 // Takes a value option: false, with why, where its value is missing or wrong.
 bool takeValue(Fixing& fixing, std::size_t option, const ArgChar* value, std::string& why) {
@@ -234,7 +230,8 @@ bool takeValue(Fixing& fixing, std::size_t option, const ArgChar* value, std::st
         fixing.columns[option] = textOf(value);
         if (fixing.columns[option].empty()) why = name + " wants a heading";
         for (std::size_t other = 0; other < 3; ++other)
-            if (other != option && sameHeading(fixing.columns[other], fixing.columns[option]))
+            if (other != option && !fixing.columns[other].empty() &&
+                sameAnyCase(fixing.columns[other], fixing.columns[option]))
                 why = std::string(kValueOptions[other]) + " and " + name + " name one column: give each its own";
     } else if (option == 3) {
         fixing.encoding = value;
@@ -264,17 +261,14 @@ bool produceFix(void* context, const ByteSink& sink) {
     const std::string shownPath = shown(run.arg);
     const char* const path = shownPath.c_str();
     struct Telling {
-        const char* path;
+        const std::string& path;
         bool quiet;
-    } telling{path, run.fixing.quiet};
+    } telling{shownPath, run.fixing.quiet};
     const FindingSink tell{&telling, [](void* context, const Finding& f) {
                                const Telling& t = *static_cast<Telling*>(context);
-                               const Severity severity = severityOf(f.kind);
                                if (t.quiet && !keptWhenQuiet(f.kind)) return true;
                                clearProgress();
-                               std::fprintf(stderr, "%s:%llu: %s: %s\n", t.path,
-                                            static_cast<unsigned long long>(f.line), severityWord(severity),
-                                            describe(f).c_str());
+                               std::fprintf(stderr, "%s\n", toldFinding(t.path, f).c_str());
                                return true;
                            }};
     FixOptions options;

@@ -226,6 +226,10 @@ TEST(CheckCountries, MisreadingsAreErrors) {
         {"an area with a fraction", list(group("A", "1,0", "45227.5")), {{5, K::kAreaNotWhole}}},
         {"an area beyond 32 bits", list(group("A", "1,0", "3000000000")), {{5, K::kAreaBeyond}}},
         {"a population that is not a number", list(group("A", "palju", "1")), {{4, K::kNotNumber}}},
+        {"three digits before a lone separator in a population: two readings",
+         list(group("A", "103,000", "1")),
+         {{4, K::kAmbiguous}}},
+        {"... and in an area", list(group("A", "1", "103.000")), {{5, K::kAmbiguous}}},
         {"an empty element for the area",
          "<riigid>\n<riik>\n<nimi>Eesti</nimi>\n<rahvaarv>1365,9</rahvaarv>\n"
          "<pindala/>\n</riik>\n</riigid>\n",

@@ -164,6 +164,19 @@ TEST(WriteCsv, TheSampleLines) {
     EXPECT_EQ(csvOf(), "rank,name,population,area,density,difference" + lineEnd);
 }
 
+// Names around 64 KiB, the size of the buffer the table is written through: each row whole.
+TEST(WriteCsv, NamesAroundTheBuffer) {
+    namesAroundSixtyFourKiB();
+    const auto rows = readCsv(csvOf());
+    ASSERT_EQ(rows.size(), riigid.size() + 1);
+    for (std::size_t i = 0; i < riigid.size(); ++i) {
+        ASSERT_EQ(rows[i + 1].size(), 6u) << i;
+        EXPECT_TRUE(rows[i + 1][1] == riigid[i].nimi) << i;
+        EXPECT_EQ(rows[i + 1][5], number(riigid[i].erinevus, 3)) << i;
+    }
+    riigid.clear();
+}
+
 // Random records, hostile names among them, and a name far longer than the buffer: read back, every row
 // gives the record's name, numbers and place.
 TEST(WriteCsv, ReadsBackAsTheRecords) {

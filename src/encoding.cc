@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "markup.h"  // lowerAscii
+#include "ascii.h"
 #include "utf8.h"
 
 namespace {
@@ -30,10 +30,7 @@ void fault(Decoding& d, DecodingFault kind, std::uint32_t unit) {
 
 void put(Decoding& d, std::uint32_t point, std::string& out) {
     if (point == '\n') ++d.line;
-    if (point < 0x80)
-        out += static_cast<char>(point);
-    else
-        appendUtf8(out, point);
+    appendUtf8(out, point);
 }
 
 // One byte of an 8-bit encoding.
@@ -52,7 +49,7 @@ void decodeByte(Decoding& d, unsigned char b, std::string& out) {
 void decodeUnit(Decoding& d, std::uint32_t unit, std::string& out) {
     if (d.high != 0) {
         const std::uint32_t high = std::exchange(d.high, 0);
-        if (unit >= 0xDC00 && unit < 0xE000) return put(d, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), out);
+        if (unit >= 0xDC00 && unit < 0xE000) return put(d, pairedPoint(high, unit), out);
         fault(d, DecodingFault::kSurrogate, high);
         put(d, kReplacement, out);
     }
@@ -81,8 +78,6 @@ bool startUtf16(Decoding& d, const unsigned char (&first)[2]) {
 }  // namespace
 
 Encoding encodingNamed(std::string_view name) {
-    std::string lower;
-    for (const char c : name) lower += lowerAscii(c);
     static constexpr struct {
         std::string_view name;
         Encoding encoding;
@@ -105,7 +100,7 @@ Encoding encodingNamed(std::string_view name) {
         {"utf16", kUtf16},
     };
     for (const auto& n : kNames)
-        if (lower == n.name) return n.encoding;
+        if (sameAnyCase(name, n.name)) return n.encoding;
     return kUnknown;
 }
 

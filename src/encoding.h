@@ -20,6 +20,13 @@ enum class Encoding : std::uint8_t {
     kUtf16,  // by its byte-order mark, little- or big-endian
 };
 
+// UTF-16 of either order, or by its mark.
+inline bool isUtf16(Encoding e) { return e == Encoding::kUtf16 || e == Encoding::kUtf16Le || e == Encoding::kUtf16Be; }
+// The code point of a UTF-16 surrogate pair: high in [D800, DC00), low in [DC00, E000).
+inline std::uint32_t pairedPoint(std::uint32_t high, std::uint32_t low) {
+    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
 // The encoding a name says, in any case: as --encoding takes them (utf-8, windows-1252, iso-8859-1,
 // utf-16le, utf-16be, utf-16) and as an XML declaration writes them (UTF-8, ISO-8859-1, latin1, cp1252,
 // US-ASCII, ...); kUnknown for any other.

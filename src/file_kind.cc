@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "ascii.h"
 #include "table.h"
 
 namespace {
@@ -134,15 +135,14 @@ SaidEncoding encodingSaid(std::string_view b) {
         b = text;
     } else {
         b.remove_prefix(said.mark ? 3 : 0);
-        b.remove_prefix(std::min(b.size(), b.find_first_not_of(" \t\r\n")));
+        b.remove_prefix(std::min(b.size(), b.find_first_not_of(kAsciiBlanks)));
     }
     const std::size_t end = b.find("?>");
     if (!b.starts_with("<?xml") || end == std::string_view::npos) return said;
     said.declared = declaredEncoding(b.substr(5, end - 5));
     const Encoding named = encodingNamed(said.declared);
-    const bool utf16 = named == Encoding::kUtf16 || named == Encoding::kUtf16Le || named == Encoding::kUtf16Be;
     if (little || big) {
-        if (utf16 && named != (little ? Encoding::kUtf16Be : Encoding::kUtf16Le))
+        if (isUtf16(named) && named != (little ? Encoding::kUtf16Be : Encoding::kUtf16Le))
             said.encoding = little ? Encoding::kUtf16Le : Encoding::kUtf16Be;
     } else if (!said.mark && (named == Encoding::kWindows1252 || named == Encoding::kIso8859_1)) {
         said.encoding = named;

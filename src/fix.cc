@@ -13,6 +13,7 @@
 #include "quote.h"
 #include "table.h"
 #include "tags.h"
+#include "units.h"
 #include "utf8.h"
 
 namespace {
@@ -46,11 +47,11 @@ struct Fix {
     std::uint64_t areasRounded = 0;  // areas with a fraction written rounded, and the one changed most
     Finding mostChanged;
     double mostChange = -1;
-    std::uint64_t lastLine = 0;                // the last line of the last country
-    double thousands = 0, area = 0, most = 0;  // of the countries judged: the units' test
-    std::uint64_t counted = 0, fewPeople = 0;  // ... and of the populations not 0 read as people, those below 10000
+    std::uint64_t lastLine = 0;  // the last line of the last country
+    UnitsTotals totals;          // of the countries judged: the units' test
     // ... of those waiting, counted once settled: as they read where the file's decimal mark is '.', and ','.
-    double waitingThousands[2] = {}, waitingArea[2] = {}, waitingMost[2] = {};
+    UnitsTotals waitingTotals[2];
+    std::uint64_t counted = 0, fewPeople = 0;  // of the populations not 0 read as people, those below 10000
     // Numbers read two ways, told at the end if the file never says which (the first few of each mark),
     // with their marks, and whether one waited to be written for it.
     struct Deferred {
@@ -296,17 +297,12 @@ void country(void* context, TagCountry&& t) {
             settled.decimal = ".,"[d];
             settled.both = false;
             as[d] = judge(t, settled);
-            if (as[d].problem == FindingKind::kAmbiguous) continue;
-            f.waitingThousands[d] += as[d].thousands;
-            f.waitingArea[d] += as[d].area;
-            f.waitingMost[d] = std::max(f.waitingMost[d], as[d].thousands);
+            if (as[d].problem != FindingKind::kAmbiguous) countUnits(f.waitingTotals[d], as[d]);
         }
         j = std::move(as[first == '.' ? 1 : 0]);           // the reading that groups it, as the other mark would
         if (j.problem == FindingKind::kAmbiguous) return;  // the file's marks disagree: told at the end
     } else {
-        f.thousands += j.thousands;
-        f.area += j.area;
-        f.most = std::max(f.most, j.thousands);
+        countUnits(f.totals, j);
     }
     if (f.units.people && j.clear && j.people > 0) {
         ++f.counted;
@@ -439,11 +435,8 @@ bool allSettled(const Fix& f) {
 // decoded, UTF-16 of either order by its mark; or whatever --encoding says, which it is read in.
 bool readAsDeclared(const Fix& f, std::string_view declared) {
     const Encoding named = encodingNamed(declared);
-    const auto utf16 = [](Encoding e) {
-        return e == Encoding::kUtf16 || e == Encoding::kUtf16Le || e == Encoding::kUtf16Be;
-    };
-    return declared.empty() || named == Encoding::kUtf8 || named == f.encoding || (utf16(named) && utf16(f.encoding)) ||
-           f.options->encoding != Encoding::kUnknown;
+    return declared.empty() || named == Encoding::kUtf8 || named == f.encoding ||
+           (isUtf16(named) && isUtf16(f.encoding)) || f.options->encoding != Encoding::kUnknown;
 }
 
 // The encoding an XML declaration names, where the file is not read in it: told once, at the first country
@@ -460,7 +453,7 @@ void judgeDeclaration(Fix& f) {
                           f.tags.scan.declarationLine);
     n.said = declared;
     n.meant = encodingName(f.encoding);
-    n.other = named == Encoding::kUtf16 || named == Encoding::kUtf16Le || named == Encoding::kUtf16Be;
+    n.other = isUtf16(named);
     tell(f, n);
 }
 
@@ -540,11 +533,9 @@ void readOnce(Fix& f) {
     }
     tellDecoding(f);
     tellAreasRounded(f);
-    const bool all = allSettled(f);
-    const int d = f.units.decimal == ',' ? 1 : 0;
-    const double thousands = f.thousands + (all ? f.waitingThousands[d] : 0);
-    const double area = f.area + (all ? f.waitingArea[d] : 0);
-    const UnitsLook look = unitsLook(thousands, area, std::max(f.most, all ? f.waitingMost[d] : 0));
+    const UnitsTotals totals =
+        allSettled(f) ? together(f.totals, f.waitingTotals[f.units.decimal == ',' ? 1 : 0]) : f.totals;
+    const UnitsLook look = unitsLook(totals);
     if (look == UnitsLook::kPlausible && f.fewPeople * 2 > f.counted) {
         // A table of thousands given as people passes the average where its countries are dense (Monaco's 38
         // thousand, 19 per km² as people), but most countries have millions of people: few have under 10000.
@@ -560,16 +551,13 @@ void readOnce(Fix& f) {
                           : look == UnitsLook::kTooMany ? FindingKind::kFixPeople
                                                         : FindingKind::kFixMillions,
                           last);
-    char density[kNumberTextSize];
-    n.meant.assign(density, formatNumber(area > 0 ? static_cast<float>(thousands * 1000 / area) : 0.0f,
-                                         f.options->exponentDigits, density));
+    n.meant = numberText(totals.area > 0 ? static_cast<float>(unitsDensity(totals)) : 0.0f, f.options->exponentDigits);
     n.other = unitsSaidAs(f);
     n.said = f.unitsSaidBy;
-    const double most = std::max(f.most, all ? f.waitingMost[d] : 0);
-    if (look == UnitsLook::kTooMany && most > 2000000 && !(area > 0 && thousands * 1000 / area > 10000)) {
+    if (look == UnitsLook::kTooMany && !tooDense(totals)) {
         // The average is plausible: what set the doubt off is a country of more people than any has.
         char largest[400];
-        std::snprintf(largest, sizeof largest, "%.0f", most);
+        std::snprintf(largest, sizeof largest, "%.0f", totals.most);
         n.read = largest;
     }
     tell(f, n);
@@ -594,7 +582,6 @@ bool chooseEncoding(Fix& f) {
     f.encodingSaidBy = given != Encoding::kUnknown ? std::string("--encoding ") + encodingName(given)
                        : said.mark                 ? "its byte-order mark"
                                                    : "its XML declaration";
-    const bool utf16 = given == Encoding::kUtf16 || given == Encoding::kUtf16Le || given == Encoding::kUtf16Be;
     // A mark the encoding given would read as text: UTF-8's in any other, UTF-16's in 8 bits or the other order.
     const bool utf8Mark = said.mark && said.encoding == Encoding::kUtf8;
     const bool otherOrder = said.mark && given != Encoding::kUtf16 && said.encoding != given;
@@ -606,7 +593,9 @@ bool chooseEncoding(Fix& f) {
         tell(f, n);
         return false;
     }
-    if (given != Encoding::kUnknown && (utf8Mark ? given != Encoding::kUtf8 : utf16 ? otherOrder : said.mark)) {
+    if (given != Encoding::kUnknown && (utf8Mark         ? given != Encoding::kUtf8
+                                        : isUtf16(given) ? otherOrder
+                                                         : said.mark)) {
         Finding n = findingAt(FindingKind::kFixMarkAgainstEncoding, 1);
         n.meant = said.encoding == Encoding::kUtf8      ? "UTF-8"
                   : said.encoding == Encoding::kUtf16Le ? "UTF-16LE"

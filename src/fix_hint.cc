@@ -5,31 +5,27 @@
 #include <cstdint>
 #include <iterator>
 
-void hintCountry(FixHint& hint, const Judgement& judged) {
-    if (!judged.clear) return;
-    hint.thousands += judged.thousands;
-    hint.area += judged.area;
-    hint.most = std::max(hint.most, judged.thousands);
-}
+#include "values.h"
+
+void hintCountry(FixHint& hint, const Judgement& judged) { countUnits(hint.totals, judged); }
 
 std::string fixCommand(const FixHint& hint) {
     std::string command = "tihedus-check --fix";
-    const UnitsLook look = hint.unitsSaid ? UnitsLook::kPlausible : unitsLook(hint.thousands, hint.area, hint.most);
+    const UnitsLook look = hint.unitsSaid ? UnitsLook::kPlausible : unitsLook(hint.totals);
     if (look == UnitsLook::kTooMany) command += " --people";
     if (look == UnitsLook::kTooFew) command += " --millions";
     if (!hint.encoding.empty()) command += " --encoding " + hint.encoding;
     if (hint.notUtf8) command += " --encoding windows-1252";
-    if (hint.notUtf8 && !hint.unitsSaid && hint.area == 0 && hint.thousands == 0) command += kUnitsUnread;
+    if (hint.notUtf8 && !hint.unitsSaid && hint.totals.area == 0 && hint.totals.thousands == 0) command += kUnitsUnread;
     return command;
 }
 
 std::string fixColumns(const FixHint& hint) {
-    static const char* const kColumns[] = {"name", "population", "area"};
     std::string missing, options;
     for (int i = 0; i < kFields; ++i) {
         if (!hint.missing[i]) continue;
-        missing += (missing.empty() ? "" : " or ") + std::string(kColumns[i]);
-        options += (options.empty() ? "--" : ", --") + std::string(kColumns[i]) + "-column";
+        missing += (missing.empty() ? "" : " or ") + std::string(kValueNames[i]);
+        options += (options.empty() ? "" : ", ") + std::string(kColumnOptions[i]);
     }
     return missing.empty() ? "" : "its header names no " + missing + " column: give its heading with " + options;
 }

@@ -9,11 +9,11 @@
 
 // What the check has seen of what --fix needs.
 struct FixHint {
-    double thousands = 0, area = 0, most = 0;  // of the countries said clearly, read as thousands
-    bool unitsSaid = false;                    // a table's header says what the populations count
-    bool notUtf8 = false;                      // a table's bytes are not UTF-8
-    bool missing[kFields] = {};                // a table's header names no such column
-    std::string encoding;                      // the --encoding a file in UTF-16 without a mark needs
+    UnitsTotals totals;          // of the countries said clearly
+    bool unitsSaid = false;      // a table's header says what the populations count
+    bool notUtf8 = false;        // a table's bytes are not UTF-8
+    bool missing[kFields] = {};  // a table's header names no such column
+    std::string encoding;        // the --encoding a file in UTF-16 without a mark needs
 };
 
 // The unit flags to choose from, where the check read none of the numbers (a table not in UTF-8 from its

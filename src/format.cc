@@ -330,9 +330,14 @@ std::size_t formatNumber(float value, int digits, char* out) {
     return writeGeneral(out, negative, six, exponent, digits);
 }
 
+std::string numberText(float value, int digits) {
+    char out[kNumberTextSize];
+    return std::string(out, formatNumber(value, digits, out));
+}
+
 std::string plainNumber(float value) {
     char out[64];
-    if (!std::isfinite(value)) return std::string(out, formatNumber(value, 3, out));
+    if (!std::isfinite(value)) return numberText(value, 3);
     if (std::floor(value) == value) {  // whole: every digit of it (a float is at most 39 of them)
         std::snprintf(out, sizeof out, "%.0f", static_cast<double>(value));
         return out;

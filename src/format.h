@@ -17,6 +17,9 @@ int exponentDigits(const char* setting);
 // to out, which has room for kNumberTextSize characters.
 std::size_t formatNumber(float value, int digits, char* out);
 
+// The same as a text, for a message.
+std::string numberText(float value, int digits);
+
 // A count of people as a message shows it: a plain integer (1365900, not 1.3659e+006), the float's exact
 // value; the shortest decimal that reads back as it where it has a fraction; nan, inf and -inf as above.
 std::string plainNumber(float value);

@@ -1,9 +1,7 @@
 // SipHash-2-4 (Aumasson and Bernstein), taken in pieces, under a key of the run's.
 #include "hash.h"
 
-#include <bit>
 #include <chrono>
-#include <cstring>
 #include <exception>
 #include <random>
 
@@ -82,26 +80,13 @@ Hash hashStart() {
 }
 
 void hashAdd(Hash& h, const char* bytes, std::size_t size) {
-    std::size_t i = 0;
-    for (; i < size && h.length % 8 != 0; ++i, ++h.length) {  // the word begun before
+    for (std::size_t i = 0; i < size; ++i, ++h.length) {  // words of 8 bytes, the lowest first
         h.tail |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * (h.length % 8));
         if (h.length % 8 == 7) {
             compress(h.v, h.tail);
             h.tail = 0;
         }
     }
-    for (; size - i >= 8; i += 8, h.length += 8) {  // whole words, lowest byte first on any machine
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes + i, 8);
-        if constexpr (std::endian::native == std::endian::big) {
-            std::uint64_t swapped = 0;
-            for (int b = 0; b < 8; ++b) swapped = swapped << 8 | (word >> (8 * b) & 0xFF);
-            word = swapped;
-        }
-        compress(h.v, word);
-    }
-    for (; i < size; ++i, ++h.length)
-        h.tail |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * (h.length % 8));
 }
 
 std::uint64_t hashValue(const Hash& hash) {

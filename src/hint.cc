@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "arguments.h"
+#include "ascii.h"
 #include "check.h"
 #include "finding.h"
 #include "quote.h"
+#include "values.h"
 
 namespace {
 
@@ -26,13 +28,12 @@ bool firstError(void* context, const Finding& f) {
     return false;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // A line as the layout writes a value: one element and its text, <tag>text</tag> (blanks before
 // it, attributes, any tag: a name under <name> is read as well as under <nimi>).
 bool isValueLine(std::string_view line) {
-    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && isSpaceOrTab(line.front())) line.remove_prefix(1);
     if (line.size() < 2 || line[0] != '<' || !isLetter(line[1])) return false;
     const std::size_t gt = line.find('>');
     if (gt == std::string_view::npos) return false;
@@ -42,9 +43,13 @@ bool isValueLine(std::string_view line) {
 
 // A line of the layout's own values: <nimi>, <rahvaarv> or <pindala> (blanks before it, attributes).
 bool isLayoutLine(std::string_view line) {
-    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
-    for (const std::string_view tag : {"<nimi", "<rahvaarv", "<pindala"}) {
-        if (line.size() > tag.size() && line.starts_with(tag) && (line[tag.size()] == '>' || isBlank(line[tag.size()])))
+    while (!line.empty() && isSpaceOrTab(line.front())) line.remove_prefix(1);
+    if (line.empty() || line[0] != '<') return false;
+    line.remove_prefix(1);
+    for (const auto& words : kValueWords) {
+        const std::string_view tag = words[0];
+        if (line.size() > tag.size() && line.starts_with(tag) &&
+            (line[tag.size()] == '>' || isSpaceOrTab(line[tag.size()])))
             return true;
     }
     return false;

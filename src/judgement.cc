@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "ascii.h"
 #include "format.h"
-#include "hash.h"
 #include "quotient.h"
-#include "utf8.h"
+#include "references.h"
 
 std::string populationLine(const TagNumber& n) {
     const Rounded r = roundedTo(n, 1);
@@ -54,54 +54,6 @@ FindingKind problemKind(const TagCountry& t, const TagNumber (&n)[2], int& field
                                                                            : FindingKind::kAreaBeyond;
     }
     return FindingKind::kCount;
-}
-
-// A name's references decoded (&#220;, &#xDC; and XML's five entities), or why one cannot be.
-bool decode(std::string_view text, std::string& out, Finding& why) {
-    static constexpr std::string_view kEntities[][2] = {
-        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t semicolon = text[at] == '&' ? text.find(';', at) : std::string_view::npos;
-        const std::string_view name =
-            semicolon == std::string_view::npos ? "" : text.substr(at + 1, semicolon - at - 1);
-        const bool isName = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#' || c == '_' ||
-                   c == '-' || c == '.' || c == ':';
-        });
-        if (!isName) {
-            out += text[at++];
-            continue;
-        }
-        why.said = text.substr(at, semicolon + 1 - at);
-        unsigned long point = 0x110000;
-        if (name[0] == '#') {
-            const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
-            std::string_view digits = name.substr(hex ? 2 : 1);
-            while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);  // &#x000000E4; is XML's too
-            char* end = nullptr;
-            const std::string number(digits);
-            if (!digits.empty() && digits.size() <= 8 && digits.find_first_of("+- ") == std::string_view::npos)
-                point = std::strtoul(number.c_str(), &end, hex ? 16 : 10);
-            if (end == nullptr || *end != '\0') point = 0x110000;
-        } else {
-            const auto* entity =
-                std::find_if(std::begin(kEntities), std::end(kEntities), [&](const auto& e) { return e[0] == name; });
-            if (entity == std::end(kEntities)) {
-                why.kind = FindingKind::kFixEntity;
-                return false;
-            }
-            point = static_cast<unsigned char>((*entity)[1][0]);
-        }
-        const bool invalid = point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF);
-        if (invalid || point < 0x20 || point == '<' || (point >= 0x7F && point <= 0x9F)) {
-            why.kind = FindingKind::kFixReference;
-            why.count = invalid ? 0x110000 : point;
-            return false;
-        }
-        appendUtf8(out, static_cast<std::uint32_t>(point));
-        at = semicolon + 1;
-    }
-    return true;
 }
 
 // Whether a number that reads two ways is told by the file's decimal mark: not a population of people,
@@ -270,7 +222,7 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
         w.name = text;
     else if (name.cdata)  // CDATA's "&amp;" is five characters, the text's one
         refusal.kind = FindingKind::kFixCdataAndReference;
-    else if (!decode(text, w.decodedName, refusal))
+    else if (!decodeReferences(text, w.decodedName, refusal))
         return w;
     if (refusal.kind != FindingKind::kCount) {
         refusal.said = kept(text);
@@ -288,28 +240,7 @@ Written writingOf(const TagCountry& t, const Judgement& j, const Units& units) {
     return w;
 }
 
-UnitsLook unitsLook(double thousands, double area, double most) {
-    if ((area > 0 && thousands * 1000 / area > 10000) || most > 2000000) return UnitsLook::kTooMany;
-    if (area > 0 && thousands > 0 && thousands * 1000 / area < 1) return UnitsLook::kTooFew;
-    return UnitsLook::kPlausible;
-}
-
 namespace {
-
-bool isBlankByte(char b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n'; }
-
-}  // namespace
-
-namespace {
-
-// Whether the hash is in the table; it is from now on.
-bool inTable(std::vector<std::uint64_t>& slots, std::uint64_t h, std::uint64_t& probes) {
-    std::size_t at = h & (slots.size() - 1);
-    for (; slots[at] != 0; at = (at + 1) & (slots.size() - 1), ++probes)
-        if (slots[at] == h) return true;
-    slots[at] = h;
-    return false;
-}
 
 // Told once for each tag: false when it was.
 bool firstTime(Told& told, std::string tag) {
@@ -319,19 +250,6 @@ bool firstTime(Told& told, std::string tag) {
 }
 
 }  // namespace
-
-bool seenBefore(Told& told, std::string_view name) {
-    if ((told.count + 1) * 4 > told.names.size() * 3) {
-        std::vector<std::uint64_t> old(std::max<std::size_t>(told.names.size() * 2, 64));
-        old.swap(told.names);
-        for (const std::uint64_t h : old)
-            if (h != 0) inTable(told.names, h, told.probes);
-    }
-    const std::uint64_t h = hashOf(name);
-    const bool seen = inTable(told.names, h != 0 ? h : 1, told.probes);  // 0 marks a free slot
-    told.count += !seen;
-    return seen;
-}
 
 // What is told once of a country's tags: its own, its values', those it holds that say no value.
 void tellTags(const TagCountry& t, Told& told, const FindingSink& sink) {
@@ -344,9 +262,10 @@ void tellTags(const TagCountry& t, Told& told, const FindingSink& sink) {
     if (!t.tag.empty() && firstTime(told, "<" + t.tag + ">")) tell(FindingKind::kCountryTag, t.line, -1, t.tag);
     for (int i = 0; i < kFields; ++i) {
         const TagText& v = t.values[i];
-        if (v.alias != 0 || v.capital)
-            if (firstTime(told, std::to_string(i) + kAliases[i][v.alias] + (v.capital ? "*" : "")))
-                tell(FindingKind::kOtherTag, v.line, i, kAliases[i][v.alias]);
+        if (v.alias == 0 && !v.capital) continue;
+        std::string word(kValueWords[i][v.alias]);
+        if (firstTime(told, std::to_string(i).append(word).append(v.capital ? "*" : "")))
+            tell(FindingKind::kOtherTag, v.line, i, std::move(word));
     }
     for (const auto& [line, tag] : t.others)
         if (firstTime(told, "<" + tag + ">")) tell(FindingKind::kReadPast, line, -1, tag);
@@ -361,23 +280,20 @@ void warnOf(const TagCountry& t, const Judgement& j, Told& told, int digits, con
         sink.found(sink.context, f);
     };
     tellTags(t, told, sink);
-    const auto number = [&](float value) {
-        char out[kNumberTextSize];
-        return std::string(out, formatNumber(value, digits, out));
-    };
+    const auto number = [&](float value) { return numberText(value, digits); };
     const std::string& nimi = t.values[0].text;
     if (nimi.empty()) warn(FindingKind::kEmptyName, 0);
-    if (!nimi.empty() && (isBlankByte(nimi.front()) || isBlankByte(nimi.back())))
+    if (!nimi.empty() && (isAsciiBlank(nimi.front()) || isAsciiBlank(nimi.back())))
         warn(FindingKind::kBlanksAroundName, 0);
     if (t.values[0].reference) {
         std::string decoded;
         Finding why;
-        if (t.values[0].cdata || decode(nimi, decoded, why))
+        if (t.values[0].cdata || decodeReferences(nimi, decoded, why))
             warn(FindingKind::kReference, 0);  // CDATA's and a reference together are refused as such
         else
             warn(FindingKind::kReferenceRefused, 0, why.said);
     }
-    if (seenBefore(told, nimi)) warn(FindingKind::kNameTwice, 0);
+    if (seenBefore(told.names, nimi)) warn(FindingKind::kNameTwice, 0);
     for (int i = 0; i < kFields; ++i)
         if (t.values[i].unclosed) warn(FindingKind::kUnclosed, i);
     if (!j.numbers[0].unit.empty()) warn(FindingKind::kUnitWord, 1, peopleText(j.numbers[0]) + " people");

@@ -9,22 +9,11 @@
 #include <vector>
 
 #include "finding.h"
+#include "names_seen.h"
 #include "number.h"
 #include "table.h"
 #include "tags.h"
-
-// What the numbers of a file mean: as the user says (or a table's header), and as the file's numbers show.
-struct Units {
-    bool people = false;      // populations are people, not thousands (--people)
-    bool thousands = false;   // populations are thousands, as the layout counts them (--thousands)
-    bool millions = false;    // populations are millions (--millions)
-    bool roundAreas = false;  // areas with a fraction are rounded to whole km² (--fix always)
-    char decimal = 0;         // the decimal separator the file's numbers show so far
-    bool both = false;        // they show both
-};
-
-// Whether the units of the populations are said, by a flag or a header.
-inline bool unitsSaid(const Units& units) { return units.people || units.thousands || units.millions; }
+#include "units.h"
 
 struct Judgement {
     bool clear = false;  // one name, one population, one area, whole: what the report should read
@@ -85,23 +74,12 @@ std::string peopleText(const TagNumber& thousands);
 std::string populationLine(const TagNumber& number);
 std::string areaLine(const TagNumber& number);
 
-// What the warnings tell once: the names seen, as 64-bit hashes of the run's key (hash.h) in a table
-// kept no more than three quarters full, and the tags told.
+// What the warnings tell once: a name said twice, and each tag.
 struct Told {
-    std::vector<std::uint64_t> names;
-    std::size_t count = 0;
-    std::uint64_t probes = 0;  // slots looked at: what the names have cost
+    NamesSeen names;
     std::vector<std::string> tags;
 };
-// Whether the name was seen before; it is seen from now on.
-bool seenBefore(Told& told, std::string_view name);
 
 // The warnings for a country read as it says, each to the sink: what it likely does not mean.
 void warnOf(const TagCountry& country, const Judgement& judged, Told& told, int exponentDigits,
             const FindingSink& sink);
-
-// What a file's populations, in thousands as read, make of its countries: a plausible average density,
-// or one below 1 per km² (but for populations of 0), or one over 10 000 per km² or a country of over
-// 2 000 000 thousand. The world's is about 60.
-enum class UnitsLook : std::uint8_t { kPlausible, kTooFew, kTooMany };
-UnitsLook unitsLook(double thousands, double area, double most);

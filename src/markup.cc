@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ascii.h"
+
 namespace {
 
 using S = ScanState;
@@ -131,31 +133,9 @@ Markup inText(MarkupScan& s, const char*& p, const char* end) {
     return s.wantText && stop != begin ? text(s, begin, static_cast<std::size_t>(stop - begin)) : Markup::kNone;
 }
 
-// The usual tag, <name>, <name/> or </name>, lying whole in the bytes after its '<': read at once, p
-// moved past it; kNone for any other, left to the states. Nearly every tag of a file is one, and
-// reading them at once takes 20 % off the check of a million countries (callgrind, instructions).
-Markup plainTag(MarkupScan& s, const char*& p, const char* end) {
-    const bool closing = *p == '/';
-    const char* q = p + (closing ? 1 : 0);
-    if (q == end || !beginsName(*q)) return Markup::kNone;
-    const char* const name = q;
-    while (q != end && inName(*q)) ++q;
-    const auto length = static_cast<std::size_t>(q - name);
-    if (q == end || length > kMostTagName) return Markup::kNone;
-    s.selfClosing = !closing && *q == '/' && q + 1 != end && q[1] == '>';
-    if (*q != '>' && !s.selfClosing) return Markup::kNone;
-    std::memcpy(s.name.bytes.data(), name, length);
-    s.name.length = length;
-    p = q + (s.selfClosing ? 2 : 1);
-    s.state = S::kText;
-    return closing ? Markup::kEnd : Markup::kTag;
-}
-
 // What a '<' begins: a start or end tag, a comment, CDATA, a DOCTYPE, an instruction, or nothing (then
 // it is text, given back).
-Markup afterLessThan(MarkupScan& s, const char*& p, const char* end) {
-    if (s.state == S::kOpen)
-        if (const Markup plain = plainTag(s, p, end); plain != Markup::kNone) return plain;
+Markup afterLessThan(MarkupScan& s, const char*& p) {
     const char c = *p;
     const auto giveBack = [&](const char* held, std::size_t size) {
         s.state = S::kText;
@@ -230,7 +210,7 @@ Markup inStartTag(MarkupScan& s, const char*& p, const char* end) {
                 s.quote = *p++;
                 s.quoted = true;
                 opens(s, OpenMarkup::kQuote, S::kQuoted);
-            } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            } else if (isAsciiBlank(c)) {
                 ++p;
             } else {
                 s.state = S::kAttributes;
@@ -335,7 +315,7 @@ Markup inInstruction(MarkupScan& s, const char*& p) {
             ++s.matched;
         } else {
             s.declaration = false;
-            s.inDeclaration = (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '?') && s.declarationLine == 0;
+            s.inDeclaration = (isAsciiBlank(c) || c == '?') && s.declarationLine == 0;
             if (s.inDeclaration) s.declarationLine = s.tagLine;
         }
     }
@@ -426,7 +406,7 @@ Markup nextMarkup(MarkupScan& s, const char*& p, const char* end) {
             case S::kText: m = inText(s, p, end); break;
             case S::kOpen:
             case S::kBang:
-            case S::kEndOpen: m = afterLessThan(s, p, end); break;
+            case S::kEndOpen: m = afterLessThan(s, p); break;
             case S::kStartName:
             case S::kAttributes:
             case S::kAttributeName:
@@ -448,32 +428,7 @@ Markup nextMarkup(MarkupScan& s, const char*& p, const char* end) {
     return Markup::kNone;
 }
 
-bool plainElement(MarkupScan& s, const char* p, const char* end, PlainElement& element) {
-    if (s.state != S::kText || p == end) return false;
-    if (s.entityLine != 0 && std::memchr(p, '&', static_cast<std::size_t>(end - p)) != nullptr)
-        return false;  // perhaps a reference to an entity the DOCTYPE declares, which inText tells
-    const char* const lt =
-        *p == '<' ? p : static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-    if (lt == nullptr || end - lt < 6 || !beginsName(lt[1])) return false;  // "<a></a>" at the least
-    const char* const name = lt + 1;
-    const char* q = name;
-    while (q != end && inName(*q)) ++q;
-    const auto length = static_cast<std::size_t>(q - name);
-    if (q == end || *q != '>' || length > kMostTagName) return false;
-    const char* const text = q + 1;
-    if (static_cast<std::size_t>(end - text) < length + 3) return false;
-    const char* const close = end - length - 3;  // where </name> must begin
-    if (close[0] != '<' || close[1] != '/' || end[-1] != '>' || std::memcmp(close + 2, name, length) != 0 ||
-        std::memchr(text, '<', static_cast<std::size_t>(close - text)) != nullptr)
-        return false;
-    s.tagLine = s.line;
-    std::memcpy(s.name.bytes.data(), name, length);
-    s.name.length = length;
-    s.selfClosing = false;
-    element.before = std::string_view(p, static_cast<std::size_t>(lt - p));
-    element.text = std::string_view(text, static_cast<std::size_t>(close - text));
-    return true;
-}
+void endMarkupLine(MarkupScan& s) { ++s.line; }
 
 void finishMarkup(MarkupScan& s) {
     if (s.state == S::kInstruction && s.declaration && s.matched == 3 && s.declarationLine == 0)

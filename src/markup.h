@@ -10,9 +10,6 @@
 
 #include "hash.h"
 
-// Tags, unit words and encodings are ASCII, read in any case.
-inline char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Longer names are not kept: such a name is matched by its length and a hash.
 constexpr std::size_t kMostTagName = 64;
 constexpr std::size_t kMostDeclared = 256;  // bytes kept of the XML declaration
@@ -33,7 +30,6 @@ std::string shownName(const TagName& name);
 enum class Markup : std::uint8_t {
     kNone,       // the bytes given are used up
     kStart,      // a start tag's name (name); its attributes follow
-    kTag,        // a start tag without attributes, whole (name, and selfClosing for "/>")
     kAttribute,  // an attribute's name (name); its value follows as kText when the reader sets wantValue
     kStartEnd,   // the end of a start tag, "/>" when selfClosing
     kEnd,        // an end tag (name)
@@ -68,7 +64,8 @@ enum class ScanState : std::uint8_t {
     kDoctypeMarkup,
 };
 
-// The scan's state: plain data, changed by nextMarkup and endMarkupLine only, but for the two wants.
+// The scan's state: plain data, changed by the functions below only, but for what the reader sets: the
+// two wants, and quoted, which it clears at each attribute.
 struct MarkupScan {
     bool wantText = false;      // the reader's: text between tags is given, not skipped
     bool wantValue = false;     // the reader's, after kAttribute: its value is given
@@ -77,7 +74,7 @@ struct MarkupScan {
     TagName name;
     Hash nameHash;  // of the name being read, once longer than its kept bytes
     bool selfClosing = false;
-    bool quoted = false;  // a quoted attribute value began (the reader clears it)
+    bool quoted = false;  // a quoted attribute value began since the reader cleared it
     std::string_view text;
     bool byteOrderMark = false;           // the file starts with EF BB BF (skipped)
     std::string declared;                 // that declaration's text after "<?xml", at most kMostDeclared bytes
@@ -104,17 +101,9 @@ struct MarkupScan {
 
 // The next piece of markup in [p, end), p moved past it; kNone when the bytes are used up. The bytes
 // are a line's, in any number of pieces, without its line end; the line end is the piece "\n" on its
-// own, after which the reader moves line on.
+// own, then endMarkupLine.
 Markup nextMarkup(MarkupScan& scan, const char*& p, const char* end);
+// The line's end has been given: what follows is the next line.
+void endMarkupLine(MarkupScan& scan);
 // The bytes ended: markup begun is broken off. What is open stays told in open.
 void finishMarkup(MarkupScan& scan);
-
-// The usual line of a value, <nimi>Eesti</nimi>: text without '<' (before), a start tag of a plain name
-// without attributes, text without '<' (text) and the end tag of the same name, filling [p, end) while
-// the scan is in text between tags. nextMarkup gives such bytes as before (when text is wanted), kTag,
-// text (when wanted), kEnd; plainElement reads them at once and leaves the scan as nextMarkup leaves it
-// after them (its text aside). False, and nothing changed, for any other bytes.
-struct PlainElement {
-    std::string_view before, text;
-};
-bool plainElement(MarkupScan& scan, const char* p, const char* end, PlainElement& element);

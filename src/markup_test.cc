@@ -21,7 +21,6 @@ std::string scanned(std::string_view file, std::size_t piece = 0, MarkupScan* en
             const std::string name(nameText(scan.name));
             switch (m) {
                 case Markup::kStart: out += " <" + name; break;
-                case Markup::kTag: out += " <" + name + (scan.selfClosing ? " />" : " >"); break;
                 case Markup::kAttribute:
                     out += " @" + name;
                     scan.wantValue = true;
@@ -50,7 +49,7 @@ std::string scanned(std::string_view file, std::size_t piece = 0, MarkupScan* en
         if (lf == file.size()) break;
         static constexpr char kLineEnd[] = "\n";
         feed(kLineEnd, kLineEnd + 1);
-        ++scan.line;
+        endMarkupLine(scan);
         at = lf + 1;
     }
     finishMarkup(scan);
@@ -127,59 +126,6 @@ TEST(Markup, PiecesOfAnySizeGiveTheSame) {
     }
 }
 
-// The usual line of a value read at once: what nextMarkup gives for the same bytes, from the same
-// state, whether text is wanted or not; any other line is left to it, nothing changed.
-TEST(Markup, PlainElementsReadAsTheirMarkup) {
-    static const char* const kParts[] = {"<",    "</",       ">",   "/>",     "nimi",    "Nimi",   "a.b",
-                                         "x",    "1",        " ",   "Eesti",  "&amp;",   "=",      "'",
-                                         "<!--", "\xC3\xA4", "-->", "<nimi>", "</nimi>", "<riik>", "]]>"};
-    std::mt19937 random(11);
-    for (int round = 0; round < 20000; ++round) {
-        std::string line;
-        if (round % 2 == 0) {  // a value's line, maybe spoilt
-            const std::string name = random() % 8 == 0 ? std::string(64 + random() % 2, 'n') : "nimi";
-            line = std::string(random() % 4 == 0 ? " " : "") + "<" + name + ">" + kParts[random() % std::size(kParts)] +
-                   "</" + (random() % 8 == 0 ? "nimj" : name) + ">";
-        }
-        for (int i = static_cast<int>(random() % (round % 2 == 0 ? 2 : 8)); i > 0; --i)
-            line.insert(random() % (line.size() + 1), kParts[random() % std::size(kParts)]);
-        const bool wanted = random() % 2 == 0;
-        MarkupScan at;
-        at.line = 3;
-        at.state = ScanState::kText;
-        at.wantText = wanted;
-        MarkupScan plain = at, marked = at;
-        PlainElement element;
-        const char* const begin = line.data();
-        const char* const end = begin + line.size();
-        if (!plainElement(plain, begin, end, element)) {
-            EXPECT_TRUE(plain.name.bytes == at.name.bytes && plain.name.length == at.name.length) << line;
-            EXPECT_EQ(plain.tagLine, at.tagLine) << line;
-            continue;
-        }
-        const std::string name(nameText(plain.name));
-        std::string expected;
-        if (wanted && !element.before.empty()) expected += " '" + std::string(element.before) + "'";
-        expected += " <" + name + " >";
-        if (wanted && !element.text.empty()) expected += " '" + std::string(element.text) + "'";
-        expected += " </" + name;
-        std::string given;
-        for (const char* p = begin; p != end;) {
-            const Markup m = nextMarkup(marked, p, end);
-            if (m == Markup::kText) given += " '" + std::string(marked.text) + "'";
-            if (m == Markup::kTag)
-                given += " <" + std::string(nameText(marked.name)) + (marked.selfClosing ? " />" : " >");
-            if (m == Markup::kEnd) given += " </" + std::string(nameText(marked.name));
-            if (m != Markup::kText && m != Markup::kTag && m != Markup::kEnd) given += " ?";
-        }
-        EXPECT_EQ(given, expected) << line;
-        EXPECT_EQ(plain.state, marked.state) << line;
-        EXPECT_EQ(plain.tagLine, marked.tagLine) << line;
-        EXPECT_TRUE(sameName(plain.name, marked.name)) << line;
-        EXPECT_EQ(plain.selfClosing, marked.selfClosing) << line;
-    }
-}
-
 // A name as a message shows it: whole up to the bytes kept, else cut at a character boundary and marked.
 TEST(ShownName, ACutNameIsMarkedAndNeverSplitsACharacter) {
     const std::string a63(63, 'a');
@@ -200,7 +146,7 @@ TEST(ShownName, ACutNameIsMarkedAndNeverSplitsACharacter) {
         const std::string tag = "<" + c.name + ">";
         const char* p = tag.data();
         const Markup m = nextMarkup(scan, p, tag.data() + tag.size());
-        ASSERT_TRUE(m == Markup::kTag || m == Markup::kStart) << c.name;
+        ASSERT_EQ(m, Markup::kStart) << c.name;
         EXPECT_EQ(shownName(scan.name), c.shown) << c.name;
     }
 }

@@ -3,23 +3,18 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
-#include "markup.h"
+#include "ascii.h"
 
 namespace {
 
-// The blank (as trimmed around a number) at the start of s: its length, 0 if none. grouping: only
-// those that group digits (no tab or line end).
+// The blank at the start of s: its length, 0 if none. grouping: only those that group digits.
 std::size_t blankAt(std::string_view s, bool grouping) {
-    if (s.empty()) return 0;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    if (s[0] == ' ') return 1;
-    if (!grouping && (s[0] == '\t' || s[0] == '\r' || s[0] == '\n')) return 1;
-    if (s.size() >= 2 && byte(0) == 0xC2 && byte(1) == 0xA0) return 2;  // U+00A0
-    if (s.size() >= 3 && byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0x89 || byte(2) == 0xAF))
-        return 3;  // U+2009, U+202F
+    for (std::size_t i = 0; i < (grouping ? kGroupingBlanks : std::size(kNumberBlanks)); ++i)
+        if (s.starts_with(kNumberBlanks[i])) return kNumberBlanks[i].size();
     return 0;
 }
 
@@ -42,8 +37,8 @@ void noteSeparator(TagNumber& n, char mark, std::string_view whole, std::size_t 
 // The usual number, digits with at most one decimal separator between digits and nothing else
 // ("45227", "1365,9"), read at once; false for any other text, which the rules below read. Both read
 // such a text alike (ReadTagNumber.TheUsualFormReadsAsTheRulesSay). It is the form of nearly every
-// number a file holds, and reading it at once takes 8 % off the check of a million countries
-// (callgrind, instructions).
+// number a file holds: without it the check of a million countries takes 1.12 and 1.14 times as long
+// (the benchmark's realistic and long-names files, wall clock, 11 pairs in turns).
 bool readPlainNumber(std::string_view text, TagNumber& n) {
     std::size_t i = 0, separator = text.size();
     for (; i < text.size(); ++i) {
@@ -77,13 +72,8 @@ bool readUnit(std::string_view rest, TagNumber& n) {
     for (std::size_t b = blankAt(rest, false); b != 0; b = blankAt(rest, false)) rest.remove_prefix(b);
     if (rest.empty()) return true;
     static constexpr std::string_view kUnits[] = {"km\xC2\xB2", "km2", "tuhat", "tuh"};
-    const auto same = [&](std::string_view unit) {
-        if (unit.size() != rest.size()) return false;
-        for (std::size_t j = 0; j < unit.size(); ++j)
-            if (lowerAscii(rest[j]) != unit[j]) return false;
-        return true;
-    };
-    const auto unit = std::find_if(std::begin(kUnits), std::end(kUnits), same);
+    const auto unit =
+        std::find_if(std::begin(kUnits), std::end(kUnits), [&](std::string_view u) { return sameAnyCase(rest, u); });
     if (unit == std::end(kUnits)) return false;
     n.unit = *unit;
     return true;
@@ -154,6 +144,33 @@ void readAsShortest(TagNumber& n) {
     if (s.shortened) n = std::move(s);
 }
 
+// How far a number's digits and their separators go from its first digit, and which separators they
+// hold: each separator stands between digits.
+struct Separators {
+    std::size_t stop = 0;  // where the digits and separators end
+    std::size_t dots = 0, commas = 0, all = 0;
+    std::size_t lastMark = 0, last = 0;  // where the last '.' or ',' stands, and the last separator
+};
+
+Separators separatorsOf(std::string_view text, std::size_t i) {
+    Separators s;
+    for (;;) {
+        while (i < text.size() && digit(text[i])) ++i;
+        s.stop = i;
+        std::size_t width = blankAt(text.substr(i), true);
+        const bool mark = width == 0 && i < text.size() && (text[i] == '.' || text[i] == ',');
+        if (mark) width = 1;
+        if (width == 0 || i + width == text.size() || !digit(text[i + width])) return s;
+        if (mark) {
+            (text[i] == '.' ? s.dots : s.commas) += 1;
+            s.lastMark = i;
+        }
+        s.last = i;
+        ++s.all;
+        i += width;
+    }
+}
+
 // Any number but the usual one.
 TagNumber readNumber(std::string_view text) {
     TagNumber n;
@@ -169,23 +186,7 @@ TagNumber readNumber(std::string_view text) {
 
     // First pass: how far the digits and their separators go, and which separators they hold.
     const std::size_t first = i;
-    std::size_t stop = i, dots = 0, commas = 0, separators = 0;
-    std::size_t lastMark = 0, lastSeparator = 0;  // positions
-    for (;;) {
-        while (i < text.size() && digit(text[i])) ++i;
-        stop = i;
-        std::size_t width = blankAt(text.substr(i), true);
-        const bool mark = width == 0 && i < text.size() && (text[i] == '.' || text[i] == ',');
-        if (mark) width = 1;
-        if (width == 0 || i + width == text.size() || !digit(text[i + width])) break;
-        if (mark) {
-            (text[i] == '.' ? dots : commas) += 1;
-            lastMark = i;
-        }
-        lastSeparator = i;
-        ++separators;
-        i += width;
-    }
+    auto [stop, dots, commas, separators, lastMark, lastSeparator] = separatorsOf(text, first);
 
     // The decimal separator, if any: the last of '.' and ',' when it is the only one of its kind, or
     // the only one of them; it must be the last separator, with ungrouped digits after it.
@@ -248,9 +249,6 @@ TagNumber readTagNumber(std::string_view text) {
 }
 
 std::string_view withoutBlanks(std::string_view text) {
-    // Most texts neither start nor end with any byte of a blank: told at once.
-    const auto edge = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r') || (c & 0x80) != 0; };
-    if (text.empty() || (!edge(text.front()) && !edge(text.back()))) return text;
     for (std::size_t b = blankAt(text, false); b != 0; b = blankAt(text, false)) text.remove_prefix(b);
     for (std::size_t b = blankAtEnd(text); b != 0; b = blankAtEnd(text)) text.remove_suffix(b);
     return text;

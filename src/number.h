@@ -1,9 +1,15 @@
 // Numbers as people write them: a value's text read as a number, and the numbers the layout makes of it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+// The blanks around a number, of any mix: space, U+00A0, U+2009 and U+202F, which group its digits too,
+// then tab, CR and LF.
+constexpr std::string_view kNumberBlanks[] = {" ", "\xC2\xA0", "\xE2\x80\x89", "\xE2\x80\xAF", "\t", "\r", "\n"};
+constexpr std::size_t kGroupingBlanks = 4;
 
 // A value's text read as a number, the way a person reads it.
 struct TagNumber {
@@ -36,8 +42,7 @@ struct TagNumber {
 // is read as that shortest one: float noise, as spreadsheets and R print a value (71.59999999999999).
 TagNumber readTagNumber(std::string_view text);
 
-// The text without the blanks around it, as a number's are trimmed: space, tab, CR, LF, U+00A0,
-// U+2009, U+202F.
+// The text without the blanks around it, as a number's are trimmed (kNumberBlanks).
 std::string_view withoutBlanks(std::string_view text);
 
 // An ambiguous number read the other way: its separator a thousands separator.

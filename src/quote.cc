@@ -56,7 +56,7 @@ enum class Mode { kQuoted, kPlain, kEscaped };
 // it as it is; its length in bytes.
 std::size_t escapeOne(std::string& out, std::string_view text, std::size_t at, Mode mode) {
     const auto c = static_cast<unsigned char>(text[at]);
-    const Utf8 u = c < 0x80 ? Utf8{c, 1, true} : readUtf8(text, at);
+    const Utf8 u = readUtf8(text, at);
     char escape[16];
     if (mode == Mode::kQuoted && (c == '\t' || c == '\r')) {
         std::snprintf(escape, sizeof escape, "\\%c", c == '\t' ? 't' : 'r');

@@ -634,9 +634,6 @@ bool readGroups(LineInput& in, float& rahvas, std::int64_t& pind, bool usualAtOn
             break;
         }
     }
-    if (in.watch != nullptr)
-        while (told(in, skipLine(in), LineRole::kAfterEnd)) {
-        }
     return !in.failed;
 }
 

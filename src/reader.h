@@ -12,9 +12,8 @@
 
 struct Riik;
 
-// What a line is read as, by its place in the file. kAfterEnd: a line after
-// the end line, which the report does not read; only a watcher sees it.
-enum class LineRole { kHeader, kOpening, kEnd, kName, kPopulation, kArea, kClosing, kAfterEnd };
+// What a line is read as, by its place in the file.
+enum class LineRole { kHeader, kOpening, kEnd, kName, kPopulation, kArea, kClosing };
 
 // A name a watcher is told of by its length and hash (hash.h) instead of whole: its first bytes are in
 // the record.
@@ -23,11 +22,10 @@ struct CutName {
     std::uint64_t length = 0, hash = 0;
 };
 
-// Someone who sees every line of the input as the reading loop reads it: the
-// line's bytes as they stream past (without the line end, in as many pieces
-// as the buffer cuts them into), then what the line was read as; and each
-// record the loop makes, handed over instead of appended to riigid. With a
-// watcher the loop goes on to the end of the input, past the end line.
+// Someone who sees every line of the input as it is read: the line's bytes as
+// they stream past (without the line end, in as many pieces as the buffer
+// cuts them into), then, from the reading loop, what the line was read as;
+// and each record the loop makes, handed over instead of appended to riigid.
 struct LineWatch {
     void* context = nullptr;
     void (*piece)(void* context, const char* text, std::size_t size) = nullptr;

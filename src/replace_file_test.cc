@@ -22,6 +22,23 @@
 #include <csignal>
 #include <cstdlib>
 #endif
+#ifdef __linux__
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+#ifdef __linux__
+// fsync for the whole test program (the linker takes a definition of the program's own before the C
+// library's): the system's, but where a test makes it fail.
+static bool syncFails = false;
+extern "C" int fsync(int descriptor) {
+    if (!syncFails) return static_cast<int>(syscall(SYS_fsync, descriptor));
+    errno = EIO;
+    return -1;
+}
+#endif
 
 namespace {
 
@@ -150,6 +167,29 @@ TEST(ReplaceFile, WritesAllOrNothingAndLeavesNoTemporary) {
         setNamedTemporaries(before);
     }
     fs::remove_all(folder);
+}
+
+// The new file synced before it takes OUT's place: where the sync fails, OUT stays as it was, and the
+// run fails, saying why.
+TEST(ReplaceFile, AFailedSyncLeavesOutAsItWas) {
+#ifndef __linux__
+    GTEST_SKIP() << "the sync is made to fail on Linux only";
+#else
+    const fs::path folder = freshFolder("tihedus-replace-file-sync");
+    const fs::path out = folder / "out.xml";
+    put(out, "old");
+    Then then = Then::kKeep;
+    testing::internal::CaptureStderr();
+    syncFails = true;
+    const int status = replaceFile(out.c_str(), FileProducer{&then, produce});
+    syncFails = false;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(contents(out), "old");
+    EXPECT_FALSE(temporaryLeft(folder));
+    EXPECT_NE(said.find(std::string(": write error: ") + std::strerror(EIO) + "\n"), std::string::npos) << said;
+    fs::remove_all(folder);
+#endif
 }
 
 #ifndef _WIN32

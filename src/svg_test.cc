@@ -158,6 +158,16 @@ TEST(WriteSvg, RowsUpToAThousandThenAHistogramOfBoundedSize) {
     riigid.clear();
 }
 
+// Names around 64 KiB, the size of the buffer the picture is written
+// through: each dot's title holds its report line, the name whole.
+TEST(WriteSvg, NamesAroundTheBuffer) {
+    namesAroundSixtyFourKiB();
+    std::vector<std::string> want;
+    for (const Riik& riik : riigid) want.push_back(reportLine(riik, 3));
+    EXPECT_TRUE(texts(svgOf(5.5f, 3), "r=\"4\"><title>", "</title>") == want);
+    riigid.clear();
+}
+
 // The title: the file's name without its folders and the count, or the
 // title given, written as text from the file is.
 TEST(WriteSvg, TitleGivenOrTheFilesNameAndTheCount) {

@@ -43,30 +43,6 @@ double widthOf(std::uint32_t c) {
     return wide ? 13 : 10;
 }
 
-// The UTF-8 bytes of a code point.
-std::size_t encode(std::uint32_t c, char* out) {
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | c >> 6);
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | c >> 12);
-        out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | c >> 18);
-    out[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
-}
-
 const char* reference(std::uint32_t c) {
     switch (c) {
         case '&': return "&amp;";
@@ -99,7 +75,7 @@ std::size_t writeXmlText(std::string_view text, std::size_t& at, char* out, std:
             std::memcpy(out + size, name, length);
             size += length;
         } else {
-            size += encode(shown.point, out + size);
+            size += encodeUtf8(shown.point, out + size);
         }
     }
     return size;

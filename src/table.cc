@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <bit>
 
-#include "markup.h"  // lowerAscii
+#include "ascii.h"
 #include "quote.h"
-#include "tags.h"  // kMostNumberText: a number's text is kept as the tag reading keeps it
+#include "values.h"
 
 namespace {
 
@@ -18,11 +18,6 @@ using enum TableScan;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kSeparators[] = {',', ';', '\t'};
-// The headings of each column, the name's in the order they are preferred.
-constexpr std::string_view kHeadings[3][4] = {
-    {"nimi", "name", "country", "riik"}, {"rahvaarv", "population", "pop"}, {"pindala", "area", "area_km2", "km2"}};
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 TableNote noteOf(TableNoteKind kind, std::uint64_t line, std::string text = {}) {
     TableNote note;
@@ -59,7 +54,7 @@ void clearRow(TableReading& r) {
 void take(TableReading& r, TableSplit& s, const char* p, const char* end) {
     TableRow& row = r.row;
     if (s.header) {
-        while (s.heading.empty() && p != end && isBlank(*p)) ++p;
+        while (s.heading.empty() && p != end && isSpaceOrTab(*p)) ++p;
         keepBounded(s.heading, s.headingCut, p, end, kMostHeaderText);
     } else if (r.keep == 0) {
         row.nimi.append(p, end);
@@ -78,10 +73,6 @@ void take(TableReading& r, TableSplit& s, const char* p, const char* end) {
     }
 }
 
-bool sameWord(std::string_view text, std::string_view word) {
-    return std::ranges::equal(text, word, [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
-}
-
 // Whether a heading names a column: the heading given for it, or one of its words with no unit or one of
 // its own; the rank of the word.
 bool namesColumn(const TableReading& r, std::string_view h, std::size_t c, int& rank, HeadingUnit& unit) {
@@ -93,19 +84,19 @@ bool namesColumn(const TableReading& r, std::string_view h, std::size_t c, int& 
     rank = 0;
     const auto given = [&](std::size_t of) {  // the heading given for a column, or its word with a unit
         return !r.chosen[of].empty() &&
-               (sameWord(h, r.chosen[of]) || (unit != HeadingUnit::kNone && sameWord(word, r.chosen[of])));
+               (sameAnyCase(h, r.chosen[of]) || (unit != HeadingUnit::kNone && sameAnyCase(word, r.chosen[of])));
     };
-    if (!r.chosen[c].empty()) return given(c) && (fits || sameWord(h, r.chosen[c]));
+    if (!r.chosen[c].empty()) return given(c) && (fits || sameAnyCase(h, r.chosen[c]));
     if (given(0) || given(1) || given(2)) return false;  // another column's, as given
-    for (; fits && rank < 4 && !kHeadings[c][rank].empty(); ++rank)
-        if (sameWord(word, kHeadings[c][rank])) return true;
+    for (; fits && rank < 4 && !kValueWords[c][rank].empty(); ++rank)
+        if (sameAnyCase(word, kValueWords[c][rank])) return true;
     return false;
 }
 
 // A header field has ended: kept when it names a column, and the first few others to be named.
 void endHeading(const TableReading& r, TableSplit& s) {
     std::string& h = s.heading;
-    while (!h.empty() && isBlank(h.back())) h.pop_back();
+    while (!h.empty() && isSpaceOrTab(h.back())) h.pop_back();
     bool cut = false;
     if (s.field > 0) keepBounded(s.text, cut, &s.separator, &s.separator + 1, kMostHeaderLine);
     keepBounded(s.text, cut, h.data(), h.data() + h.size(), kMostHeaderLine);
@@ -172,11 +163,9 @@ bool endSplitLine(TableReading& r, TableSplit& s) {
 
 void feed(TableReading& r, const char* p, std::size_t size) {
     if (r.stopped || size == 0) return;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(p[i]);
-        if ((b >= 0x80 || r.utf8.need > 0) && !utf8Step(r.utf8, b)) r.rowNotUtf8 = true;
-    }
-    if (r.lineBlank) r.lineBlank = std::all_of(p, p + size, isBlank);
+    for (std::size_t i = 0; i < size; ++i)
+        if (!utf8Step(r.utf8, static_cast<unsigned char>(p[i]))) r.rowNotUtf8 = true;
+    if (r.lineBlank) r.lineBlank = std::all_of(p, p + size, isSpaceOrTab);
     if (r.phase == kHeader && std::find(p, p + size, '\r') != p + size) r.headerCr = true;
     if (r.phase == kHeader) {
         const std::size_t n = std::min(size, r.lineStart.size() - r.lineStartSize);
@@ -396,10 +385,10 @@ HeadingUnit headingUnit(std::string_view heading, std::string_view& word) {
     const std::size_t open = close == ')' ? heading.rfind('(') : close == ']' ? heading.rfind('[') : heading.npos;
     if (open == heading.npos) return kNone;
     std::string_view unit = heading.substr(open + 1, heading.size() - open - 2);
-    while (!unit.empty() && isBlank(unit.front())) unit.remove_prefix(1);
-    while (!unit.empty() && isBlank(unit.back())) unit.remove_suffix(1);
+    while (!unit.empty() && isSpaceOrTab(unit.front())) unit.remove_prefix(1);
+    while (!unit.empty() && isSpaceOrTab(unit.back())) unit.remove_suffix(1);
     word = heading.substr(0, open);
-    while (!word.empty() && isBlank(word.back())) word.remove_suffix(1);
+    while (!word.empty() && isSpaceOrTab(word.back())) word.remove_suffix(1);
     static constexpr struct {
         std::string_view unit;
         HeadingUnit is;
@@ -445,7 +434,7 @@ HeadingUnit headingUnit(std::string_view heading, std::string_view& word) {
         {"square meters", kOtherArea},
     };
     for (const auto& u : kUnits)
-        if (sameWord(unit, u.unit)) return u.is;
+        if (sameAnyCase(unit, u.unit)) return u.is;
     return kUnknown;
 }
 
@@ -486,12 +475,10 @@ std::vector<std::string> quoted(std::vector<std::string> items, bool separators 
     return items;
 }
 
-std::string columnWord(TableColumn c) { return c == kName ? "name" : c == kPopulation ? "population" : "area"; }
-
 }  // namespace
 
 std::string describe(const TableNote& n) {
-    const std::string column = columnWord(n.column);
+    const std::string column(kValueNames[static_cast<std::size_t>(n.column)]);
     switch (n.kind) {
         case kCrLineEnds:
             return "the lines end in a CR alone, as old Mac files have them, and a table is read by LF or CR LF: save "
@@ -522,13 +509,14 @@ std::string describe(const TableNote& n) {
             return "the " + column + " could be read from each of the columns " + listed(quoted(n.names), " and ") +
                    ": keep one, or rename the others";
         case kMissingColumn: {
+            const auto option = std::string(kColumnOptions[static_cast<std::size_t>(n.column)]);
             if (!n.names.empty())
                 return "the header " + quoteText(n.text, kMostHeaderLine) + " has no column headed " +
-                       quoted(n.names)[0] + ", as --" + column + "-column gives: give it one of the header's headings";
-            const auto& words = kHeadings[static_cast<std::size_t>(n.column)];
+                       quoted(n.names)[0] + ", as " + option + " gives: give it one of the header's headings";
+            const auto& words = kValueWords[static_cast<std::size_t>(n.column)];
             return "the header " + quoteText(n.text, kMostHeaderLine) + " has no " + column + " column: head it " +
-                   listed(quoted({words, std::ranges::find(words, "")}), " or ") + ", or give its heading with --" +
-                   column + "-column";
+                   listed(quoted({words, std::ranges::find(words, "")}), " or ") + ", or give its heading with " +
+                   option;
         }
         case kFieldCount:
             return "this row has " + std::to_string(n.fields) + (n.fields == 1 ? " field" : " fields") +

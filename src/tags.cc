@@ -3,23 +3,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
+#include "ascii.h"
 #include "number.h"
 
 namespace {
 
 constexpr std::size_t kNone = TagReading::kNone;
-
-// Whether the text is the word (in lower case) in any case; exact: in lower case.
-bool isWord(std::string_view text, std::string_view word, bool& exact) {
-    if (text.size() != word.size()) return false;
-    exact = text == word;
-    if (exact) return true;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (lowerAscii(text[i]) != word[i]) return false;
-    return true;
-}
 
 // A name without its namespace prefix: ns0:riik is a riik, as ElementTree writes it. A namespace's
 // declaration (xmlns:x) names nothing.
@@ -29,48 +21,25 @@ std::string_view localName(std::string_view name) {
     return name.substr(0, colon) == "xmlns" ? std::string_view() : name.substr(colon + 1);
 }
 
-bool isRiik(std::string_view name) {
-    bool exact = false;
-    return isWord(localName(name), "riik", exact);
-}
+bool isRiik(std::string_view name) { return sameAnyCase(localName(name), "riik"); }
 
-// Which value a name says, if any: the one given for a value, else each of kAliases, in any case. Looked
-// up by the name's length: most tags of a file are looked at here.
+// Which value a name says, if any: the one given for a value, else one of a value's words, in any case.
 bool valueName(const TagReading& r, std::string_view prefixed, Spelling& spelling, int& field) {
     const std::string_view name = localName(prefixed);
-    if (!r.lineAtOnce)  // names are given (or a test reads every line piece by piece)
-        for (int f = 0; f < kFields; ++f) {
-            bool exact = false;
-            if (r.chosen[f].empty() || !isWord(name, r.chosen[f], exact)) continue;
-            field = f;
-            spelling = {1, false};  // another word than the layout's
-            return true;
-        }
-    struct Word {
-        std::string_view word;
-        int field, alias;
-    };
-    static constexpr Word kNone{}, kWords[][4] = {{},
-                                                  {},
-                                                  {},
-                                                  {{"pop", 1, 2}, {"km2", 2, 3}},
-                                                  {{"nimi", 0, 0}, {"name", 0, 1}, {"riik", 0, 3}, {"area", 2, 1}},
-                                                  {},
-                                                  {},
-                                                  {{"country", 0, 2}, {"pindala", 2, 0}},
-                                                  {{"rahvaarv", 1, 0}, {"area_km2", 2, 2}},
-                                                  {},
-                                                  {{"population", 1, 1}}};
-    if (name.size() >= std::size(kWords)) return false;
-    for (const Word& w : kWords[name.size()]) {
-        bool exact = false;
-        if (w.word.empty()) break;
-        if (!isWord(name, w.word, exact) || !r.chosen[w.field].empty()) continue;
-        field = w.field;
-        spelling = {w.alias, !exact};
+    for (int f = 0; f < kFields; ++f) {
+        if (r.chosen[f].empty() || !sameAnyCase(name, r.chosen[f])) continue;
+        field = f;
+        spelling = {1, false};  // another word than the layout's
         return true;
     }
-    (void)kNone;
+    for (int f = 0; f < kFields; ++f)
+        for (int alias = 0; alias < 4 && r.chosen[f].empty(); ++alias) {
+            const std::string_view word = kValueWords[f][alias];
+            if (word.empty() || !sameAnyCase(name, word)) continue;
+            field = f;
+            spelling = {alias, name != word};
+            return true;
+        }
     return false;
 }
 
@@ -78,7 +47,7 @@ void tell(TagReading& r, const Finding& finding) {
     if (r.sink.found != nullptr) r.sink.found(r.sink.context, finding);
 }
 
-bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+bool blank(std::string_view text) { return text.find_first_not_of(kAsciiBlanks) == std::string_view::npos; }
 
 // The length of a character reference at text[at] to a blank or a separator below (&#32;, &#xA;,
 // &#x2028;), or 0.
@@ -98,7 +67,7 @@ std::size_t blankReference(std::string_view text, std::size_t at) {
 // line ends, as they stand or, where `references` says the text holds character references, as those
 // (XML reads &#32; as a blank). XML takes them for text, and so does a value that holds more.
 bool saysNothing(std::string_view text, bool references) {
-    for (std::size_t at = 0; (at = text.find_first_not_of(" \t\r\n", at)) != std::string_view::npos;) {
+    for (std::size_t at = 0; (at = text.find_first_not_of(kAsciiBlanks, at)) != std::string_view::npos;) {
         if (text.substr(at, 2) == "\xC2\x85") {
             at += 2;
         } else if (text.substr(at, 3) == "\xE2\x80\xA8" || text.substr(at, 3) == "\xE2\x80\xA9") {
@@ -139,12 +108,13 @@ TagText lineOnly(std::uint64_t line) {
 // a number. A text that fits is kept as it stands, however it arrives.
 constexpr std::size_t kMostRun = 16;
 
-bool isBlank(std::string_view bytes) {
-    return bytes == " " || bytes == "\t" || bytes == "\r" || bytes == "\n" || bytes == "\xC2\xA0" ||
-           bytes == "\xE2\x80\x89" || bytes == "\xE2\x80\xAF";
-}
+bool isBlank(std::string_view bytes) { return std::ranges::find(kNumberBlanks, bytes) != std::end(kNumberBlanks); }
 
-bool beginsBlank(std::string_view bytes) { return bytes == "\xC2" || bytes == "\xE2" || bytes == "\xE2\x80"; }
+// The start of a blank of more bytes.
+bool beginsBlank(std::string_view bytes) {
+    return std::ranges::any_of(kNumberBlanks,
+                               [&](std::string_view b) { return b.size() > bytes.size() && b.starts_with(bytes); });
+}
 
 // Appends bytes unless the text is full (false then).
 bool keep(std::string& text, std::string_view bytes) {
@@ -545,28 +515,12 @@ void endTag(TagReading& r) {
         r.file.listEndLine = r.scan.tagLine;  // a stray end of the list is its end all the same
 }
 
-// The usual line of a value read at once, as scan reads its pieces of markup one by one: 5 % off the
-// check of a million countries (instructions).
-bool plainLine(TagReading& r, const char* p, const char* end) {
-    PlainElement element;
-    if (!plainElement(r.scan, p, end, element)) return false;
-    if (r.scan.wantText && !element.before.empty() && r.field >= 0) takeText(r, element.before, true);
-    r.referenceState = 0;
-    startTag(r);
-    endStartTag(r);
-    if (r.scan.wantText && !element.text.empty() && r.field >= 0) takeText(r, element.text, true);
-    r.referenceState = 0;
-    endTag(r);
-    return true;
-}
-
 // Whether [p, end) is <tag>text</tag> for this tag, with no '<' in the text: then its text.
-template <std::size_t N>
-bool wraps(const char* p, const char* end, const char (&tag)[N], std::string_view& text) {
-    constexpr std::size_t n = N - 1;
+bool wraps(const char* p, const char* end, std::string_view tag, std::string_view& text) {
+    const std::size_t n = tag.size();
     const auto size = static_cast<std::size_t>(end - p);
-    if (size < 2 * n + 5 || p[0] != '<' || std::memcmp(p + 1, tag, n) != 0 || p[n + 1] != '>' ||
-        p[size - n - 3] != '<' || p[size - n - 2] != '/' || std::memcmp(p + size - n - 1, tag, n) != 0 ||
+    if (size < 2 * n + 5 || p[0] != '<' || std::memcmp(p + 1, tag.data(), n) != 0 || p[n + 1] != '>' ||
+        p[size - n - 3] != '<' || p[size - n - 2] != '/' || std::memcmp(p + size - n - 1, tag.data(), n) != 0 ||
         p[size - 1] != '>')
         return false;
     text = std::string_view(p + n + 2, size - 2 * n - 5);
@@ -577,18 +531,21 @@ bool wraps(const char* p, const char* end, const char (&tag)[N], std::string_vie
 // which value (-1: none of them), and its text.
 int layoutValue(const char* p, const char* end, std::string_view& text) {
     const char* tag = p;
-    while (tag != end && (*tag == ' ' || *tag == '\t')) ++tag;
+    while (tag != end && isSpaceOrTab(*tag)) ++tag;
     if (end - tag < 2) return -1;
-    if (tag[1] == 'n') return wraps(tag, end, "nimi", text) ? 0 : -1;
-    if (tag[1] == 'r') return wraps(tag, end, "rahvaarv", text) ? 1 : -1;
-    if (tag[1] == 'p') return wraps(tag, end, "pindala", text) ? 2 : -1;
+    for (int field = 0; field < kFields; ++field) {
+        const std::string_view word = kValueWords[field][0];  // the layout's tag: no two start alike
+        if (tag[1] == word[0]) return wraps(tag, end, word, text) ? field : -1;
+    }
     return -1;
 }
 
 // The layout's own line of a value directly in a riik, read at once: what startTag, endStartTag,
 // takeText and endTag make of it there, all but the value's own element, which opens and closes on the
 // line with nothing looking at it. Blanks before it change nothing there. False, and nothing changed,
-// for any other line or elsewhere: 18 % off the check of a million countries (instructions).
+// for any other line or elsewhere. Without it the check of a million countries takes 1.38 and 1.41 times
+// as long (the benchmark's realistic and long-names files, wall clock, 11 pairs in turns); against
+// every line read piece by piece: TagReading.LinesReadAtOnceSayAsTheirMarkup.
 bool plainValue(TagReading& r, const char* p, const char* end) {
     std::string_view text;
     const int field = layoutValue(p, end, text);
@@ -602,11 +559,6 @@ bool plainValue(TagReading& r, const char* p, const char* end) {
         (r.countryAt != kNone && r.countryAt != at) || (field > 0 && text.size() > kMostNumberText))
         return false;
     if (weak) noName(r);
-    static constexpr std::string_view kTags[] = {"nimi", "rahvaarv", "pindala"};
-    r.scan.tagLine = r.scan.line;
-    std::copy(kTags[field].begin(), kTags[field].end(), r.scan.name.bytes.begin());
-    r.scan.name.length = kTags[field].size();
-    r.scan.selfClosing = false;
     r.counted = false;
     r.spelling = Spelling();
     beginValue(r, field, r.spelling, r.scan.line, r.depth);
@@ -621,23 +573,18 @@ bool plainValue(TagReading& r, const char* p, const char* end) {
     return true;
 }
 
-// The name riik, as the scanner reads it.
-void riikName(TagName& name) {
-    std::copy_n("riik", 4, name.bytes.begin());
-    name.length = 4;
-}
-
 // The layout's own <riik> line where it opens a country: what startTag and endStartTag make of it there.
 bool openRiik(TagReading& r) {
     if (r.countryAt != kNone || r.depth == kMostOpenElements) return false;
     for (std::size_t at = 0; at < r.depth; ++at)
         if (r.open[at].riik) return false;  // it may end that one
-    riikName(r.scan.name);
     r.counted = false;
     r.spelling = {3, false};
     TagElement& e = r.open[r.depth++];
-    e.name = r.scan.name;
-    e.line = r.scan.tagLine;
+    e.name = TagName();
+    std::copy_n("riik", 4, e.name.bytes.begin());
+    e.name.length = 4;
+    e.line = r.scan.line;
     e.field = 0;
     e.weak = e.riik = true;
     e.holdsCountry = false;
@@ -651,44 +598,36 @@ bool openRiik(TagReading& r) {
 bool closeRiik(TagReading& r) {
     const std::size_t at = r.depth - 1;
     if (r.depth < 2 || r.countryAt != at || nameText(r.open[at].name) != std::string_view("riik")) return false;
-    riikName(r.scan.name);
     r.depth = at;
-    endCountry(r, r.scan.tagLine, false);
+    endCountry(r, r.scan.line, false);
     return true;
 }
 
 // The layout's own <riik> or </riik> line, maybe indented, read at once where it opens a country or ends
-// the one gathered in it; false, and nothing changed, for any other line or elsewhere: 12 % off the
-// check of a million countries (instructions).
+// the one gathered in it; false, and nothing changed, for any other line or elsewhere. Without it the check
+// of a million countries takes 1.17 and 1.15 times as long, measured as plainValue's is, and the same
+// test holds it to the lines read piece by piece.
 bool plainRiik(TagReading& r, const char* p, const char* end) {
-    while (p != end && (*p == ' ' || *p == '\t')) ++p;
+    while (p != end && isSpaceOrTab(*p)) ++p;
     const auto size = static_cast<std::size_t>(end - p);
     const bool opens = size == 6 && std::memcmp(p, "<riik>", 6) == 0;
     if ((!opens && !(size == 7 && std::memcmp(p, "</riik>", 7) == 0)) || r.scan.state != ScanState::kText ||
         r.valueAt != kNone || r.deeper != 0 || r.innerAt != kNone || r.depth == 0)
         return false;
-    const std::uint64_t tagLine = r.scan.tagLine;
-    r.scan.tagLine = r.scan.line;
-    if (opens ? openRiik(r) : closeRiik(r)) {
-        r.scan.selfClosing = false;
-        r.referenceState = 0;
-        return true;
-    }
-    r.scan.tagLine = tagLine;
-    return false;
+    if (!(opens ? openRiik(r) : closeRiik(r))) return false;
+    r.referenceState = 0;
+    return true;
 }
 
-void scan(TagReading& r, const char* p, const char* end) {
-    if (r.lineAtOnce && (plainValue(r, p, end) || plainRiik(r, p, end) || plainLine(r, p, end))) return;
+// The bytes' pieces of markup, one by one.
+void scanPieces(TagReading& r, const char* p, const char* end) {
     while (p != end) {
         const Markup m = nextMarkup(r.scan, p, end);
         switch (m) {
             case Markup::kNone: return;
             case Markup::kStart:
-            case Markup::kTag:
                 r.referenceState = 0;
                 startTag(r);
-                if (m == Markup::kTag) endStartTag(r);
                 break;
             case Markup::kAttribute: attributeName(r); break;
             case Markup::kStartEnd: endStartTag(r); break;
@@ -708,6 +647,11 @@ void scan(TagReading& r, const char* p, const char* end) {
                 break;
         }
     }
+}
+
+void scan(TagReading& r, const char* p, const char* end) {
+    if (r.lineAtOnce && (plainValue(r, p, end) || plainRiik(r, p, end))) return;
+    scanPieces(r, p, end);
 }
 
 }  // namespace
@@ -738,20 +682,23 @@ bool valueBeganOn(const TagReading& r, std::uint64_t line) {
 void endTagLine(TagReading& r) {
     if (r.valueAt != kNone && r.firstLine == std::string::npos && r.value.line == r.scan.line)
         r.firstLine = r.value.text.size();
+    // Between tags, where the layout's lines end, the scanner gives the line end as the text "\n" when text
+    // is wanted: taken so at once. Not 5 % by itself (without it the check of a million countries takes
+    // 1.039 and 1.035 times as long, the benchmark's realistic and long-names files, wall clock, 11 pairs
+    // in turns), it is kept as the largest of the gains whose deletion together made the check more than
+    // 5 % slower; TagReading.LinesReadAtOnceSayAsTheirMarkup holds it to the scanner.
     static constexpr char kLineEnd[] = "\n";
-    if (r.scan.state == ScanState::kText && r.scan.wantText) {  // text, as the scanner gives it
-        r.scan.text = std::string_view(kLineEnd, 1);
-        if (r.field >= 0) takeText(r, r.scan.text, true);
-    } else if (r.scan.state != ScanState::kText) {  // in text that is not wanted it is nothing
-        scan(r, kLineEnd, kLineEnd + 1);
-    }
+    if (!r.lineAtOnce || r.scan.state != ScanState::kText)
+        scanPieces(r, kLineEnd, kLineEnd + 1);
+    else if (r.scan.wantText && r.field >= 0)  // text between tags, as the scanner gives it
+        takeText(r, std::string_view(kLineEnd, 1), true);
     if (r.scan.referenceLine != 0 && !r.entityTold) {
         r.entityTold = true;
         Finding f = findingAt(FindingKind::kEntityReference, r.scan.referenceLine);
         f.lines[0] = r.scan.entityLine;
         tell(r, f);
     }
-    ++r.scan.line;
+    endMarkupLine(r.scan);
     r.lineHasBytes = false;
 }
 

@@ -10,9 +10,7 @@
 
 #include "finding.h"
 #include "markup.h"
-
-// The three values of a country, by their place: 0 the name, 1 the population, 2 the area.
-constexpr int kFields = 3;
+#include "values.h"
 
 // What one value of a country says. A tag's line is the line of its '<'.
 struct TagText {
@@ -26,7 +24,7 @@ struct TagText {
                                     // area at most kMostNumberText bytes are kept.
     bool cut = false;               // more text than kept (numbers only), or the file ended inside it
     int alias = 0;                  // the tag it was written under: 0 the layout's own (nimi, rahvaarv,
-                                    // pindala), else another word for it (kAliases)
+                                    // pindala), else another word for it (kValueWords)
     bool capital = false;           // the tag's word not all in lower case
     bool attribute = false;         // written as an attribute of the country's tag
     bool reference = false;         // its text (outside CDATA) holds an entity or character reference
@@ -38,11 +36,6 @@ struct TagText {
     std::uint64_t unclearLine = 0;  // that element's start-tag line
     std::string unit;               // its element's unit attribute (<area unit="sq mi">), as written, if any
 };
-constexpr std::size_t kMostNumberText = 256;
-// The words a value goes by, each field's own first.
-constexpr const char* kAliases[kFields][4] = {{"nimi", "name", "country", "riik"},
-                                              {"rahvaarv", "population", "pop", nullptr},
-                                              {"pindala", "area", "area_km2", "km2"}};
 
 // One country the file says: an element that holds a name and a population or an area (or a riik
 // that holds any of them), and holds no country itself.
@@ -129,7 +122,7 @@ struct TagReading {
     bool lineHasBytes = false;
     bool entityTold = false;  // a reference to one of the DOCTYPE's entities is told
     bool fileEnded = false;
-    bool lineAtOnce = true;       // the usual line of a value is read at once (tests compare it with false)
+    bool lineAtOnce = true;       // the usual lines, and their ends, read at once (tests compare it with false)
     bool listKnown = false;       // a country inside an element came: the list is the outermost around it
     std::uint64_t valueLine = 0;  // the last line a value began on
     std::size_t firstLine = 0;    // the value's text on its first line, and whether all after it is blank
@@ -142,7 +135,7 @@ struct TagReading {
     std::array<TagElement, kMostOpenElements> open{};
 };
 
-// chosen: the name of each value's tag or attribute as the user gives it, or empty: its words (kAliases).
+// chosen: the name of each value's tag or attribute as the user gives it, or empty: its words (kValueWords).
 TagReading tagReading(TagSink sink, const std::array<std::string, kFields>& chosen = {});
 // The bytes of the current line: any number of calls per line, never with a line end.
 void readTags(TagReading& reading, const char* text, std::size_t size);

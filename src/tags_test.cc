@@ -71,7 +71,7 @@ std::string describe(const TagText& value, int field) {
     static const char* const kNames[] = {"nimi", "rahvaarv", "pindala"};
     if (!value.present) return "";
     std::string out = " "s + kNames[field] + " " + lines(value.line, value.endLine) + " " + quoted(value.text);
-    if (value.alias != 0) out += " [as "s + kAliases[field][value.alias] + "]";
+    if (value.alias != 0) out += " [as "s + std::string(kValueWords[field][value.alias]) + "]";
     if (value.capital) out += " [capital]";
     if (value.attribute) out += " [attribute]";
     if (value.reference) out += " [reference]";

@@ -18,14 +18,8 @@ struct Utf8 {
     bool valid;
 };
 
-// The sequence at text[at], at < text.size().
-Utf8 readUtf8(std::string_view text, std::size_t at);
-
-// Appends the code point (at most U+10FFFF) in UTF-8.
-void appendUtf8(std::string& out, std::uint32_t point);
-
 // Where a UTF-8 sequence stands as bytes stream past: the continuation bytes still due, and the range of
-// the next.
+// the next. What UTF-8 allows is written here once: readUtf8 reads by it too.
 struct Utf8Check {
     int need = 0;
     int low = 0x80;
@@ -46,3 +40,11 @@ inline bool utf8Step(Utf8Check& u, unsigned char b) {
     u.high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
     return true;
 }
+
+// The sequence at text[at], at < text.size().
+Utf8 readUtf8(std::string_view text, std::size_t at);
+
+// The code point (at most U+10FFFF) in UTF-8, into out, which has room for 4 bytes: how many it takes.
+std::size_t encodeUtf8(std::uint32_t point, char* out);
+// Appends the code point (at most U+10FFFF) in UTF-8.
+void appendUtf8(std::string& out, std::uint32_t point);

@@ -5,6 +5,7 @@
 
 #include "finding.h"
 #include "quote.h"
+#include "values.h"
 
 namespace {
 
@@ -344,7 +345,6 @@ const char* const kRoles[] = {"the list's opening line, which it skips",
                               "an area",
                               "a country's closing line",
                               "nothing: it is after the end of the list"};
-const char* const kColumnOptions[] = {"--name-column", "--population-column", "--area-column"};
 const char* const kUnits[] = {"people", "thousands", "millions"};
 const char* const kMarkups[] = {"", "comment", "CDATA section", "processing instruction", "DOCTYPE", "quoted value"};
 
@@ -390,6 +390,7 @@ std::string character(std::uint64_t point) {
 }
 
 const char* pick(const char* const (&words)[3], int i) { return i >= 0 && i < 3 ? words[i] : ""; }
+std::string columnOption(int field) { return field >= 0 && field < kFields ? std::string(kColumnOptions[field]) : ""; }
 
 // The units said, in other: 0 people, 1 thousands, 2 millions, by a flag; 3 to 5 the same by a table's
 // header, 6 to 8 by a population's unit attribute, which a flag cannot overrule: the edit that says another
@@ -457,7 +458,7 @@ std::string fill(std::string_view name, const Finding& f) {
                                   "the file as UTF-8";
     if (name == "fault") return f.other >= 1 && f.other <= 6 ? filledFault(f) : "";
     if (name == "country") return f.read.empty() ? "" : quoteText(f.read, kQuotedBytes);
-    if (name == "columnOption") return pick(kColumnOptions, f.field);
+    if (name == "columnOption") return columnOption(f.field);
     if (name == "unit") return f.other >= 0 && f.other < 9 ? kUnits[f.other % 3] : "";
     if (name == "wrapped")  // a line end inside a long name: a pretty printer's wrapping, most likely
         return f.count == '\n' || f.count == '\r'
@@ -465,12 +466,11 @@ std::string fill(std::string_view name, const Finding& f) {
                      "columns, writes it so unless told not to: compact = true, or a wider width)"
                    : "";
     if (name == "missingUnder")
-        return f.said.empty()
-                   ? "under any tag or attribute the layout or English names it by: add it, or give the "
-                     "one it is under with " +
-                         std::string(pick(kColumnOptions, f.field))
-                   : "under the tag or attribute " + quoteText(f.said) + " that " + pick(kColumnOptions, f.field) +
-                         " gives: give it the one it is under (without a prefix), or add it";
+        return f.said.empty() ? "under any tag or attribute the layout or English names it by: add it, or give the "
+                                "one it is under with " +
+                                    columnOption(f.field)
+                              : "under the tag or attribute " + quoteText(f.said) + " that " + columnOption(f.field) +
+                                    " gives: give it the one it is under (without a prefix), or add it";
     if (name == "unitsDoubt")
         return f.read.empty() ? "the populations give an average density of " + escapeText(f.meant) +
                                     " people per km² (the world's is about 60)"

@@ -2,7 +2,7 @@
 # CASE_DIR PROGRAM [EMULATOR ...]. Sets case_dir and program (absolute),
 # emulator (an array, empty for a native program), windows_program (true for
 # a .exe), and work: a scratch folder, removed on exit, in which the program
-# runs in work/a/b. Defines as_written and check_stderr.
+# runs in work/a/b. Defines as_written, check_stderr and check_what_is_left.
 set -u
 case_dir=$(cd "$1" && pwd) || exit 1
 program=$(realpath "$2") || exit 1
@@ -57,6 +57,32 @@ check_stderr() {
   elif [ -s "$work/err" ]; then
     echo "standard error is not empty:"
     head -c 2000 "$work/err"
+    status=1
+  fi
+}
+
+# What the run leaves in work/a/b, against the case's files: each after-NAME
+# the exact bytes NAME must hold (as written, but unchanged where the file
+# named by the first argument is there), the case's check script, and no
+# temporary file of the program's. Sets status to 1 where one fails.
+check_what_is_left() {
+  local after name
+  for after in "$case_dir"/after-*; do
+    [ -f "$after" ] || continue
+    name=${after##*/after-}
+    as_written "$after" "$work/want-$name" "$([ -e "$1" ] && echo binary)"
+    if ! cmp -s "$work/a/b/$name" "$work/want-$name"; then
+      echo "$name differs from the expected bytes:"
+      diff "$work/want-$name" "$work/a/b/$name" | head -20
+      status=1
+    fi
+  done
+  if [ -f "$case_dir/check" ] && ! said=$(bash "$case_dir/check" 2>&1); then
+    echo "the check after the run fails: $said"
+    status=1
+  fi
+  if ls -A "$work/a/b" | grep -q '^\.tihedus-fix-'; then
+    echo "a temporary file is left behind: $(ls -A "$work/a/b")"
     status=1
   fi
 }

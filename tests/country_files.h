@@ -74,6 +74,20 @@ inline void fill(TemporaryFile& t, const std::string& bytes) {
     std::rewind(t.file);
 }
 
+// Records whose names lie around the 64 KiB a line is built in: from just under to just over what the
+// report's line leaves a name beside the longest numbers, then 64 KiB less one (three times, as the
+// report was once seen to fail), 64 KiB and one more. Their numbers are as long as any the report
+// writes.
+inline void namesAroundSixtyFourKiB() {
+    riigid.clear();
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 65536 - 64; size <= 65536 - 40; ++size) sizes.push_back(size);
+    for (const std::size_t size : {65535, 65535, 65535, 65536, 65537}) sizes.push_back(size);
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        riigid.push_back({std::string(sizes[i], static_cast<char>('a' + i % 26)), -3.4e38f, -2147483647,
+                          -1.17549435e-38f, -3.40282347e+38f});
+}
+
 // Random lines of the bytes that matter to the reader, with LF and CR LF
 // ends, sometimes an end line, sometimes cut short.
 inline std::string randomFile(std::mt19937& random) {

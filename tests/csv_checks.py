@@ -21,20 +21,7 @@ import subprocess
 import sys
 import tempfile
 
-failures = []
-
-
-def fail(case, what):
-    failures.append(f"{case}: {what}")
-
-
-def group(name, population, area):
-    return b"<riik>\n<nimi>" + name + b"</nimi>\n<rahvaarv>" + population + b"</rahvaarv>\n<pindala>" + area + \
-        b"</pindala>\n</riik>\n"
-
-
-def country_file(groups):
-    return b"<riigid>\n" + b"".join(group(*g) for g in groups) + b"</riigid>\n"
+from checks_common import country_file, fail, failures
 
 
 def as_float(x):

@@ -213,24 +213,7 @@ if [ "$output" = normal ] || [ "$output" = size-limit ] || [ "$output" = nonbloc
   fi
 fi
 check_stderr
-for after in "$case_dir"/after-*; do
-  [ -f "$after" ] || continue
-  name=${after##*/after-}
-  as_written "$after" "$work/want-$name" "$([ -e "$case_dir/binary-output" ] && echo binary)"
-  if ! cmp -s "$work/a/b/$name" "$work/want-$name"; then
-    echo "$name differs from the expected bytes:"
-    diff "$work/want-$name" "$work/a/b/$name" | head -20
-    status=1
-  fi
-done
-if [ -f "$case_dir/check" ] && ! said=$(bash "$case_dir/check" 2>&1); then
-  echo "the check after the run fails: $said"
-  status=1
-fi
-if ls -A "$work/a/b" | grep -q '^\.tihedus-fix-'; then
-  echo "a temporary file is left behind: $(ls -A "$work/a/b")"
-  status=1
-fi
+check_what_is_left "$case_dir/binary-output"
 if [ "$output" = normal ] && [ "$want_exit" = 0 ] && [ -n "${TIHEDUS_CHECK:-}" ] && [ ${#args[@]} -eq 0 ] &&
    [ "$input" = "$work/ValdoraRiigid.xml" ] && [ ! -e "$case_dir/input-is-fifo" ]; then
   lines=$(tr -cd '\n' <"$work/out" | wc -c)

@@ -173,24 +173,5 @@ if ! cmp -s "$work/out" "$expected"; then
   status=1
 fi
 check_stderr
-for after in "$case_dir"/after-*; do
-  [ -f "$after" ] || continue
-  name=${after##*/after-}
-  want=$work/want-$name
-  cp "$after" "$want"
-  $windows_program && [ ! -f "$case_dir/lf" ] && perl -pi -e 's/\n/\r\n/' "$want"
-  if ! cmp -s "$work/a/b/$name" "$want"; then
-    echo "$name differs from the expected bytes:"
-    diff "$want" "$work/a/b/$name" | head -20
-    status=1
-  fi
-done
-if [ -f "$case_dir/check" ] && ! said=$(bash "$case_dir/check" 2>&1); then
-  echo "the check after the run fails: $said"
-  status=1
-fi
-if ls -A "$work/a/b" | grep -q '^\.tihedus-fix-'; then
-  echo "a temporary file is left behind: $(ls -A "$work/a/b")"
-  status=1
-fi
+check_what_is_left "$case_dir/lf"
 exit $status

@@ -29,24 +29,12 @@ import tempfile
 import zlib
 import xml.etree.ElementTree as ET
 
+from checks_common import country_file, fail, failures, group
+
 SVG = "{http://www.w3.org/2000/svg}"
 ELEMENTS = {"svg", "title", "style", "rect", "line", "circle", "text"}
 ATTRIBUTES = {"width", "height", "viewBox", "font-family", "font-size", "class", "x", "y", "x1", "y1", "x2", "y2",
               "cx", "cy", "r", "fill", "id"}
-failures = []
-
-
-def fail(case, what):
-    failures.append(f"{case}: {what}")
-
-
-def group(name, population, area):
-    return b"<riik>\n<nimi>" + name + b"</nimi>\n<rahvaarv>" + population + b"</rahvaarv>\n<pindala>" + area + \
-        b"</pindala>\n</riik>\n"
-
-
-def country_file(groups):
-    return b"<riigid>\n" + b"".join(group(*g) for g in groups) + b"</riigid>\n"
 
 
 def shown(name):

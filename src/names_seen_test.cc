@@ -1,4 +1,4 @@
-#include "judgement.h"
+#include "names_seen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +9,9 @@
 #include <vector>
 
 #include "hash.h"
+#include "public_hash.h"
 
 namespace {
-
-// What a file may aim at where names are placed by a hash anyone can compute: FNV-1a, mixed as a
-// table once mixed it, 0 taken for 1.
-std::uint64_t publicHash(const std::string& name) {
-    std::uint64_t h = 14695981039346656037u;
-    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDu;
-    h ^= h >> 33;
-    return h != 0 ? h : 1;
-}
 
 TEST(NamesSeen, NamesAimedAtOneCornerOfTheTableCostWhatOthersDo) {
     // 40 000 names whose public hashes all fall in the first 5 % of the table they fill (2^16 slots):
@@ -31,10 +21,10 @@ TEST(NamesSeen, NamesAimedAtOneCornerOfTheTableCostWhatOthersDo) {
         std::string name = "Riik " + std::to_string(i);
         if ((publicHash(name) & 0xFFFF) < 3277) aimed.push_back(std::move(name));
     }
-    Told told;
-    for (const std::string& name : aimed) EXPECT_FALSE(seenBefore(told, name));
-    EXPECT_LE(told.probes, 4 * aimed.size());
-    for (const std::string& name : aimed) EXPECT_TRUE(seenBefore(told, name));
+    NamesSeen seen;
+    for (const std::string& name : aimed) EXPECT_FALSE(seenBefore(seen, name));
+    EXPECT_LE(seen.probes, 4 * aimed.size());
+    for (const std::string& name : aimed) EXPECT_TRUE(seenBefore(seen, name));
 }
 
 TEST(NamesSeen, WhatIsSeenDoesNotDependOnTheKey) {
@@ -44,10 +34,10 @@ TEST(NamesSeen, WhatIsSeenDoesNotDependOnTheKey) {
     std::vector<bool> verdicts[2];
     for (int run = 0; run < 2; ++run) {
         setHashKey(random(), random());
-        Told told;
+        NamesSeen seen;
         std::set<std::string> reference;
         for (const std::string& name : names) {
-            verdicts[run].push_back(seenBefore(told, name));
+            verdicts[run].push_back(seenBefore(seen, name));
             EXPECT_EQ(verdicts[run].back(), !reference.insert(name).second) << name;
         }
     }
