@@ -315,7 +315,8 @@ void country(void* context, TagCountry&& t) {
         Finding n = findingAt(FindingKind::kFixPopulationRoundsToZero, t.values[1].line);
         n.field = 1;
         n.said = t.values[1].text;
-        n.read = peopleText(f.units.thousands ? j.numbers[0] : scaledDown(j.numbers[0], f.units.people ? 3 : -3));
+        TagNumber scaled;
+        n.read = peopleText(inThousands(j.numbers[0], f.units, scaled));
         told(&f, n);
     }
     if (w.roundedPeople || w.roundedArea || j.numbers[0].shortened || j.numbers[1].shortened) tellRounding(f, t, j, w);

@@ -28,6 +28,12 @@ std::string peopleText(const TagNumber& thousands) {
     return (people.negative && !zero ? "-" : "") + r.whole + (r.fraction.empty() ? "" : "." + r.fraction);
 }
 
+const TagNumber& inThousands(const TagNumber& population, const Units& units, TagNumber& scaled) {
+    if (!units.people && !units.millions) return population;
+    scaled = scaledDown(population, units.people ? 3 : -3);
+    return scaled;
+}
+
 namespace {
 
 // The first thing that keeps the country from saying one of each value clearly, and the value it is
@@ -97,14 +103,6 @@ bool settle(TagNumber& n, const Units& units, bool population) {
     return true;
 }
 
-// A population in thousands, as its units count it: the number itself when they are thousands, else
-// scaled into `scaled`.
-const TagNumber& inThousands(const TagNumber& population, const Units& units, TagNumber& scaled) {
-    if (!units.people && !units.millions) return population;
-    scaled = scaledDown(population, units.people ? 3 : -3);
-    return scaled;
-}
-
 // A number's value, near enough to say by how much rounding changed it.
 double roughly(const TagNumber& n) {
     return std::strtod(((n.digits.empty() ? "0" : n.digits) + "e" + std::to_string(-n.decimals)).c_str(), nullptr);
@@ -167,9 +165,8 @@ Judgement judge(const TagCountry& t, Units& units) {
         area.negative = j.numbers[1].negative;
         whole = wholeOf(area, j.area);
     }
-    j.clear =
-        whole && (units.people || units.millions ? peopleOf(scaledDown(j.numbers[0], units.people ? 3 : -3), j.people)
-                                                 : peopleOf(j.numbers[0], j.people));
+    TagNumber scaled;
+    j.clear = whole && peopleOf(inThousands(j.numbers[0], units, scaled), j.people);
     j.thousands = static_cast<double>(j.people) / 1000.0;
     return j;
 }
