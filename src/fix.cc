@@ -201,8 +201,7 @@ void tellRounding(Fix& f, const TagCountry& t, const Judgement& j, const Written
         n.field = i + 1;
         n.said = withoutBlanks(t.values[i + 1].text);
         const TagNumber& number = j.numbers[i];
-        const Rounded as = roundedTo(number, number.decimals);
-        n.meant = (number.negative ? "-" : "") + as.whole + (as.fraction.empty() ? "" : ".") + as.fraction;
+        n.meant = decimalText(roundedTo(number, number.decimals), number.negative);
         tell(f, n);
     }
     if (!w.roundedArea) return;

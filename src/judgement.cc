@@ -12,12 +12,11 @@
 #include "references.h"
 
 std::string populationLine(const TagNumber& n) {
-    const Rounded r = roundedTo(n, 1);
-    return "<rahvaarv>" + std::string(n.negative ? "-" : "") + r.whole + "," + r.fraction + "</rahvaarv>";
+    return "<rahvaarv>" + decimalText(roundedTo(n, 1), n.negative, ',') + "</rahvaarv>";
 }
 
 std::string areaLine(const TagNumber& n) {
-    return "<pindala>" + std::string(n.negative ? "-" : "") + roundedTo(n, 0).whole + "</pindala>";
+    return "<pindala>" + decimalText(roundedTo(n, 0), n.negative) + "</pindala>";
 }
 
 std::string peopleText(const TagNumber& thousands) {
@@ -25,7 +24,7 @@ std::string peopleText(const TagNumber& thousands) {
     Rounded r = roundedTo(people, people.decimals);
     while (!r.fraction.empty() && r.fraction.back() == '0') r.fraction.pop_back();
     const bool zero = r.whole == "0" && r.fraction.empty();
-    return (people.negative && !zero ? "-" : "") + r.whole + (r.fraction.empty() ? "" : "." + r.fraction);
+    return decimalText(r, people.negative && !zero);
 }
 
 const TagNumber& inThousands(const TagNumber& population, const Units& units, TagNumber& scaled) {
