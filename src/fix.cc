@@ -201,8 +201,7 @@ void tellRounding(Fix& f, const TagCountry& t, const Judgement& j, const Written
         n.field = i + 1;
         n.said = withoutBlanks(t.values[i + 1].text);
         const TagNumber& number = j.numbers[i];
-        const Rounded as = roundedTo(number, number.decimals);
-        n.meant = (number.negative ? "-" : "") + as.whole + (as.fraction.empty() ? "" : ".") + as.fraction;
+        n.meant = decimalText(roundedTo(number, number.decimals), number.negative);
         tell(f, n);
     }
     if (!w.roundedArea) return;
@@ -315,7 +314,8 @@ void country(void* context, TagCountry&& t) {
         Finding n = findingAt(FindingKind::kFixPopulationRoundsToZero, t.values[1].line);
         n.field = 1;
         n.said = t.values[1].text;
-        n.read = peopleText(f.units.thousands ? j.numbers[0] : scaledDown(j.numbers[0], f.units.people ? 3 : -3));
+        TagNumber scaled;
+        n.read = peopleText(inThousands(j.numbers[0], f.units, scaled));
         told(&f, n);
     }
     if (w.roundedPeople || w.roundedArea || j.numbers[0].shortened || j.numbers[1].shortened) tellRounding(f, t, j, w);

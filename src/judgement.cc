@@ -12,12 +12,11 @@
 #include "references.h"
 
 std::string populationLine(const TagNumber& n) {
-    const Rounded r = roundedTo(n, 1);
-    return "<rahvaarv>" + std::string(n.negative ? "-" : "") + r.whole + "," + r.fraction + "</rahvaarv>";
+    return "<rahvaarv>" + decimalText(roundedTo(n, 1), n.negative, ',') + "</rahvaarv>";
 }
 
 std::string areaLine(const TagNumber& n) {
-    return "<pindala>" + std::string(n.negative ? "-" : "") + roundedTo(n, 0).whole + "</pindala>";
+    return "<pindala>" + decimalText(roundedTo(n, 0), n.negative) + "</pindala>";
 }
 
 std::string peopleText(const TagNumber& thousands) {
@@ -25,7 +24,13 @@ std::string peopleText(const TagNumber& thousands) {
     Rounded r = roundedTo(people, people.decimals);
     while (!r.fraction.empty() && r.fraction.back() == '0') r.fraction.pop_back();
     const bool zero = r.whole == "0" && r.fraction.empty();
-    return (people.negative && !zero ? "-" : "") + r.whole + (r.fraction.empty() ? "" : "." + r.fraction);
+    return decimalText(r, people.negative && !zero);
+}
+
+const TagNumber& inThousands(const TagNumber& population, const Units& units, TagNumber& scaled) {
+    if (!units.people && !units.millions) return population;
+    scaled = scaledDown(population, units.people ? 3 : -3);
+    return scaled;
 }
 
 namespace {
@@ -97,14 +102,6 @@ bool settle(TagNumber& n, const Units& units, bool population) {
     return true;
 }
 
-// A population in thousands, as its units count it: the number itself when they are thousands, else
-// scaled into `scaled`.
-const TagNumber& inThousands(const TagNumber& population, const Units& units, TagNumber& scaled) {
-    if (!units.people && !units.millions) return population;
-    scaled = scaledDown(population, units.people ? 3 : -3);
-    return scaled;
-}
-
 // A number's value, near enough to say by how much rounding changed it.
 double roughly(const TagNumber& n) {
     return std::strtod(((n.digits.empty() ? "0" : n.digits) + "e" + std::to_string(-n.decimals)).c_str(), nullptr);
@@ -167,9 +164,8 @@ Judgement judge(const TagCountry& t, Units& units) {
         area.negative = j.numbers[1].negative;
         whole = wholeOf(area, j.area);
     }
-    j.clear =
-        whole && (units.people || units.millions ? peopleOf(scaledDown(j.numbers[0], units.people ? 3 : -3), j.people)
-                                                 : peopleOf(j.numbers[0], j.people));
+    TagNumber scaled;
+    j.clear = whole && peopleOf(inThousands(j.numbers[0], units, scaled), j.people);
     j.thousands = static_cast<double>(j.people) / 1000.0;
     return j;
 }

@@ -65,6 +65,10 @@ Written writingOf(const TagCountry& country, const Judgement& judged, const Unit
 // A decoded name is never empty: the text it is decoded from holds a reference.
 inline std::string_view writtenName(const Written& w) { return w.decodedName.empty() ? w.name : w.decodedName; }
 
+// A population in thousands, as its units count it: the number itself when they are thousands (or not
+// said), else scaled into `scaled`.
+const TagNumber& inThousands(const TagNumber& population, const Units& units, TagNumber& scaled);
+
 // A population in thousands as people, as a message shows it: a plain decimal, exactly as the file says
 // it ("1365900", "0.5").
 std::string peopleText(const TagNumber& thousands);

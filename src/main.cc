@@ -292,15 +292,14 @@ int runReport(const Run& run) {
     }
     // Given FILE or -, the run watches its reading; without, it stays what it
     // always was (but for the list's pages faulted in ahead).
-    const bool given = input.kind != Input::kDefault;
     Watching watching;
+    watching.given = input.kind != Input::kDefault;
     RefillHook hook{&watching, refilled};
     float rahvas = 0;
     std::int64_t pind = 0;
     LineInput lines = fileInput(in);
     lines.hook = &hook;
-    if (given) {
-        watching.given = true;
+    if (watching.given) {
         watching.progress = progressWanted();
         if (watching.progress) beginProgress("tihedus", static_cast<std::uint64_t>(std::max(regularSize(in), 0LL)));
     }
@@ -309,7 +308,7 @@ int runReport(const Run& run) {
     const int readError = errno;
     giveBackAhead(watching.listAhead, riigid.data(), riigid.size() * sizeof(Riik));
     endProgress();
-    const bool amiss = given && !run.quiet && read && looksAmiss(watching.first.bytes, riigid);
+    const bool amiss = watching.given && !run.quiet && read && looksAmiss(watching.first.bytes, riigid);
     const std::string hint = amiss ? hintFor(input, in, watching.first) : std::string();
     if (in != stdin) std::fclose(in);  // before OUT replaces it: Windows renames no open file
     phaseEnds("reading");
@@ -320,7 +319,7 @@ int runReport(const Run& run) {
         fail(run.format);
         if (readError != EISDIR) {
             say(input.name, "read error", reason(readError));
-        } else if (given || run.format != Format::kText) {
+        } else if (watching.given || run.format != Format::kText) {
             say(input.name, reason(readError));
         }
         return 1;

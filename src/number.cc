@@ -337,6 +337,13 @@ Rounded roundedTo(const TagNumber& n, int keep) {
     return r;
 }
 
+std::string decimalText(const Rounded& r, bool negative, char mark) {
+    std::string text = negative ? "-" : "";
+    text += r.whole;
+    if (!r.fraction.empty()) text += mark + r.fraction;
+    return text;
+}
+
 bool hasDigitsBeyond(const TagNumber& n, int decimals) {
     const Rounded all = roundedTo(n, std::max(n.decimals, decimals));
     return all.fraction.find_first_not_of('0', static_cast<std::size_t>(decimals)) != std::string::npos;

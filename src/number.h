@@ -65,6 +65,9 @@ struct Rounded {
     std::string whole, fraction;
 };
 Rounded roundedTo(const TagNumber& number, int keep);
+// A rounded number as text: a sign where it is negative, its whole digits, and its fraction (if any) after
+// the mark.
+std::string decimalText(const Rounded& rounded, bool negative, char mark = '.');
 // Whether a number has digits other than 0 beyond its first `decimals` decimals.
 bool hasDigitsBeyond(const TagNumber& number, int decimals);
 // The number divided by 10^shift (3: people as thousands; -3: millions as thousands).

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <iterator>
 #include <random>
 #include <string>
+
+#include "utf8.h"
 
 namespace {
 
@@ -100,21 +103,10 @@ std::string unescaped(const std::string& shown) {
             out += shown[at++];
             continue;
         }
-        if (digits == 2) {
+        if (digits == 2)
             out += static_cast<char>(value);
-        } else if (value < 0x800) {
-            out += static_cast<char>(0xC0 | value >> 6);
-            out += static_cast<char>(0x80 | (value & 0x3F));
-        } else if (value < 0x10000) {
-            out += static_cast<char>(0xE0 | value >> 12);
-            out += static_cast<char>(0x80 | (value >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (value & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | value >> 18);
-            out += static_cast<char>(0x80 | (value >> 12 & 0x3F));
-            out += static_cast<char>(0x80 | (value >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (value & 0x3F));
-        }
+        else
+            appendUtf8(out, static_cast<std::uint32_t>(value));
         at += 2 + digits;
     }
     return out;

@@ -15,21 +15,23 @@
 
 namespace {
 
-// Refills an empty buffer; false at the end of the input or on an error.
+// Up to `size` bytes into `at`, from the source or else the file; 0 at the end or on an error, which the
+// input keeps.
+std::size_t readInto(LineInput& in, char* at, std::size_t size) {
+    if (in.source.read != nullptr) [[unlikely]]
+        return in.source.read(in.source.context, at, size);
+    const std::size_t got = std::fread(at, 1, size, in.file);
+    if (got == 0 && std::ferror(in.file)) in.failed = true;
+    return got;
+}
+
+// Refills an empty buffer; false at the end of the input or on an error. The hook hears of a file's refills.
 bool refill(LineInput& in) {
-    if (in.source.read != nullptr) [[unlikely]] {
-        in.begin = 0;
-        in.end = in.source.read(in.source.context, in.buffer.data(), in.buffer.size());
-        return in.end != 0;
-    }
-    if (in.file == nullptr || in.failed) return false;
+    if (in.source.read == nullptr && (in.file == nullptr || in.failed)) return false;
     in.begin = 0;
-    in.end = std::fread(in.buffer.data(), 1, in.buffer.size(), in.file);
-    if (in.end == 0) {
-        if (std::ferror(in.file)) in.failed = true;
-        return false;
-    }
-    if (in.hook != nullptr) [[unlikely]]
+    in.end = readInto(in, in.buffer.data(), in.buffer.size());
+    if (in.end == 0) return false;
+    if (in.hook != nullptr && in.source.read == nullptr) [[unlikely]]
         in.hook->refilled(in.hook->context, in);
     return true;
 }
@@ -470,12 +472,8 @@ std::string_view peekBytes(LineInput& in, std::size_t least) {
         in.end -= in.begin;
         in.begin = 0;
         if (in.buffer.size() < least) in.buffer.resize(least);
-        for (std::size_t got = 1; in.end < least && got != 0; in.end += got) {
-            got = in.source.read != nullptr
-                      ? in.source.read(in.source.context, in.buffer.data() + in.end, least - in.end)
-                      : std::fread(in.buffer.data() + in.end, 1, least - in.end, in.file);
-            if (got == 0 && in.file != nullptr && std::ferror(in.file)) in.failed = true;
-        }
+        for (std::size_t got = 1; in.end < least && got != 0; in.end += got)
+            got = readInto(in, in.buffer.data() + in.end, least - in.end);
     }
     return {in.buffer.data() + in.begin, in.end - in.begin};
 }

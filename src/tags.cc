@@ -32,14 +32,16 @@ bool valueName(const TagReading& r, std::string_view prefixed, Spelling& spellin
         spelling = {1, false};  // another word than the layout's
         return true;
     }
-    for (int f = 0; f < kFields; ++f)
-        for (int alias = 0; alias < 4 && r.chosen[f].empty(); ++alias) {
+    for (int f = 0; f < kFields; ++f) {
+        if (!r.chosen[f].empty()) continue;  // a value given its name is known by that name alone
+        for (int alias = 0; alias < 4; ++alias) {
             const std::string_view word = kValueWords[f][alias];
             if (word.empty() || !sameAnyCase(name, word)) continue;
             field = f;
             spelling = {alias, name != word};
             return true;
         }
+    }
     return false;
 }
 
