@@ -131,7 +131,24 @@ struct Marks {
     bool both = false;
 };
 
-bool saidNumbers(const TagCountry& t, Marks& marks, float& people, std::int32_t& area, bool roundArea) {
+// A number's digits, `decimals` of them after its mark, kept to `keep` decimals, rounded half up (a carry
+// runs left); and whether any digit left out was not 0.
+std::pair<std::string, bool> keptHalfUp(const std::string& digits, std::size_t decimals, std::size_t keep) {
+    const std::string padded = std::string(decimals > digits.size() ? decimals - digits.size() : 0, '0') + digits;
+    const std::size_t cut = padded.size() - decimals + std::min(keep, decimals);
+    std::string kept = padded.substr(0, cut);
+    const std::string out = padded.substr(cut);
+    const bool dropped = out.find_first_not_of('0') != std::string::npos;
+    if (dropped && out[0] >= '5') {
+        std::size_t i = kept.size();
+        while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+        kept.insert(0, i == 0 ? "1" : "");
+        if (i > 0) ++kept[i - 1];
+    }
+    return {kept, dropped};
+}
+
+bool saidNumbers(const TagCountry& t, Marks& marks, float& people, std::int32_t& area, bool asFixed) {
     TagNumber n[2] = {readTagNumber(t.values[1].text), readTagNumber(t.values[2].text)};
     for (const TagNumber& x : n) {
         if (!x.number || x.shows == 0) continue;
@@ -149,21 +166,19 @@ bool saidNumbers(const TagCountry& t, Marks& marks, float& people, std::int32_t&
     // value than the number ("136km2" people): not clear.
     const auto thousands = [](const TagNumber& x) { return x.unit.rfind("tuh", 0) == 0; };
     if ((!p.unit.empty() && !thousands(p)) || thousands(a)) return false;
-    const std::string text =
-        std::string(p.negative ? "-" : "") + (p.digits.empty() ? "0" : p.digits) + "e" + std::to_string(3 - p.decimals);
-    people = std::strtof(text.c_str(), nullptr);
-    const std::size_t decimals = static_cast<std::size_t>(a.decimals);
-    std::string whole = a.digits.size() > decimals ? a.digits.substr(0, a.digits.size() - decimals) : "";
-    const std::string fraction =
-        std::string(decimals > a.digits.size() ? decimals - a.digits.size() : 0, '0') + a.digits.substr(whole.size());
-    const bool hasFraction = fraction.find_first_not_of('0') != std::string::npos;
-    if (hasFraction && !roundArea) return false;
-    if (hasFraction && fraction[0] >= '5') {  // half up, as --fix writes it: a carry runs left
-        std::size_t i = whole.size();
-        while (i > 0 && whole[i - 1] == '9') whole[--i] = '0';
-        whole.insert(0, i == 0 ? "1" : "");
-        if (i > 0) ++whole[i - 1];
+    // Thousands with more than one decimal, and areas with a fraction, as --fix writes them (asFixed):
+    // rounded half up, the carry running left.
+    TagNumber pp = p;
+    if (asFixed && pp.decimals > 1) {
+        const auto kept = keptHalfUp(pp.digits, static_cast<std::size_t>(pp.decimals), 1);
+        pp.digits = kept.first;
+        pp.decimals = 1;
     }
+    const std::string text = std::string(pp.negative ? "-" : "") + (pp.digits.empty() ? "0" : pp.digits) + "e" +
+                             std::to_string(3 - pp.decimals);
+    people = std::strtof(text.c_str(), nullptr);
+    const auto [whole, hasFraction] = keptHalfUp(a.digits, static_cast<std::size_t>(a.decimals), 0);
+    if (hasFraction && !asFixed) return false;
     if (hasFraction && whole.find_first_not_of('0') == std::string::npos) return false;  // rounds to 0: refused
     long long value = 0;
     for (const char d : whole) {
